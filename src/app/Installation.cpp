@@ -1,0 +1,58 @@
+#include "app/Installation.h"
+
+#include "shared/InstallSettings.h"
+#include "shared/db/Database.h"
+#include "shared/db/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zorvik {
+
+bool ensureSettingsFile(const QString& programFolder, InstallSettings* out, QString* error)
+{
+    const QString path = QDir(programFolder).filePath(InstallSettings::fileName());
+    if (QFileInfo::exists(path))
+        return InstallSettings::load(path, out, error);
+    return InstallSettings::createNew(path, out, error);
+}
+
+bool buildDatabase(const QString& path, const InstallSettings& settings, const QString& schemaSql,
+                   const QString& rowsSql, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("%1 exists already").arg(path);
+        return false;
+    }
+    // Built beside the target and renamed at the end, so that a failure never
+    // leaves a half-made database under the real name.
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    try {
+        Database db;
+        db.create(temp, settings.databasePassword);
+        {
+            Transaction t(db);
+            db.execScript(schemaSql);
+            db.execScript(rowsSql);
+            t.commit();
+        }
+        db.close();
+    } catch (const DbError& e) {
+        QFile::remove(temp);
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("cannot rename %1 to %2").arg(temp, path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zorvik

@@ -1,0 +1,50 @@
+#include "app/TDM.h"
+
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+
+#include <QFileInfo>
+
+namespace zorvik {
+
+TDM::TDM()
+    : FDQuery1(&FDCon1), FDQuery7(&FDCon1), FDQuery8(&FDCon1), FDQuery9(&FDCon1), FDQy_Book(&FDCon1),
+      FDQy_Reader(&FDCon1), FDQy_Qikan(&FDCon1), FDQy_Fakuan(&FDCon1), FDQy_Temp(&FDCon1), FDTable1(FDCon1)
+{
+}
+
+TDM::~TDM() { disconnect(); }
+
+QString TDM::databasePath() const { return programPath(QStringLiteral("zorvik.mdb")); }
+
+TDM::OpenResult TDM::open(QString* error)
+{
+    const QString path = databasePath();
+    if (!QFileInfo(path).isFile())
+        return OpenResult::Missing;
+    try {
+        disconnect();
+        FDCon1.open(path, InstallSettings::current().databasePassword);
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        return OpenResult::Failed;
+    }
+    return OpenResult::Ok;
+}
+
+void TDM::closeAllQueries()
+{
+    for (Query* q : {&FDQuery1, &FDQuery7, &FDQuery8, &FDQuery9, &FDQy_Book, &FDQy_Reader, &FDQy_Qikan,
+                     &FDQy_Fakuan, &FDQy_Temp})
+        q->close();
+    FDCon1.finishStatements();
+}
+
+void TDM::disconnect()
+{
+    closeAllQueries();
+    FDCon1.close();
+}
+
+} // namespace zorvik

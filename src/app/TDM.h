@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/TableWriter.h"
+
+namespace zorvik {
+
+// The data module: the one connection and the shared queries every window uses.
+class TDM {
+public:
+    TDM();
+    ~TDM();
+
+    enum class OpenResult { Ok, Missing, Failed };
+    // Opens zorvik.mdb in the program folder with the installation's password.
+    // Missing: no file (none is created). Failed: *error holds the engine's text.
+    OpenResult open(QString* error);
+    void disconnect();
+    bool connected() const { return FDCon1.isOpen(); }
+    QString databasePath() const;
+
+    // Finishes every shared query, so the connection can be closed or vacuumed.
+    void closeAllQueries();
+
+    Database FDCon1;
+    Query FDQuery1;
+    Query FDQuery7;
+    Query FDQuery8;
+    Query FDQuery9;
+    Query FDQy_Book;
+    Query FDQy_Reader;
+    Query FDQy_Qikan;
+    Query FDQy_Fakuan;
+    Query FDQy_Temp;
+    TableWriter FDTable1;
+};
+
+// The single instance, created at start after the single-instance guard.
+inline TDM* DM = nullptr;
+
+} // namespace zorvik

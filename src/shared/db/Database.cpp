@@ -1,0 +1,202 @@
+#include "shared/db/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace zorvik {
+
+namespace {
+
+// Big enough to keep a large catalogue's pages decrypted in memory: scans of an
+// encrypted table are several times slower with the default cache.
+constexpr const char* kCacheSize = "PRAGMA cache_size = -524288"; // KiB: 512 MB at most
+
+void applyKey(sqlite3* db, const QString& key)
+{
+    const QByteArray k = key.toUtf8();
+    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+Database::~Database() { close(); }
+
+void Database::openRaw(const QString& path, const QString& key, int flags)
+{
+    close();
+    sqlite3* db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString err = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unable to open database file");
+        sqlite3_close(db);
+        throw DbError(err);
+    }
+    try {
+        applyKey(db, key);
+        // A wrong key shows only at the first read.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    db_ = db;
+    path_ = path;
+    key_ = key;
+}
+
+void Database::open(const QString& path, const QString& key)
+{
+    QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        throw DbError(QStringLiteral("unable to open database file: %1").arg(path));
+    openRaw(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::create(const QString& path, const QString& key)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("file exists already: %1").arg(path));
+    openRaw(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::close()
+{
+    if (!db_)
+        return;
+    finishStatements();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Database::finishStatements()
+{
+    if (!db_)
+        return;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+        sqlite3_reset(s);
+}
+
+QString Database::lastError() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
+}
+
+void Database::check(int rc, const char* what) const
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        QString err = lastError();
+        if (err.isEmpty())
+            err = QString::fromUtf8(what);
+        throw DbError(err);
+    }
+}
+
+void Database::execScript(const QString& sql)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("database not open"));
+    char* msg = nullptr;
+    const QByteArray s = sql.toUtf8();
+    int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        QString err = msg ? QString::fromUtf8(msg) : lastError();
+        sqlite3_free(msg);
+        throw DbError(err);
+    }
+}
+
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+void Database::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::commit() { execScript(QStringLiteral("COMMIT")); }
+
+void Database::rollback()
+{
+    if (inTransaction())
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+void Database::backupTo(const QString& targetPath) const
+{
+    if (!db_)
+        throw DbError(QStringLiteral("database not open"));
+    if (QFileInfo::exists(targetPath))
+        throw DbError(QStringLiteral("file exists already: %1").arg(targetPath));
+    sqlite3* dst = nullptr;
+    const QByteArray p = QFile::encodeName(targetPath);
+    int rc = sqlite3_open_v2(p.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](const QString& err) {
+        sqlite3_close(dst);
+        QFile::remove(targetPath);
+        throw DbError(err);
+    };
+    if (rc != SQLITE_OK)
+        fail(dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("unable to open %1").arg(targetPath));
+    // The target must carry the key before the first page is written, or the
+    // copy would be written in the clear.
+    const QByteArray k = key_.toUtf8();
+    if (sqlite3_key(dst, k.constData(), k.size()) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
+    if (!b)
+        fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+    rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    rc = sqlite3_close(dst);
+    dst = nullptr;
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (!opensWithKey(targetPath, key_) || opensWithoutKey(targetPath)) {
+        QFile::remove(targetPath);
+        throw DbError(QStringLiteral("the backup copy could not be verified: %1").arg(targetPath));
+    }
+}
+
+void Database::vacuum()
+{
+    finishStatements();
+    execScript(QStringLiteral("VACUUM"));
+}
+
+bool Database::opensWithKey(const QString& path, const QString& key)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const QByteArray k = key.toUtf8();
+    bool ok = sqlite3_key(db, k.constData(), k.size()) == SQLITE_OK
+        && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+bool Database::opensWithoutKey(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace zorvik

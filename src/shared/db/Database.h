@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace zorvik {
+
+// An error of the database layer; what() holds the engine's text in UTF-8.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    QString text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// One page-encrypted SQLite connection. Used from one thread only.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file with its key; never creates one. Throws DbError
+    // for a missing file, a wrong key or a damaged file.
+    void open(const QString& path, const QString& key);
+    // Makes a new, empty encrypted file (only the installation tools do this).
+    void create(const QString& path, const QString& key);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Runs statements without parameters (schema scripts, pragmas, fixed text).
+    void execScript(const QString& sql);
+
+    bool inTransaction() const;
+    void begin();
+    void commit();
+    void rollback();
+
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    // Copies the whole database into a new file keyed with the same password
+    // and checks that the copy opens with the key and not without it.
+    void backupTo(const QString& targetPath) const;
+    void vacuum();
+
+    // Finishes every statement still stepping on this connection (grids,
+    // desks) so that VACUUM or a close can run.
+    void finishStatements();
+
+    sqlite3* handle() const { return db_; }
+    QString lastError() const;
+
+    // True when the file opens with the key and holds a readable schema.
+    static bool opensWithKey(const QString& path, const QString& key);
+    // True when the file can be read without any key (it is not encrypted).
+    static bool opensWithoutKey(const QString& path);
+
+private:
+    void openRaw(const QString& path, const QString& key, int flags);
+    void check(int rc, const char* what) const;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QString key_;
+};
+
+} // namespace zorvik

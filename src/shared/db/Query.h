@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "shared/db/Database.h"
+
+struct sqlite3_stmt;
+
+namespace zorvik {
+
+class Database;
+
+// A statement used as the shared queries are used: close, set the statement,
+// set its parameters, open (a select) or exec (anything else), read fields by
+// name. Values only ever enter as bound parameters; the statement text is a
+// fixed text of the code.
+class Query {
+public:
+    explicit Query(Database* db = nullptr);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setDatabase(Database* db);
+    Database* database() const { return db_; }
+
+    void close();
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+
+    // Binds ":name" (the colon may be left out). A null QVariant binds NULL;
+    // a QByteArray binds a blob; a double or int binds a number.
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams();
+    QVariantMap params() const { return params_; }
+
+    // Runs a select and positions on the first row.
+    void open();
+    // Runs a statement that returns no rows; returns the number of rows changed.
+    int exec();
+
+    bool active() const { return stmt_ != nullptr; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const { return eof_ && rowIndex_ == 0; }
+    void next();
+
+    int fieldCount() const { return fields_.size(); }
+    QStringList fieldNames() const { return fields_; }
+    bool hasField(const QString& name) const;
+
+    QVariant value(const QString& name) const;
+    QVariant value(int column) const;
+    bool isNull(const QString& name) const;
+    QString text(const QString& name) const;    // NULL reads as ""
+    qint64 integer(const QString& name) const;  // NULL reads as 0
+    double number(const QString& name) const;   // NULL reads as 0
+
+    // Reads every remaining row (for small results only).
+    QVector<QVariantList> rows();
+
+private:
+    void prepare();
+    void bindAll();
+    void step();
+    int columnIndex(const QString& name) const;
+
+    Database* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+    QVariantMap params_;
+    QStringList fields_;
+    QHash<QString, int> index_;
+    bool eof_ = true;
+    qint64 rowIndex_ = 0;
+};
+
+// Runs one statement with named parameters and returns the rows changed.
+int execSql(Database& db, const QString& sql, const QVariantMap& params = {});
+// The first column of the first row, or an invalid QVariant when there is none.
+QVariant scalar(Database& db, const QString& sql, const QVariantMap& params = {});
+
+} // namespace zorvik
+
+namespace zorvik {
+// A statement that had to change rows and changed none: the change is refused
+// with the message, which rolls the surrounding transaction back.
+inline void requireChanged(int changed, const QString& message)
+{
+    if (changed <= 0)
+        throw DbError(message);
+}
+} // namespace zorvik

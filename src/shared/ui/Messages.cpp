@@ -1,0 +1,47 @@
+#include "shared/ui/Messages.h"
+
+#include <QApplication>
+
+namespace zorvik {
+
+namespace {
+MessageHook& hook()
+{
+    static MessageHook h;
+    return h;
+}
+} // namespace
+
+void setMessageHook(MessageHook h) { hook() = std::move(h); }
+
+QString displayText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\r"), QStringLiteral("\n"));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
+QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, const QString& title,
+                                        QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
+{
+    if (hook()) {
+        MessageRecord r{text, title, icon, buttons};
+        return hook()(r);
+    }
+    QMessageBox box(icon, title, displayText(text), buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    QApplication::restoreOverrideCursor();
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool ask(QWidget* p, const QString& text, const QString& title, QMessageBox::Icon icon)
+{
+    return showMessage(p, text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+} // namespace zorvik

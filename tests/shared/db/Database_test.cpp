@@ -1,0 +1,247 @@
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/TableWriter.h"
+#include "shared/db/Transaction.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("t.mdb"));
+        db.create(path, key);
+        db.execScript(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, amount NUMERIC)"));
+    }
+    int count() { return scalar(db, QStringLiteral("SELECT count(*) FROM t")).toInt(); }
+
+    QTemporaryDir dir;
+    QString path;
+    QString key = QStringLiteral("Abc'd\"efgh12");
+    Database db;
+};
+
+TEST(DatabaseOpen, MissingFileIsRefusedAndNotCreated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zorvik.mdb"));
+    Database db;
+    EXPECT_THROW(db.open(path, QStringLiteral("x")), DbError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(DatabaseTest, WrongPasswordAndDamagedFileAreRefused)
+{
+    db.close();
+    Database other;
+    EXPECT_THROW(other.open(path, QStringLiteral("wrong")), DbError);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_NO_THROW(other.open(path, key));
+    other.close();
+
+    const QString junk = dir.filePath(QStringLiteral("junk.mdb"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    EXPECT_THROW(other.open(junk, key), DbError);
+}
+
+TEST_F(DatabaseTest, FileIsEncrypted)
+{
+    db.close();
+    EXPECT_TRUE(Database::opensWithKey(path, key));
+    EXPECT_FALSE(Database::opensWithoutKey(path));
+}
+
+TEST_F(DatabaseTest, FailureAtLastStatementLeavesNothingBehind)
+{
+    try {
+        Transaction t(db);
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
+        execSql(db, QStringLiteral("INSERT INTO nosuch (name) VALUES ('c')"));
+        t.commit();
+        FAIL() << "the last statement should have failed";
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(db.inTransaction());
+    // The connection stays usable.
+    execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('d')"));
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseTest, OpenTransactionIsJoinedNotNested)
+{
+    Transaction outer(db);
+    EXPECT_FALSE(outer.joined());
+    execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+    {
+        Transaction inner(db);
+        EXPECT_TRUE(inner.joined());
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
+        inner.commit(); // ends the joined transaction
+    }
+    EXPECT_FALSE(db.inTransaction());
+    outer.commit();
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DatabaseTest, JoinedScopeLeftWithoutCommitRollsEverythingBack)
+{
+    {
+        Transaction outer(db);
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+        {
+            Transaction inner(db);
+            execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
+        }
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, NullIsNotEmptyText)
+{
+    execSql(db, QStringLiteral("INSERT INTO t (name) VALUES (NULL)"));
+    execSql(db, QStringLiteral("INSERT INTO t (name) VALUES (:n)"), {{QStringLiteral("n"), QString(QLatin1String(""))}});
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT name FROM t ORDER BY id"));
+    q.open();
+    EXPECT_TRUE(q.isNull(QStringLiteral("name")));
+    EXPECT_EQ(q.text(QStringLiteral("name")), QString());
+    q.next();
+    EXPECT_FALSE(q.isNull(QStringLiteral("NAME")));
+    EXPECT_EQ(q.text(QStringLiteral("name")), QString());
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(DatabaseTest, BoundValuesAreTakenLiterally)
+{
+    const QStringList values = {QStringLiteral("O'Brien"), QStringLiteral("\"quoted\""), QStringLiteral("x'); DROP TABLE t; --"),
+                                QStringLiteral("50%_off"), QStringLiteral("中文’")};
+    for (const QString& v : values)
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES (:v)"), {{QStringLiteral("v"), v}});
+    for (const QString& v : values)
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM t WHERE name = :v"), {{QStringLiteral("v"), v}}).toInt(), 1)
+            << v.toStdString();
+    EXPECT_EQ(count(), values.size());
+}
+
+TEST_F(DatabaseTest, MissingParameterIsAnError)
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM t WHERE name = :v"));
+    EXPECT_THROW(q.open(), DbError);
+}
+
+TEST_F(DatabaseTest, BackupOpensWithKeyOnlyAndHoldsTheData)
+{
+    execSql(db, QStringLiteral("INSERT INTO t (name, amount) VALUES ('x', 12.5)"));
+    const QString target = dir.filePath(QStringLiteral("Bak.mdb"));
+    db.backupTo(target);
+    EXPECT_TRUE(Database::opensWithKey(target, key));
+    EXPECT_FALSE(Database::opensWithoutKey(target));
+    EXPECT_FALSE(Database::opensWithKey(target, QStringLiteral("other")));
+    Database copy;
+    copy.open(target, key);
+    EXPECT_EQ(scalar(copy, QStringLiteral("SELECT name FROM t")).toString(), QStringLiteral("x"));
+    // Later statements still go to the original.
+    execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('y')"));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(scalar(copy, QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+    // An existing target is never overwritten.
+    EXPECT_THROW(db.backupTo(target), DbError);
+}
+
+TEST_F(DatabaseTest, AppendAndRequireChanged)
+{
+    TableWriter w(db);
+    const qint64 id = w.append(QStringLiteral("t"), {{QStringLiteral("name"), QStringLiteral("it's")}, {QStringLiteral("amount"), 3.25}});
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT name FROM t WHERE id = :id"), {{QStringLiteral("id"), id}}).toString(), QStringLiteral("it's"));
+    EXPECT_THROW(w.append(QStringLiteral("t; DROP TABLE t"), {}), DbError);
+    EXPECT_THROW(requireChanged(execSql(db, QStringLiteral("UPDATE t SET name='z' WHERE id = -1")), QStringLiteral("gone")), DbError);
+}
+
+TEST_F(DatabaseTest, VacuumWithOpenStatement)
+{
+    for (int i = 0; i < 10; ++i)
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('r')"));
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM t"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_NO_THROW(db.vacuum());
+    EXPECT_EQ(count(), 10);
+}
+
+TEST(InstallSettingsFile, CreatedOwnerOnlyAndNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InstallSettings::fileName());
+    InstallSettings s;
+    QString err;
+    ASSERT_TRUE(InstallSettings::createNew(path, &s, &err)) << err.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(s.databasePassword.size(), 12);
+    EXPECT_EQ(s.cipherPassPhrase.size(), 8);
+    EXPECT_EQ(s.initialPassword.size(), 3);
+    InstallSettings again;
+    EXPECT_FALSE(InstallSettings::createNew(path, &again, &err));
+    InstallSettings loaded;
+    ASSERT_TRUE(InstallSettings::load(path, &loaded, &err));
+    EXPECT_EQ(loaded.databasePassword, s.databasePassword);
+    EXPECT_EQ(loaded.cipherPassPhrase, s.cipherPassPhrase);
+    EXPECT_FALSE(InstallSettings::load(dir.filePath(QStringLiteral("none.ini")), &loaded, &err));
+}
+
+struct CentsCase {
+    const char* text;
+    bool ok;
+    qint64 cents;
+};
+
+void PrintTo(const CentsCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class ParseCents : public ::testing::TestWithParam<CentsCase> {};
+
+TEST_P(ParseCents, Parses)
+{
+    const CentsCase c = GetParam();
+    qint64 v = -999;
+    EXPECT_EQ(parseCents(QString::fromUtf8(c.text), &v), c.ok) << c.text;
+    if (c.ok)
+        EXPECT_EQ(v, c.cents) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, ParseCents,
+                         ::testing::Values(CentsCase{"12", true, 1200}, CentsCase{"12.3", true, 1230},
+                                           CentsCase{"0.05", true, 5}, CentsCase{"-1.5", true, -150},
+                                           CentsCase{".5", true, 50}, CentsCase{"1.2.3", false, 0},
+                                           CentsCase{"1,5", false, 0}, CentsCase{"", false, 0},
+                                           CentsCase{"1.234", false, 0}, CentsCase{"abc", false, 0}));
+
+TEST(Money, CentsText)
+{
+    EXPECT_EQ(centsText(1230), QStringLiteral("12.30"));
+    EXPECT_EQ(centsText(-50), QStringLiteral("-0.50"));
+    EXPECT_EQ(centsText(0), QStringLiteral("0.00"));
+    EXPECT_EQ(toCents(0.1 + 0.2), 30);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "support/Fixture.h"
+
+#include "app/Installation.h"
+#include "app/TDM.h"
+#include "shared/Environment.h"
+#include "shared/db/Query.h"
+#include "shared/state.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+using namespace zorvik;
+
+namespace zorvik_test {
+
+QString sourcePath(const QString& relative)
+{
+    return QStringLiteral(ZORVIK_SOURCE_DIR "/") + relative;
+}
+
+static QString readText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+InstallSettings makeInstallation(const QString& folder)
+{
+    InstallSettings s;
+    QString err;
+    if (!ensureSettingsFile(folder, &s, &err))
+        ADD_FAILURE() << err.toStdString();
+    const QString db = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
+    if (!QFile::exists(db)
+        && !buildDatabase(db, s, readText(sourcePath(QStringLiteral("data/schema.sql"))),
+                          readText(sourcePath(QStringLiteral("data/rows.sql"))), &err))
+        ADD_FAILURE() << err.toStdString();
+    return s;
+}
+
+void Fixture::SetUp()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    settings_ = makeInstallation(dir_->path());
+    setProgramFolder(dir_->path());
+    InstallSettings::setCurrent(settings_);
+    setToday(QDate(2026, 12, 17));
+    CurrentOperator = QStringLiteral("系统管理员");
+    CipherPassPhrase = settings_.cipherPassPhrase;
+    dm_ = std::make_unique<TDM>();
+    QString err;
+    ASSERT_EQ(dm_->open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    DM = dm_.get();
+}
+
+void Fixture::TearDown()
+{
+    DM = nullptr;
+    dm_.reset();
+    setToday(QDate());
+    setProgramFolder(QString());
+    clearSharedTexts();
+    dir_.reset();
+}
+
+QString Fixture::folder() const { return programFolder(); }
+QString Fixture::dbPath() const { return programPath(QStringLiteral("zorvik.mdb")); }
+
+int Fixture::exec(const QString& sql, const QVariantMap& params) { return execSql(dm_->FDCon1, sql, params); }
+QVariant Fixture::scalar(const QString& sql, const QVariantMap& params)
+{
+    return zorvik::scalar(dm_->FDCon1, sql, params);
+}
+
+} // namespace zorvik_test

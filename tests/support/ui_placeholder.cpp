@@ -1,0 +1,2 @@
+// Keeps the window test support library non-empty before it has files.
+namespace zorvik_test { int uiSupportAnchor = 0; }
