@@ -10,7 +10,7 @@ namespace {
 
 // Big enough to keep a large catalogue's pages decrypted in memory: scans of an
 // encrypted table are several times slower with the default cache.
-constexpr const char* kCacheSize = "PRAGMA cache_size = -524288"; // KiB: 512 MB at most
+constexpr const char* kCacheSize = "PRAGMA cache_size = -131072"; // KiB: 128 MB at most
 
 void applyKey(sqlite3* db, const QString& key)
 {

@@ -1,0 +1,365 @@
+#include "shared/db/QueryModel.h"
+
+#include "shared/Environment.h"
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace zorvik {
+
+QueryModel::QueryModel(Database* db, QObject* parent) : QAbstractTableModel(parent), db_(db) {}
+
+void QueryModel::setQuery(const QString& base, const QString& orderBy, const QVariantMap& params)
+{
+    base_ = base;
+    order_ = orderBy;
+    params_ = params;
+    startQuery();
+}
+
+void QueryModel::setOrderBy(const QString& orderBy)
+{
+    order_ = orderBy;
+    startQuery();
+}
+
+void QueryModel::refresh()
+{
+    if (!base_.isEmpty())
+        startQuery();
+}
+
+void QueryModel::clear()
+{
+    beginResetModel();
+    ++generation_;
+    active_ = false;
+    countKnown_ = false;
+    rowCount_ = 0;
+    pages_.clear();
+    lastUse_.clear();
+    anchors_.clear();
+    endResetModel();
+}
+
+void QueryModel::startQuery()
+{
+    beginResetModel();
+    ++generation_;
+    pages_.clear();
+    lastUse_.clear();
+    anchors_.clear();
+    active_ = false;
+    countKnown_ = false;
+    rowCount_ = 0;
+    try {
+        Query q(db_);
+        q.setSql(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(base_, order_).arg(pageSize));
+        for (auto it = params_.begin(); it != params_.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        ++fetches_;
+        fields_ = q.fieldNames();
+        fieldIndex_.clear();
+        for (int i = 0; i < fields_.size(); ++i)
+            if (!fieldIndex_.contains(fields_[i].toLower()))
+                fieldIndex_.insert(fields_[i].toLower(), i);
+        keyIndex_ = fieldIndex(key_);
+        moneyColumn_.fill(false, fields_.size());
+        for (const QString& m : money_) {
+            const int i = fieldIndex(m);
+            if (i >= 0)
+                moneyColumn_[i] = true;
+        }
+        QVector<Row> rows;
+        for (const QVariantList& r : q.rows())
+            rows << Row(r.begin(), r.end());
+        active_ = true;
+        rowCount_ = rows.size();
+        if (!rows.isEmpty()) {
+            if (keyIndex_ >= 0)
+                anchors_.insert(0, {rows.first().at(keyIndex_), rows.last().at(keyIndex_)});
+            pages_.insert(0, rows);
+            lastUse_.insert(0, ++useClock_);
+        }
+        countKnown_ = rows.size() < pageSize;
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    if (!countKnown_)
+        scheduleCount();
+    else
+        emit countChanged(rowCount_);
+}
+
+void QueryModel::scheduleCount()
+{
+    const int gen = generation_;
+    QTimer::singleShot(0, this, [this, gen] {
+        if (gen == generation_)
+            ensureCount();
+    });
+}
+
+void QueryModel::ensureCount()
+{
+    if (!active_ || countKnown_)
+        return;
+    Query q(db_);
+    q.setSql(QStringLiteral("SELECT count(*) FROM (%1)").arg(base_));
+    for (auto it = params_.begin(); it != params_.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    const int n = static_cast<int>(q.value(0).toLongLong());
+    countKnown_ = true;
+    if (n > rowCount_) {
+        beginInsertRows({}, rowCount_, n - 1);
+        rowCount_ = n;
+        endInsertRows();
+    } else if (n < rowCount_) {
+        beginRemoveRows({}, n, rowCount_ - 1);
+        rowCount_ = n;
+        endRemoveRows();
+    }
+    emit countChanged(rowCount_);
+}
+
+QVariantList QueryModel::aggregate(const QStringList& exprs)
+{
+    QVariantList out;
+    if (!active_ || exprs.isEmpty())
+        return out;
+    Query q(db_);
+    q.setSql(QStringLiteral("SELECT %1 FROM (%2)").arg(exprs.join(u','), base_));
+    for (auto it = params_.begin(); it != params_.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    for (int i = 0; i < exprs.size(); ++i)
+        out << q.value(i);
+    return out;
+}
+
+bool QueryModel::orderIsKey(bool* descending) const
+{
+    const QString o = order_.trimmed().toLower();
+    if (o == key_.toLower() || o == key_.toLower() + QStringLiteral(" asc")) {
+        *descending = false;
+        return true;
+    }
+    if (o == key_.toLower() + QStringLiteral(" desc")) {
+        *descending = true;
+        return true;
+    }
+    return false;
+}
+
+QVector<QueryModel::Row> QueryModel::runPage(const QString& sql, const QVariantMap& extra) const
+{
+    Query q(db_);
+    q.setSql(sql);
+    for (auto it = params_.begin(); it != params_.end(); ++it)
+        q.setParam(it.key(), it.value());
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    ++fetches_;
+    QVector<Row> rows;
+    for (const QVariantList& r : q.rows())
+        rows << Row(r.begin(), r.end());
+    return rows;
+}
+
+QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
+{
+    const int first = p * pageSize;
+    const int want = std::min(pageSize, rowCount_ - first);
+    if (want <= 0)
+        return {};
+    bool desc = false;
+    if (keyIndex_ >= 0 && orderIsKey(&desc)) {
+        // Start from the nearest page whose keys are known, or from the end.
+        const QString key = key_;
+        const QString fwd = desc ? QStringLiteral("<") : QStringLiteral(">");
+        const QString bwd = desc ? QStringLiteral(">") : QStringLiteral("<");
+        const QString ascWord = desc ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        const QString revWord = desc ? QStringLiteral("ASC") : QStringLiteral("DESC");
+        qint64 bestCost = first; // plain offset from the start
+        enum { FromStart, AfterAnchor, BeforeAnchor, FromEnd } how = FromStart;
+        int anchorPage = -1;
+        auto below = anchors_.upperBound(p);
+        if (below != anchors_.begin()) {
+            --below;
+            const qint64 cost = first - (below.key() + 1) * qint64(pageSize);
+            if (cost >= 0 && cost < bestCost) {
+                bestCost = cost;
+                how = AfterAnchor;
+                anchorPage = below.key();
+            }
+        }
+        auto above = anchors_.upperBound(p);
+        if (above != anchors_.end()) {
+            const qint64 cost = above.key() * qint64(pageSize) - (first + want);
+            if (cost >= 0 && cost < bestCost) {
+                bestCost = cost;
+                how = BeforeAnchor;
+                anchorPage = above.key();
+            }
+        }
+        if (countKnown_) {
+            const qint64 cost = rowCount_ - (first + want);
+            if (cost >= 0 && cost < bestCost) {
+                bestCost = cost;
+                how = FromEnd;
+            }
+        }
+        QVector<Row> rows;
+        switch (how) {
+        case FromStart:
+            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
+                               .arg(base_, key, ascWord).arg(want).arg(first),
+                           {});
+            break;
+        case AfterAnchor:
+            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
+                               .arg(base_, key, fwd, ascWord).arg(want).arg(bestCost),
+                           {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).second}});
+            break;
+        case BeforeAnchor:
+            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
+                               .arg(base_, key, bwd, revWord).arg(want).arg(bestCost),
+                           {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).first}});
+            std::reverse(rows.begin(), rows.end());
+            break;
+        case FromEnd:
+            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
+                               .arg(base_, key, revWord).arg(want).arg(bestCost),
+                           {});
+            std::reverse(rows.begin(), rows.end());
+            break;
+        }
+        return rows;
+    }
+    return runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3 OFFSET %4").arg(base_, order_).arg(want).arg(first),
+                   {});
+}
+
+const QVector<QueryModel::Row>* QueryModel::page(int p) const
+{
+    auto it = pages_.find(p);
+    if (it == pages_.end()) {
+        QVector<Row> rows;
+        try {
+            rows = fetchPage(p);
+        } catch (const DbError&) {
+            return nullptr;
+        }
+        if (pages_.size() >= maxPages) {
+            auto oldest = std::min_element(lastUse_.begin(), lastUse_.end());
+            pages_.remove(oldest.key());
+            lastUse_.erase(oldest);
+        }
+        if (keyIndex_ >= 0 && !rows.isEmpty())
+            anchors_.insert(p, {rows.first().at(keyIndex_), rows.last().at(keyIndex_)});
+        it = pages_.insert(p, rows);
+    }
+    lastUse_[p] = ++useClock_;
+    return &it.value();
+}
+
+int QueryModel::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toLower(), -1); }
+
+QVariant QueryModel::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size())
+        return {};
+    const auto* pg = page(row / pageSize);
+    if (!pg)
+        return {};
+    const int r = row % pageSize;
+    if (r >= pg->size())
+        return {};
+    return pg->at(r).value(column);
+}
+
+QVariant QueryModel::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+
+void QueryModel::setCaptions(const QMap<QString, QString>& captions)
+{
+    captions_.clear();
+    for (auto it = captions.begin(); it != captions.end(); ++it)
+        captions_.insert(it.key().toLower(), it.value());
+    if (!fields_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, fields_.size() - 1);
+}
+
+void QueryModel::setMoneyFields(const QStringList& fields)
+{
+    money_ = fields;
+    moneyColumn_.fill(false, fields_.size());
+    for (const QString& m : money_) {
+        const int i = fieldIndex(m);
+        if (i >= 0)
+            moneyColumn_[i] = true;
+    }
+}
+
+void QueryModel::setRowColor(std::function<QColor(const QueryModel&, int)> f) { rowColor_ = std::move(f); }
+
+int QueryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+int QueryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : fields_.size(); }
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant v = value(index.row(), index.column());
+        if (v.isNull())
+            return QString();
+        if (index.column() < moneyColumn_.size() && moneyColumn_[index.column()]) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            return ok ? centsText(toCents(d)) : v.toString();
+        }
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        if (v.typeId() == QMetaType::QByteArray)
+            return QString();
+        return v.toString();
+    }
+    case Qt::EditRole:
+        return value(index.row(), index.column());
+    case Qt::ForegroundRole:
+        if (rowColor_) {
+            const QColor c = rowColor_(*this, index.row());
+            if (c.isValid())
+                return c;
+        }
+        return {};
+    case Qt::TextAlignmentRole: {
+        if (index.column() < moneyColumn_.size() && moneyColumn_[index.column()])
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= fields_.size())
+        return {};
+    return captions_.value(fields_[section].toLower(), fields_[section]);
+}
+
+} // namespace zorvik

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+#include <functional>
+
+namespace zorvik {
+
+class Database;
+
+// A query shown in a grid. Rows are fetched in pages as the view asks for
+// them and only a bounded number of pages is kept, however far the user
+// scrolls. The row count is taken after the first page is on screen.
+//
+// The statement is given as its select-from-where part and its order, so the
+// model can count and total without sorting and can fetch deep pages by key
+// instead of by ever larger offsets when the order is by the key column.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryModel(Database* db, QObject* parent = nullptr);
+
+    // base: "select ... from ... [where ...]" without order or limit.
+    // orderBy: "id", "id desc", "tsmc desc, id"... (fixed text of the code).
+    void setQuery(const QString& base, const QString& orderBy, const QVariantMap& params = {});
+    // Runs the same statement again (after a change), keeping nothing cached.
+    void refresh();
+    void clear();
+    // Releases the statement and the cached rows (a window closing).
+    void deactivate() { clear(); }
+
+    QString baseSql() const { return base_; }
+    QString orderBy() const { return order_; }
+    QVariantMap params() const { return params_; }
+    void setOrderBy(const QString& orderBy);
+
+    // The key column (default "id") used for deep pages when the order is by it.
+    void setKeyColumn(const QString& column) { key_ = column; }
+
+    bool isActive() const { return active_; }
+    // True once the full row count is known.
+    bool countKnown() const { return countKnown_; }
+    // Forces the count now (the footer, a jump to the end, export).
+    void ensureCount();
+    int totalRows() { ensureCount(); return rowCount_; }
+
+    QStringList fieldNames() const { return fields_; }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& field) const;
+
+    // Captions per field name; fields without one show their name.
+    void setCaptions(const QMap<QString, QString>& captions);
+    // Fields shown as money (two decimals).
+    void setMoneyFields(const QStringList& fields);
+    // Colour of a row's text, for example red for open loans; invalid = default.
+    void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
+
+    // Count and sums over the whole result, computed by the database:
+    // exprs are fixed aggregate expressions such as "sum(tsjg)".
+    QVariantList aggregate(const QStringList& exprs);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Cache limits (pages of pageSize rows).
+    static constexpr int pageSize = 256;
+    static constexpr int maxPages = 40;
+    int cachedPages() const { return pages_.size(); }
+
+    // Statements run so far (for tests and the benchmark).
+    int fetchCount() const { return fetches_; }
+
+signals:
+    void countChanged(int rows);
+
+private:
+    using Row = QVector<QVariant>;
+    const QVector<Row>* page(int p) const;
+    QVector<Row> fetchPage(int p) const;
+    QVector<Row> runPage(const QString& sql, const QVariantMap& extra) const;
+    void startQuery();
+    void scheduleCount();
+    bool orderIsKey(bool* descending) const;
+
+    Database* db_;
+    QString base_, order_, key_ = QStringLiteral("id");
+    QVariantMap params_;
+    QStringList fields_;
+    QHash<QString, int> fieldIndex_;
+    QMap<QString, QString> captions_;
+    QStringList money_;
+    QVector<bool> moneyColumn_;
+    std::function<QColor(const QueryModel&, int)> rowColor_;
+
+    bool active_ = false;
+    bool countKnown_ = false;
+    int rowCount_ = 0;
+    int generation_ = 0;
+
+    // Cached pages and their last use; anchors hold the key of each fetched
+    // page's first and last rows for keyed deep fetches.
+    mutable QHash<int, QVector<Row>> pages_;
+    mutable QHash<int, quint64> lastUse_;
+    mutable quint64 useClock_ = 0;
+    mutable QMap<int, QPair<QVariant, QVariant>> anchors_;
+    mutable int fetches_ = 0;
+    int keyIndex_ = -1;
+};
+
+} // namespace zorvik

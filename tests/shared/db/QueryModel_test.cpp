@@ -1,0 +1,107 @@
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/QueryModel.h"
+#include "shared/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+
+namespace {
+
+class QueryModelTest : public ::testing::Test {
+protected:
+    static constexpr int kRows = 3000;
+    void SetUp() override
+    {
+        db.create(dir.filePath(QStringLiteral("m.mdb")), QStringLiteral("k"));
+        db.execScript(QStringLiteral("CREATE TABLE book (id INTEGER PRIMARY KEY AUTOINCREMENT, tsbh TEXT, tsmc TEXT, tsjg NUMERIC, zt TEXT)"));
+        Transaction t(db);
+        Query q(&db);
+        for (int i = 1; i <= kRows; ++i) {
+            q.setSql(QStringLiteral("INSERT INTO book (tsbh, tsmc, tsjg, zt) VALUES (:b, :m, :j, :z)"));
+            q.setParam(QStringLiteral("b"), QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.setParam(QStringLiteral("m"), QStringLiteral("书名%1").arg(i));
+            q.setParam(QStringLiteral("j"), i % 7 + 0.5);
+            q.setParam(QStringLiteral("z"), i % 10 == 0 ? QStringLiteral("借出") : QStringLiteral("在馆"));
+            q.exec();
+        }
+        t.commit();
+    }
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST_F(QueryModelTest, FirstPageBeforeCountThenAllRows)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    EXPECT_EQ(m.rowCount(), QueryModel::pageSize);
+    EXPECT_FALSE(m.countKnown());
+    QCoreApplication::processEvents(); // the deferred count
+    EXPECT_TRUE(m.countKnown());
+    EXPECT_EQ(m.rowCount(), kRows);
+    EXPECT_EQ(m.value(0, QStringLiteral("tsbh")).toString(), QStringLiteral("B000001"));
+    EXPECT_EQ(m.value(kRows - 1, QStringLiteral("tsbh")).toString(), QStringLiteral("B003000"));
+}
+
+TEST_F(QueryModelTest, EveryRowInOrderWithBoundedCache)
+{
+    for (const QString order : {QStringLiteral("id"), QStringLiteral("id desc"), QStringLiteral("tsmc desc")}) {
+        QueryModel m(&db);
+        m.setQuery(QStringLiteral("select id, tsbh, tsmc from book"), order);
+        m.ensureCount();
+        Query ref(&db);
+        ref.setSql(QStringLiteral("SELECT tsbh FROM book ORDER BY ") + order);
+        ref.open();
+        // Jump around: the end, the middle, then everything in order.
+        EXPECT_FALSE(m.value(kRows - 1, 1).toString().isEmpty());
+        EXPECT_FALSE(m.value(kRows / 2, 1).toString().isEmpty());
+        for (int r = 0; r < kRows; ++r, ref.next())
+            ASSERT_EQ(m.value(r, 1).toString(), ref.text(QStringLiteral("tsbh"))) << order.toStdString() << " row " << r;
+        EXPECT_LE(m.cachedPages(), QueryModel::maxPages);
+        // Backwards as a view scrolling up.
+        for (int r = kRows - 1; r >= 0; r -= 97)
+            ASSERT_FALSE(m.value(r, 1).toString().isEmpty());
+    }
+}
+
+TEST_F(QueryModelTest, ParamsFilterAndAggregates)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book where zt = :zt"), QStringLiteral("id"), {{QStringLiteral("zt"), QStringLiteral("借出")}});
+    m.ensureCount();
+    EXPECT_EQ(m.rowCount(), kRows / 10);
+    const QVariantList agg = m.aggregate({QStringLiteral("count(*)"), QStringLiteral("sum(tsjg)")});
+    ASSERT_EQ(agg.size(), 2);
+    EXPECT_EQ(agg[0].toInt(), kRows / 10);
+    EXPECT_GT(agg[1].toDouble(), 0.0);
+}
+
+TEST_F(QueryModelTest, EmptyResultKeepsColumnsAndMoneyShowsTwoDecimals)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book where tsbh = :b"), QStringLiteral("id"), {{QStringLiteral("b"), QStringLiteral("x'")}});
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_TRUE(m.countKnown());
+    EXPECT_EQ(m.columnCount(), 5);
+    m.setMoneyFields({QStringLiteral("tsjg")});
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    EXPECT_EQ(m.data(m.index(0, m.fieldIndex(QStringLiteral("tsjg")))).toString(), QStringLiteral("1.50"));
+    m.setCaptions({{QStringLiteral("tsbh"), QStringLiteral("图书编号")}});
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("图书编号"));
+    EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("tsmc"));
+}
+
+TEST_F(QueryModelTest, RefreshSeesChanges)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id desc"));
+    execSql(db, QStringLiteral("INSERT INTO book (tsbh) VALUES ('NEW')"));
+    m.refresh();
+    EXPECT_EQ(m.value(0, QStringLiteral("tsbh")).toString(), QStringLiteral("NEW"));
+}
+
+} // namespace
