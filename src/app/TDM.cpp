@@ -8,8 +8,8 @@
 namespace zorvik {
 
 TDM::TDM()
-    : FDQuery1(&FDCon1), FDQuery7(&FDCon1), FDQuery8(&FDCon1), FDQuery9(&FDCon1), FDQy_Book(&FDCon1),
-      FDQy_Reader(&FDCon1), FDQy_Qikan(&FDCon1), FDQy_Fakuan(&FDCon1), FDQy_Temp(&FDCon1), FDTable1(FDCon1)
+    : FDQuery8(&FDCon1), FDQuery9(&FDCon1), FDQy_Temp(&FDCon1), FDQuery1(&FDCon1), FDQuery7(&FDCon1),
+      FDQy_Book(&FDCon1), FDQy_Reader(&FDCon1), FDQy_Qikan(&FDCon1), FDQy_Fakuan(&FDCon1), FDTable1(FDCon1)
 {
 }
 
@@ -35,9 +35,10 @@ TDM::OpenResult TDM::open(QString* error)
 
 void TDM::closeAllQueries()
 {
-    for (Query* q : {&FDQuery1, &FDQuery7, &FDQuery8, &FDQuery9, &FDQy_Book, &FDQy_Reader, &FDQy_Qikan,
-                     &FDQy_Fakuan, &FDQy_Temp})
+    for (Query* q : {&FDQuery8, &FDQuery9, &FDQy_Temp})
         q->close();
+    for (QueryModel* m : {&FDQuery1, &FDQuery7, &FDQy_Book, &FDQy_Reader, &FDQy_Qikan, &FDQy_Fakuan})
+        m->deactivate();
     FDCon1.finishStatements();
 }
 

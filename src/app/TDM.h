@@ -2,6 +2,7 @@
 
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
+#include "shared/db/QueryModel.h"
 #include "shared/db/TableWriter.h"
 
 namespace zorvik {
@@ -24,15 +25,18 @@ public:
     void closeAllQueries();
 
     Database FDCon1;
-    Query FDQuery1;
-    Query FDQuery7;
+    // Scratch statements.
     Query FDQuery8;
     Query FDQuery9;
-    Query FDQy_Book;
-    Query FDQy_Reader;
-    Query FDQy_Qikan;
-    Query FDQy_Fakuan;
     Query FDQy_Temp;
+    // The grid queries: shown by the list, browse and chooser windows and
+    // rewritten by the search dialogs.
+    QueryModel FDQuery1;
+    QueryModel FDQuery7;
+    QueryModel FDQy_Book;
+    QueryModel FDQy_Reader;
+    QueryModel FDQy_Qikan;
+    QueryModel FDQy_Fakuan;
     TableWriter FDTable1;
 };
 
