@@ -1,0 +1,91 @@
+#include "shared/SearchCondition.h"
+
+#include "shared/Environment.h"
+#include "shared/db/Database.h"
+#include "shared/db/QueryModel.h"
+#include "shared/db/TableWriter.h"
+
+namespace zorvik {
+
+namespace {
+void requireColumn(const QString& column)
+{
+    // Columns may be qualified ("lentbook.tsbh").
+    for (const QString& part : column.split(u'.'))
+        if (!isIdentifier(part))
+            throw DbError(QStringLiteral("invalid column: %1").arg(column));
+}
+} // namespace
+
+const QStringList& SearchCondition::operators()
+{
+    static const QStringList ops = {QString(), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
+                                    QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
+    return ops;
+}
+
+QString SearchCondition::nextParam(const QVariant& value)
+{
+    const QString name = QStringLiteral(":s%1").arg(params_.size());
+    params_.insert(name, value);
+    return name;
+}
+
+void SearchCondition::addText(const QString& column, const QString& value, bool exact)
+{
+    requireColumn(column);
+    if (exact) {
+        parts_ << QStringLiteral("%1 = %2").arg(column, nextParam(value));
+        return;
+    }
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'%', QStringLiteral("\\%"));
+    escaped.replace(u'_', QStringLiteral("\\_"));
+    parts_ << QStringLiteral("%1 like %2 escape '\\'")
+                  .arg(column, nextParam(QStringLiteral("%") + escaped + QStringLiteral("%")));
+}
+
+void SearchCondition::addDateRange(const QString& column, const QDate& from, const QDate& to)
+{
+    requireColumn(column);
+    const QString f = nextParam(from.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString t = nextParam(to.toString(QStringLiteral("yyyy-MM-dd")));
+    parts_ << QStringLiteral("%1 between %2 and %3").arg(column, f, t);
+}
+
+bool SearchCondition::addNumber(const QString& column, int operatorIndex, const QString& number, bool money)
+{
+    requireColumn(column);
+    if (operatorIndex <= 0)
+        return operatorIndex == 0;
+    if (operatorIndex >= operators().size())
+        return false;
+    QVariant value;
+    if (money) {
+        qint64 cents = 0;
+        if (!parseCents(number, &cents))
+            return false;
+        value = fromCents(cents);
+    } else {
+        bool ok = false;
+        const qint64 n = number.trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        value = n;
+    }
+    parts_ << QStringLiteral("%1 %2 %3").arg(column, operators().at(operatorIndex), nextParam(value));
+    return true;
+}
+
+QString SearchCondition::statement(const QString& base) const
+{
+    return isEmpty() ? base : base + QStringLiteral(" where ") + where();
+}
+
+void SearchCondition::applyTo(QueryModel& target, const QString& base, const QString& orderBy) const
+{
+    target.setQuery(statement(base), orderBy, params_);
+}
+
+} // namespace zorvik

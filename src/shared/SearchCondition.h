@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace zorvik {
+
+class QueryModel;
+
+// Builds the condition of a search dialog: parts joined by " and ", every
+// value a bound parameter, column names and operators only from the code.
+class SearchCondition {
+public:
+    // The comparison operators of the number inputs, by list index.
+    static const QStringList& operators();
+
+    // Text input: partial mode finds the value anywhere in the column (taken
+    // literally, "%" and "_" included), exact mode only equal values.
+    void addText(const QString& column, const QString& value, bool exact);
+    // Inclusive range of yyyy-mm-dd text.
+    void addDateRange(const QString& column, const QDate& from, const QDate& to);
+    // Number compared by the operator at operatorIndex (0 = none: ignored).
+    // False when the index is out of range or the number is not a number.
+    bool addNumber(const QString& column, int operatorIndex, const QString& number, bool money);
+
+    bool isEmpty() const { return parts_.isEmpty(); }
+    QString where() const { return parts_.join(QStringLiteral(" and ")); }
+    QVariantMap params() const { return params_; }
+
+    // "base" or "base where <condition>" (the grid adds the order).
+    QString statement(const QString& base) const;
+    // Rewrites and reopens a grid query with the condition.
+    void applyTo(QueryModel& target, const QString& base, const QString& orderBy) const;
+
+private:
+    QString nextParam(const QVariant& value);
+
+    QStringList parts_;
+    QVariantMap params_;
+};
+
+} // namespace zorvik
