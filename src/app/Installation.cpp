@@ -1,7 +1,9 @@
 #include "app/Installation.h"
 
 #include "shared/InstallSettings.h"
+#include "shared/PasswordCipher.h"
 #include "shared/db/Database.h"
+#include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
 #include <QDir>
@@ -37,6 +39,13 @@ bool buildDatabase(const QString& path, const InstallSettings& settings, const Q
             Transaction t(db);
             db.execScript(schemaSql);
             db.execScript(rowsSql);
+            // The pass phrase is random per installation, so the super user's
+            // password can only be enciphered here, not shipped in the rows.
+            requireChanged(execSql(db, QStringLiteral("update pass set pwd=:pwd where czy=:czy"),
+                                   {{QStringLiteral("pwd"),
+                                     encipherPassword(settings.initialPassword, settings.cipherPassPhrase)},
+                                    {QStringLiteral("czy"), QStringLiteral("系统管理员")}}),
+                           QStringLiteral("the shipped rows hold no super user"));
             t.commit();
         }
         db.close();
