@@ -6,6 +6,7 @@
 #include "shared/Rights.h"
 #include "shared/db/QueryModel.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/SimpleGrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,13 +26,7 @@ Tfrmsetquanxian::Tfrmsetquanxian(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrmsetquanxian"));
     setWindowTitle(QStringLiteral("操作员及权限设置"));
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1 = makeSimpleGrid(this, QStringLiteral("DBGrid1"));
     list_ = new QueryModel(&DM->FDCon1, this);
 
     RzCheckTree = new QTreeWidget(this);

@@ -5,6 +5,7 @@
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/SimpleGrid.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,13 +26,7 @@ Tfrmsetquanxian_add::Tfrmsetquanxian_add(QWidget* parent) : QDialog(parent)
     PassEdt = new QLineEdit(this);
     PassEdt->setObjectName(QStringLiteral("PassEdt"));
     PassEdt->setEchoMode(QLineEdit::Password);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1 = makeSimpleGrid(this, QStringLiteral("DBGrid1"));
     list_ = new QueryModel(&DM->FDCon1, this);
     AddBtn = new QPushButton(QStringLiteral("添加(&A)"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
