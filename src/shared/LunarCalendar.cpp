@@ -242,6 +242,13 @@ bool inRange(int year)
 
 const QDate kDayZero(1899, 12, 30);
 
+// Monday 1 to Sunday 7 by ISO 8601, else Sunday 1 to Saturday 7.
+int weekOf(const QDate& date, bool iso8601)
+{
+    const int dow = date.dayOfWeek();
+    return iso8601 ? dow : dow % 7 + 1;
+}
+
 // Western Easter by the Gregorian computus. Taking the full moon as day 15 of
 // the Chinese month misses the ecclesiastical full moon in about one year in
 // fifteen (2019, 2021 and 2025 among them).
@@ -500,7 +507,6 @@ void TLunarDate::recompute()
 
     solarTerm_ = lunar::SolarTermName(lunar::SolarTermOf(civil));
 
-    feast_.clear();
     feast_ = feastOn(kLunarFeasts, f_.month, f_.day);
     if (f_.month == 12 && f_.day == maxMonthDays_)
         feast_ = QStringLiteral("除夕");
@@ -545,7 +551,7 @@ void TTransDate::recomputeCivil()
 {
     maxMonthDays_ = date_.daysInMonth();
     const int dow = date_.dayOfWeek(); // Monday 1 .. Sunday 7
-    week_ = iso8601_ ? dow : dow % 7 + 1;
+    week_ = weekOf(date_, iso8601_);
 
     feast_.clear();
     const int month = date_.month();
@@ -596,8 +602,7 @@ void TTransDate::setBookOfChanges(bool on)
 void TTransDate::setISO8601(bool on)
 {
     iso8601_ = on;
-    const int dow = date_.dayOfWeek();
-    week_ = iso8601_ ? dow : dow % 7 + 1;
+    week_ = weekOf(date_, iso8601_);
 }
 
 void TTransDate::setLeapMonth(bool leap)
