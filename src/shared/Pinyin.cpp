@@ -101,4 +101,11 @@ QString pinyinInitials(const QString& text)
     return PinyinOf(text).toUpper();
 }
 
+QString initialsAfterNameChange(const QString& name, const QString& current, bool emptyNameClears)
+{
+    if (!name.trimmed().isEmpty())
+        return pinyinInitials(name);
+    return emptyNameClears ? QString() : current;
+}
+
 } // namespace zorvik

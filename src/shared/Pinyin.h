@@ -18,4 +18,9 @@ QString PinyinOf(const QString& text);
 // The initials as stored and shown: PinyinOf upper-cased.
 QString pinyinInitials(const QString& text);
 
+// An editor's initials field after its name field changed: the initials of the
+// whole name, blanks kept, when the trimmed name is not empty; otherwise the
+// field as it was, or empty where the editor clears it (the reader editor).
+QString initialsAfterNameChange(const QString& name, const QString& current, bool emptyNameClears);
+
 } // namespace zorvik

@@ -55,6 +55,14 @@ TEST(PinyinOf, CallersUpperCase)
     EXPECT_EQ(pinyinInitials(QStringLiteral("ISO标准")), QStringLiteral("ISOBZ"));
 }
 
+TEST(PinyinOf, EditorsRecomputeOnNameChange)
+{
+    EXPECT_EQ(initialsAfterNameChange(QStringLiteral(" 张 三 "), QStringLiteral("X"), false), QStringLiteral(" Z S "));
+    // An erased name keeps the old initials, except where the editor clears them.
+    EXPECT_EQ(initialsAfterNameChange(QStringLiteral("  "), QStringLiteral("ZGWX"), false), QStringLiteral("ZGWX"));
+    EXPECT_EQ(initialsAfterNameChange(QString(), QStringLiteral("ZS"), true), QString());
+}
+
 // The first and last character of each level-1 row.
 TEST(PinyinOf, Level1RowEnds)
 {
