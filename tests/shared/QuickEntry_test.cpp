@@ -67,3 +67,23 @@ TEST_F(QuickEntryTest, QuoteIsRefusedWithTheFieldsMessage)
 }
 
 } // namespace
+
+namespace {
+
+class QuickEntryOnShippedTables : public zorvik_test::Fixture {};
+
+// The fixed table and column names fit the shipped schema.
+TEST_F(QuickEntryOnShippedTables, EveryFieldQueriesItsTable)
+{
+    for (QuickEntryField f : {QuickEntryField::Publisher, QuickEntryField::Shelf, QuickEntryField::Department,
+                              QuickEntryField::ReaderCategory}) {
+        const QuickEntrySpec& spec = quickEntrySpec(f);
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ('名称', 'QQXZ')")
+                 .arg(QLatin1String(spec.table), QLatin1String(spec.nameColumn), QLatin1String(spec.initialsColumn)));
+        const QuickEntryResult r = resolveQuickEntry(dm().FDQuery9, f, QStringLiteral("QQXZ"));
+        EXPECT_EQ(r.kind, QuickEntryResult::Replaced) << spec.table;
+        EXPECT_EQ(r.text, QStringLiteral("名称")) << spec.table;
+    }
+}
+
+} // namespace
