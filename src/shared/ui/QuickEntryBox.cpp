@@ -1,0 +1,67 @@
+#include "shared/ui/QuickEntryBox.h"
+
+#include "app/TDM.h"
+#include "shared/ui/Messages.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+
+namespace zorvik {
+
+namespace {
+
+class ExitFilter : public QObject {
+public:
+    ExitFilter(QComboBox* box, QuickEntryField field) : QObject(box), box_(box), field_(field) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && event->type() == QEvent::FocusOut) {
+            // Opening the box's own list or switching windows is not leaving it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                quickEntryExit(box_, field_);
+        }
+        return false;
+    }
+
+private:
+    QComboBox* box_;
+    QuickEntryField field_;
+};
+
+} // namespace
+
+void quickEntryExit(QComboBox* box, QuickEntryField field)
+{
+    if (!DM)
+        return;
+    QuickEntryResult result;
+    try {
+        result = resolveQuickEntry(DM->FDQuery9, field, box->currentText());
+    } catch (const DbError& e) {
+        error(box, e.text());
+        return;
+    }
+    switch (result.kind) {
+    case QuickEntryResult::Unchanged:
+        break;
+    case QuickEntryResult::Quote:
+        warn(box, result.text, QStringLiteral("失败"));
+        box->setFocus();
+        break;
+    case QuickEntryResult::Replaced:
+        box->setCurrentText(result.text);
+        break;
+    }
+}
+
+void installQuickEntry(QComboBox* box, QuickEntryField field)
+{
+    box->setToolTip(quickEntrySpec(field).hint);
+    box->installEventFilter(new ExitFilter(box, field));
+}
+
+} // namespace zorvik
