@@ -2,6 +2,7 @@
 
 #include "app/TDM.h"
 #include "shared/state.h"
+#include "shared/ui/QuickEntryBox.h"
 
 #include <QComboBox>
 
@@ -17,13 +18,15 @@ Tfrmbookmanage_search::Tfrmbookmanage_search(QWidget* parent) : SearchDialog(QSt
     addTextEdit(QStringLiteral("ISBN 号"), QStringLiteral("Edtisbn"), QStringLiteral("isbn"));
     addTextEdit(QStringLiteral("分 类 号"), QStringLiteral("Edtflh"), QStringLiteral("flh"));
     addTextEdit(QStringLiteral("书籍类别"), QStringLiteral("Edtflmc"), QStringLiteral("tslb"));
-    addTextCombo(QStringLiteral("出 版 社"), QStringLiteral("Cmbcbs"), QStringLiteral("cbs"), QStringLiteral("publish"), QStringLiteral("cbs"))
-        ->setToolTip(QStringLiteral("输入出版社的拼音简码，软件自动识别。"));
+    installQuickEntry(addTextCombo(QStringLiteral("出 版 社"), QStringLiteral("Cmbcbs"), QStringLiteral("cbs"),
+                                   QStringLiteral("publish"), QStringLiteral("cbs")),
+                      QuickEntryField::Publisher);
     addTextEdit(QStringLiteral("出版日期"), QStringLiteral("Edtcbrq"), QStringLiteral("cbrq"));
     addTextCombo(QStringLiteral("书籍开本"), QStringLiteral("Cmbkaiben"), QStringLiteral("tskb"), QStringLiteral("tskb"), QStringLiteral("kaiben"));
     addTextCombo(QStringLiteral("语    种"), QStringLiteral("Cmbyuzhong"), QStringLiteral("tsyz"), QStringLiteral("tsyz"), QStringLiteral("yuzhong"));
-    addTextCombo(QStringLiteral("存放书架"), QStringLiteral("Cmbplace"), QStringLiteral("cfsj"), QStringLiteral("place"), QStringLiteral("placename"))
-        ->setToolTip(QStringLiteral("输入书架的拼音简码，软件自动识别。"));
+    installQuickEntry(addTextCombo(QStringLiteral("存放书架"), QStringLiteral("Cmbplace"), QStringLiteral("cfsj"),
+                                   QStringLiteral("place"), QStringLiteral("placename")),
+                      QuickEntryField::Shelf);
     addTextEdit(QStringLiteral("图书页数"), QStringLiteral("Edtpages"), QStringLiteral("tsys"));
     addTextEdit(QStringLiteral("附    件"), QStringLiteral("Edtfujian"), QStringLiteral("fujian"));
     addTextEdit(QStringLiteral("内容提要"), QStringLiteral("Edtnrty"), QStringLiteral("nrty"));
