@@ -1,0 +1,46 @@
+#include "shared/report/ReportFiles.h"
+
+#include "shared/Environment.h"
+
+#include <QFileInfo>
+
+namespace zorvik {
+
+QString reportFileName(const QString& templateName)
+{
+    return templateName.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive) ? templateName
+                                                                              : templateName + QStringLiteral(".fr3");
+}
+
+QString reportPath(const QString& templateName)
+{
+    return programPath(QStringLiteral("report/") + reportFileName(templateName));
+}
+
+bool reportExists(const QString& templateName)
+{
+    return QFileInfo(reportPath(templateName)).isFile();
+}
+
+QString missingReportMessage(const QString& templateName)
+{
+    return QStringLiteral("找不到报表文件“") + reportFileName(templateName)
+        + QStringLiteral("”，重新安装软件可能会解决问题。");
+}
+
+QString missingReportTitle() { return QStringLiteral("报表文件丢失"); }
+
+bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
+                       PreparedReport* out, QString* error)
+{
+    ReportTemplate t;
+    if (!ReportTemplate::load(reportPath(templateName), &t, error)) {
+        *error = QStringLiteral("报表文件“%1”无法读取：%2").arg(reportFileName(templateName), *error);
+        return false;
+    }
+    fillObjects(t, values);
+    *out = prepareReport(t, data);
+    return true;
+}
+
+} // namespace zorvik

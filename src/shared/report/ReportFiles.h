@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shared/report/ReportEngine.h"
+
+#include <QString>
+
+namespace zorvik {
+
+// The template files beside the program: report/<name>.fr3.
+QString reportFileName(const QString& templateName); // "book" or "book.fr3" -> "book.fr3"
+QString reportPath(const QString& templateName);
+bool reportExists(const QString& templateName);
+// "找不到报表文件“book.fr3”，重新安装软件可能会解决问题。"
+QString missingReportMessage(const QString& templateName);
+QString missingReportTitle();
+
+// Loads the template, puts the values into its named objects and lays it out
+// over the rows. False with *error when the file cannot be read.
+bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
+                       PreparedReport* out, QString* error);
+
+} // namespace zorvik

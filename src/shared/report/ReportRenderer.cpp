@@ -1,0 +1,261 @@
+#include "shared/report/ReportRenderer.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+#include <zint.h>
+
+namespace zorvik {
+
+namespace {
+
+int symbologyId(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("code39"))
+        return BARCODE_CODE39;
+    if (n == QLatin1String("ean13"))
+        return BARCODE_EANX;
+    if (n == QLatin1String("qrcode"))
+        return BARCODE_QRCODE;
+    return BARCODE_CODE128;
+}
+
+QFont objectFont(const ReportObject& o)
+{
+    QFont f(o.fontFamily);
+    f.setPointSizeF(o.fontSize > 0 ? o.fontSize : 9);
+    f.setBold(o.bold);
+    return f;
+}
+
+class PageDrawer {
+public:
+    explicit PageDrawer(QPainter& p) : p_(p)
+    {
+        const QPaintDevice* dev = p.device();
+        dotsX_ = dev->logicalDpiX() / 25.4;
+        dotsY_ = dev->logicalDpiY() / 25.4;
+    }
+
+    void draw(const PreparedObject& o)
+    {
+        const QRectF r(o.rect.x() * dotsX_, o.rect.y() * dotsY_, o.rect.width() * dotsX_, o.rect.height() * dotsY_);
+        const ReportObject& s = o.style;
+        switch (s.kind) {
+        case ObjectKind::Text:
+            drawText(r, o.text, s, objectFont(s));
+            drawFrame(r, s.frame, s.lineWidth);
+            break;
+        case ObjectKind::Barcode:
+            if (!o.text.isEmpty())
+                drawBarcode(p_, r, o.text, s.symbology, s.showText, objectFont(s));
+            break;
+        case ObjectKind::Picture:
+            drawPicture(r, o.image);
+            break;
+        case ObjectKind::Line:
+            p_.setPen(pen(s.lineWidth));
+            p_.drawLine(QLineF(o.rect.left() * dotsX_, o.rect.top() * dotsY_, o.rect.right() * dotsX_,
+                               o.rect.bottom() * dotsY_));
+            break;
+        case ObjectKind::Frame:
+            drawFrame(r, FrameAll, s.lineWidth);
+            break;
+        }
+    }
+
+private:
+    QPen pen(double widthMm) const
+    {
+        QPen pen(Qt::black);
+        pen.setWidthF(qMax(0.5, widthMm * dotsX_));
+        pen.setCapStyle(Qt::SquareCap);
+        return pen;
+    }
+
+    void drawFrame(const QRectF& r, int sides, double width)
+    {
+        if (sides == FrameNone)
+            return;
+        p_.setPen(pen(width));
+        if (sides & FrameLeft) p_.drawLine(r.topLeft(), r.bottomLeft());
+        if (sides & FrameTop) p_.drawLine(r.topLeft(), r.topRight());
+        if (sides & FrameRight) p_.drawLine(r.topRight(), r.bottomRight());
+        if (sides & FrameBottom) p_.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+
+    void drawText(const QRectF& r, const QString& text, const ReportObject& s, const QFont& font)
+    {
+        if (text.isEmpty())
+            return;
+        const double pad = 0.8 * dotsX_;
+        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+        p_.setFont(font);
+        p_.setPen(Qt::black);
+        Qt::Alignment align = s.hAlign == 1 ? Qt::AlignHCenter : s.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        align |= s.vAlign == 0 ? Qt::AlignTop : s.vAlign == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
+        const QFontMetricsF fm(font, p_.device());
+        p_.save();
+        p_.setClipRect(r);
+        if (s.wrap) {
+            QTextOption opt(align);
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            p_.drawText(inner, text, opt);
+        } else {
+            QString line = text;
+            line.replace(u'\n', u' ').replace(u'\r', u' ');
+            p_.drawText(inner, int(align) | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, inner.width()));
+        }
+        p_.restore();
+    }
+
+    void drawPicture(const QRectF& r, const QByteArray& bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        QImage img = QImage::fromData(bytes);
+        if (img.isNull())
+            return;
+        QSizeF size = img.size();
+        size.scale(r.size(), Qt::KeepAspectRatio);
+        const QRectF target(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2,
+                            size.width(), size.height());
+        p_.drawImage(target, img);
+    }
+
+    QPainter& p_;
+    double dotsX_ = 1;
+    double dotsY_ = 1;
+};
+
+QPageLayout reportLayout(const PreparedReport& report)
+{
+    // The page size is the paper upright; the orientation turns it.
+    const double w = report.landscape ? report.paperHeight : report.paperWidth;
+    const double h = report.landscape ? report.paperWidth : report.paperHeight;
+    const QPageSize size(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+} // namespace
+
+bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& data, const QString& symbology,
+                 bool showText, const QFont& font)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol)
+        return false;
+    symbol->symbology = symbologyId(symbology);
+    symbol->input_mode = UNICODE_MODE;
+    symbol->show_hrt = 0;
+    symbol->whitespace_width = 0;
+    const QByteArray utf8 = data.toUtf8();
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
+    painter.save();
+    painter.setFont(font);
+    const QFontMetricsF fm(font, painter.device());
+    const double textHeight = showText ? fm.height() : 0;
+    QRectF bars = rect;
+    bars.setHeight(qMax(0.0, rect.height() - textHeight));
+    bool ok = false;
+    if (rc < ZINT_ERROR && symbol->vector && symbol->vector->width > 0 && symbol->vector->height > 0) {
+        const zint_vector* v = symbol->vector;
+        // Square symbols keep their shape; linear ones fill the rectangle.
+        double sx = bars.width() / v->width;
+        double sy = bars.height() / v->height;
+        double ox = bars.x();
+        double oy = bars.y();
+        if (symbol->symbology == BARCODE_QRCODE) {
+            sx = sy = qMin(sx, sy);
+            ox += (bars.width() - v->width * sx) / 2;
+            oy += (bars.height() - v->height * sy) / 2;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+            if (r->colour == 8) // white
+                continue;
+            painter.drawRect(QRectF(ox + r->x * sx, oy + r->y * sy, r->width * sx, r->height * sy));
+        }
+        ok = true;
+    }
+    if (showText) {
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF textRect(rect.x(), rect.bottom() - textHeight, rect.width(), textHeight);
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, data);
+    }
+    painter.restore();
+    ZBarcode_Delete(symbol);
+    return ok;
+}
+
+void renderPage(QPainter& painter, const PreparedReport& report, int page)
+{
+    if (page < 0 || page >= report.pages.size())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    PageDrawer drawer(painter);
+    for (const PreparedObject& o : report.pages.at(page).objects)
+        drawer.draw(o);
+    painter.restore();
+}
+
+void setReportPageLayout(QPagedPaintDevice& device, const PreparedReport& report)
+{
+    device.setPageLayout(reportLayout(report));
+}
+
+bool renderReport(QPagedPaintDevice& device, const PreparedReport& report)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        if (p > 0)
+            device.newPage();
+        renderPage(painter, report, p);
+    }
+    painter.end();
+    return true;
+}
+
+QImage renderPageImage(const PreparedReport& report, int page, int dpi)
+{
+    const double dots = dpi / 25.4;
+    QImage img(qRound(report.paperWidth * dots), qRound(report.paperHeight * dots), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    renderPage(painter, report, page);
+    painter.end();
+    return img;
+}
+
+bool writePdf(const PreparedReport& report, const QString& path, QString* error)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(600);
+    pdf.setTitle(report.name);
+    pdf.setCreator(QStringLiteral("zorvik"));
+    setReportPageLayout(pdf, report);
+    if (!renderReport(pdf, report)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件“%1”。").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zorvik

@@ -1,0 +1,153 @@
+#include "shared/ui/ReportPrinting.h"
+
+#include "app/TDM.h"
+#include "shared/Hourglass.h"
+#include "shared/db/Transaction.h"
+#include "shared/report/LentTemp.h"
+#include "shared/report/ReportFiles.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportPreview.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <algorithm>
+#include <optional>
+
+namespace zorvik {
+
+PrintRequest PrintRequest::grid(const QString& templateName, QAbstractItemModel* model, const QStringList& fields,
+                                const QString& emptyMessage)
+{
+    PrintRequest r;
+    r.templateName = templateName;
+    r.model = model;
+    r.fields = fields;
+    r.emptyMessage = emptyMessage;
+    return r;
+}
+
+PrintRequest PrintRequest::selected(const QString& templateName, const QStringList& keys, const QString& datasetSql,
+                                    const QString& emptyMessage)
+{
+    PrintRequest r;
+    r.templateName = templateName;
+    r.throughLentTemp = true;
+    r.selectedKeys = keys;
+    r.datasetSql = datasetSql;
+    r.emptyMessage = emptyMessage;
+    return r;
+}
+
+bool checkReportFile(QWidget* parent, const QString& templateName)
+{
+    if (reportExists(templateName))
+        return true;
+    warn(parent, missingReportMessage(templateName), missingReportTitle());
+    return false;
+}
+
+namespace {
+
+bool nothingToPrint(const PrintRequest& r)
+{
+    if (r.throughLentTemp)
+        return r.selectedKeys.isEmpty();
+    return !r.model || r.model->rowCount() == 0;
+}
+
+// Loads and lays out the report, or throws the reason.
+PreparedReport prepare(const PrintRequest& r, const ReportDataset& data)
+{
+    ReportValues values = r.values;
+    if (!r.countPrefix.isEmpty())
+        values.insert(QStringLiteral("Meo_hj"), r.countPrefix + QString::number(data.rowCount()) + r.countSuffix);
+    PreparedReport report;
+    QString err;
+    if (!prepareReportFile(r.templateName, data, values, &report, &err))
+        throw std::runtime_error(err.toStdString());
+    return report;
+}
+
+void preview(QWidget* parent, const PreparedReport& report)
+{
+    ReportPreview dialog(report, parent);
+    runModal(&dialog);
+}
+
+} // namespace
+
+bool printReport(QWidget* parent, const PrintRequest& r)
+{
+    // The all-rows label sheets print an empty sheet for an empty grid, the
+    // selected-row sheets always need a row.
+    if (nothingToPrint(r) && (!r.emptyMessage.isEmpty() || r.throughLentTemp)) {
+        if (!r.emptyMessage.isEmpty())
+            info(parent, r.emptyMessage);
+        return false;
+    }
+    if (!checkReportFile(parent, r.templateName))
+        return false;
+
+    QString failure;
+    try {
+        if (!r.throughLentTemp) {
+            std::optional<PreparedReport> report;
+            {
+                Hourglass wait;
+                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields) : ReportDataset();
+                report = prepare(r, data);
+            }
+            preview(parent, *report);
+            return true;
+        }
+        Database& db = DM->FDCon1;
+        std::optional<Transaction> t;
+        std::optional<PreparedReport> report;
+        {
+            Hourglass wait;
+            t.emplace(db);
+            refillLentTemp(db, r.selectedKeys);
+            report = prepare(r, ReportDataset::fromSql(db, r.datasetSql));
+        }
+        // The scratch rows stay uncommitted while the preview is open.
+        preview(parent, *report);
+        t->commit();
+        return true;
+    } catch (const DbError& e) {
+        failure = e.text();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    error(parent, failure, QStringLiteral("出错了"));
+    return false;
+}
+
+QStringList selectedKeys(const QAbstractItemView& view, int keyColumn)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model || model->rowCount() == 0)
+        return {};
+    QList<int> rows;
+    if (const QItemSelectionModel* sel = view.selectionModel())
+        for (const QModelIndex& ix : sel->selectedRows(0))
+            rows << ix.row();
+    if (rows.isEmpty() && view.selectionModel())
+        for (const QModelIndex& ix : view.selectionModel()->selectedIndexes())
+            if (!rows.contains(ix.row()))
+                rows << ix.row();
+    QStringList keys;
+    if (rows.size() > 1) {
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows)
+            keys << model->index(row, keyColumn).data(Qt::EditRole).toString().trimmed();
+        return keys;
+    }
+    const QModelIndex current = view.currentIndex();
+    const int row = current.isValid() ? current.row() : (rows.isEmpty() ? 0 : rows.first());
+    keys << model->index(row, keyColumn).data(Qt::EditRole).toString();
+    return keys;
+}
+
+} // namespace zorvik

@@ -1,0 +1,118 @@
+#include "shared/report/ReportEngine.h"
+#include "shared/report/ReportRenderer.h"
+#include "support/Fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+
+namespace {
+
+PreparedReport shippedReport(const char* name, const ReportDataset& d, const ReportValues& v)
+{
+    ReportTemplate t;
+    QString err;
+    EXPECT_TRUE(ReportTemplate::load(zorvik_test::sourcePath(QStringLiteral("data/report/%1.fr3").arg(QLatin1String(name))),
+                                     &t, &err))
+        << err.toStdString();
+    fillObjects(t, v);
+    return prepareReport(t, d);
+}
+
+// A few real-looking books.
+ReportDataset books(int count)
+{
+    static const char* titles[] = {"红楼梦", "数据库系统概论（第五版）", "算法导论", "平凡的世界",
+                                   "中国近代史纲要", "C++程序设计语言：特别版", "围城", "机器学习"};
+    static const char* authors[] = {"曹雪芹", "王珊，萨师煊", "科尔曼 等著；殷建平 译", "路遥",
+                                    "本书编写组", "斯特劳斯特卢普", "钱锺书", "周志华"};
+    static const char* publishers[] = {"人民文学出版社", "高等教育出版社", "机械工业出版社", "北京十月文艺出版社"};
+    ReportDataset d;
+    d.columns = QString::fromLatin1("tsbh tsmc isbn yzz flh tslb cbs cbrq tsjg tskb tsyz tsys fujian cfsj jccs djrq djr nrty zt")
+                    .split(u' ');
+    for (int i = 0; i < count; ++i) {
+        const int k = i % 8;
+        d.rows << QVariantList{QStringLiteral("TS%1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                               QString::fromUtf8(titles[k]),
+                               QStringLiteral("978-7-%1").arg(100000 + i * 37),
+                               QString::fromUtf8(authors[k]),
+                               QStringLiteral("I24%1").arg(k),
+                               QStringLiteral("文学"),
+                               QString::fromUtf8(publishers[k % 4]),
+                               QStringLiteral("2019-05"),
+                               QVariant(25.5 + k * 10),
+                               QStringLiteral("16开"),
+                               QStringLiteral("中文"),
+                               QStringLiteral("320"),
+                               QString(),
+                               QStringLiteral("A-0%1").arg(k + 1),
+                               QVariant(qint64(k)),
+                               QStringLiteral("2026-12-0%1").arg(k + 1),
+                               QStringLiteral("系统管理员"),
+                               QString(),
+                               QString::fromUtf8(k == 3 ? "借出" : "在馆")};
+    }
+    return d;
+}
+
+int darkRuns(const QImage& img, int y, int x0, int x1)
+{
+    int changes = 0;
+    bool dark = false;
+    for (int x = x0; x < x1; ++x) {
+        const bool d = qGray(img.pixel(x, y)) < 128;
+        if (d != dark)
+            ++changes;
+        dark = d;
+    }
+    return changes;
+}
+
+} // namespace
+
+TEST(ReportRendering, BarcodeBarsReachThePaperAndThePdfIsWritten)
+{
+    ReportDataset d;
+    d.columns = QStringList{QStringLiteral("tsbh")};
+    for (int i = 1; i <= 12; ++i)
+        d.rows << QVariantList{QStringLiteral("TS%1").arg(i, 6, 10, QLatin1Char('0'))};
+    const PreparedReport r = shippedReport("book_barcode", d,
+                                           {{QStringLiteral("BarCode1"), QStringLiteral("tsbh")},
+                                            {QStringLiteral("Meo_tsgname"), QStringLiteral("岚舟市图书馆")}});
+    const QImage img = renderPageImage(r, 0, 150);
+    ASSERT_FALSE(img.isNull());
+    const double dots = 150 / 25.4;
+    for (const PreparedObject& bar : r.objects(0, ObjectKind::Barcode))
+        EXPECT_GT(darkRuns(img, qRound((bar.rect.top() + 3) * dots), qRound(bar.rect.left() * dots),
+                           qRound(bar.rect.right() * dots)),
+                  30);
+
+    QTemporaryDir out;
+    QString err;
+    const QString pdf = out.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(writePdf(r, pdf, &err)) << err.toStdString();
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+TEST(ReportRendering, ListPagesCarryTextOnWhitePaper)
+{
+    const PreparedReport r = shippedReport("book", books(60), {{QStringLiteral("Meo_hj"), QStringLiteral("  共打印记录数：60")}});
+    ASSERT_GE(r.pageCount(), 2);
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QImage img = renderPageImage(r, p, 100);
+        EXPECT_GT(img.width(), img.height()); // landscape
+        // The title band holds dark text, the paper's margins stay white.
+        const double dots = 100 / 25.4;
+        int inkInHeader = 0;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = qRound(12 * dots); y < qRound(45 * dots); ++y)
+                inkInHeader += qGray(img.pixel(x, y)) < 128;
+        EXPECT_GT(inkInHeader, 100) << p;
+        for (int y = 0; y < img.height(); ++y)
+            ASSERT_EQ(qGray(img.pixel(2, y)), 255) << p;
+    }
+}
