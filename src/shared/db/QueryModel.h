@@ -35,6 +35,7 @@ public:
     // Releases the statement and the cached rows (a window closing).
     void deactivate() { clear(); }
 
+    Database* database() const { return db_; }
     QString baseSql() const { return base_; }
     QString orderBy() const { return order_; }
     QVariantMap params() const { return params_; }

@@ -1,6 +1,7 @@
 #include "shared/report/ReportDataset.h"
 
 #include "shared/db/Query.h"
+#include "shared/db/QueryModel.h"
 
 #include <QAbstractItemModel>
 
@@ -42,6 +43,22 @@ ReportDataset ReportDataset::fromSql(Database& db, const QString& sql)
 
 ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields)
 {
+    // A grid on a query prints every column of the query, shown or hidden,
+    // read in one pass in the grid's order rather than page by page.
+    if (auto* qm = qobject_cast<QueryModel*>(&model)) {
+        if (!qm->isActive())
+            return ReportDataset();
+        Database* db = qm->database();
+        Query q(db);
+        q.setSql(qm->orderBy().isEmpty() ? qm->baseSql()
+                                         : qm->baseSql() + QStringLiteral(" order by ") + qm->orderBy());
+        for (auto it = qm->params().begin(); it != qm->params().end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        ReportDataset d = fromQuery(q);
+        q.close();
+        return d;
+    }
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
     ReportDataset d;

@@ -29,6 +29,7 @@ struct ReportDataset {
     // The rows of a grid's model in the model's order; fields names the
     // dataset field of each model column (an empty name leaves the column
     // out). The model's raw value (EditRole) is taken, else what it shows.
+    // A QueryModel gives every column of its query, whatever fields says.
     static ReportDataset fromModel(QAbstractItemModel& model, const QStringList& fields);
 };
 
