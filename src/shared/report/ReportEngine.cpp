@@ -14,7 +14,7 @@ QVector<PreparedObject> PreparedReport::objects(int page, ObjectKind kind) const
     if (page < 0 || page >= pages.size())
         return out;
     for (const PreparedObject& o : pages.at(page).objects)
-        if (o.style.kind == kind)
+        if (o.style->kind == kind)
             out << o;
     return out;
 }
@@ -41,7 +41,7 @@ QVector<PreparedObject> PreparedReport::named(const QString& name) const
     QVector<PreparedObject> out;
     for (const PreparedPage& p : pages)
         for (const PreparedObject& o : p.objects)
-            if (o.style.name == name)
+            if (o.style->name == name)
                 out << o;
     return out;
 }
@@ -101,16 +101,35 @@ QString valueText(const QVariant& v, int decimals)
     return s;
 }
 
+std::shared_ptr<ReportTemplate> resolvedCopy(const ReportTemplate& t)
+{
+    auto copy = std::make_shared<ReportTemplate>(t);
+    for (ReportBand& b : copy->bands)
+        for (ReportObject& o : b.objects) {
+            if (o.fontFamily.isEmpty())
+                o.fontFamily = t.fontFamily;
+            if (o.fontSize <= 0)
+                o.fontSize = t.fontSize;
+        }
+    return copy;
+}
+
 class Layout {
 public:
-    Layout(const ReportTemplate& t, const ReportDataset& d) : t_(t), d_(d)
+    Layout(std::shared_ptr<const ReportTemplate> t, const ReportDataset& d) : t_(*t), d_(d)
     {
-        out_.name = t.name;
-        out_.paperWidth = t.paperWidth();
-        out_.paperHeight = t.paperHeight();
-        out_.landscape = t.landscape;
-        const ReportBand* footer = t.band(BandKind::PageFooter);
-        bottom_ = t.paperHeight() - t.marginBottom - (footer ? footer->height : 0);
+        out_.source = t;
+        out_.name = t_.name;
+        out_.paperWidth = t_.paperWidth();
+        out_.paperHeight = t_.paperHeight();
+        out_.landscape = t_.landscape;
+        const ReportBand* footer = t_.band(BandKind::PageFooter);
+        bottom_ = t_.paperHeight() - t_.marginBottom - (footer ? footer->height : 0);
+        // Every expression is read once, so what the dataset lacks shows even
+        // when it has no rows.
+        for (const ReportBand& b : t_.bands)
+            for (const ReportObject& o : b.objects)
+                compile(o);
     }
 
     PreparedReport run()
@@ -127,12 +146,13 @@ public:
         if (const ReportBand* footer = t_.band(BandKind::PageFooter))
             for (int p = 0; p < out_.pages.size(); ++p) {
                 page_ = p;
-                placeOn(p, *footer, lastRow_, t_.marginLeft, t_.paperHeight() - t_.marginBottom - footer->height);
+                place(*footer, lastRow_, t_.marginLeft, t_.paperHeight() - t_.marginBottom - footer->height);
             }
         const QString total = QString::number(out_.pages.size());
         for (PreparedPage& p : out_.pages)
             for (PreparedObject& o : p.objects)
-                o.text.replace(totalPagesMark, total);
+                if (o.text.contains(totalPagesMark))
+                    o.text.replace(totalPagesMark, total);
         QStringList problems(problems_.begin(), problems_.end());
         problems.sort();
         out_.problems = problems;
@@ -140,6 +160,13 @@ public:
     }
 
 private:
+    // A text object's content, read once: literal pieces and expressions.
+    struct Segment {
+        enum Kind { Literal, Field, Page, TotalPages, Date, Line, Count, Sum } kind = Literal;
+        QString text;
+        int column = -1;
+    };
+
     void newPage(bool columnHeader)
     {
         out_.pages.append(PreparedPage());
@@ -187,32 +214,24 @@ private:
         }
         if (column != 0)
             y_ += b.height + b.rowGap;
-        if (d_.rowCount() == 0)
-            checkFields(b); // an empty grid still shows what the template lacks
     }
 
-    void place(const ReportBand& b, int row, double x, double y) { placeOn(page_, b, row, x, y); }
-
-    void placeOn(int page, const ReportBand& b, int row, double x, double y)
+    void place(const ReportBand& b, int row, double x, double y)
     {
-        PreparedPage& p = out_.pages[page];
+        PreparedPage& p = out_.pages[page_];
         for (const ReportObject& o : b.objects) {
             PreparedObject po;
-            po.style = o;
-            if (po.style.fontFamily.isEmpty())
-                po.style.fontFamily = t_.fontFamily;
-            if (po.style.fontSize <= 0)
-                po.style.fontSize = t_.fontSize;
+            po.style = &o;
             po.rect = o.rect.translated(x, y);
             switch (o.kind) {
             case ObjectKind::Text:
-                po.text = o.literal ? o.text : evaluate(o.text, row, o.decimals);
+                po.text = o.literal ? o.text : evaluate(o, row);
                 break;
             case ObjectKind::Barcode:
-                po.text = fieldText(o.field, row, -1);
+                po.text = valueText(fieldValue(o, row), -1);
                 break;
             case ObjectKind::Picture:
-                po.image = o.field.isEmpty() ? o.image : fieldValue(o.field, row).toByteArray();
+                po.image = o.field.isEmpty() ? o.image : fieldValue(o, row).toByteArray();
                 break;
             default:
                 break;
@@ -221,49 +240,38 @@ private:
         }
     }
 
-    void checkFields(const ReportBand& b)
+    int column(const QString& field)
     {
-        for (const ReportObject& o : b.objects) {
-            if (o.kind == ObjectKind::Text && !o.literal)
-                evaluate(o.text, -1, o.decimals);
-            else if (o.kind == ObjectKind::Barcode || (o.kind == ObjectKind::Picture && !o.field.isEmpty()))
-                fieldValue(o.field, -1);
-        }
-    }
-
-    QVariant fieldValue(const QString& field, int row)
-    {
-        if (d_.columnIndex(field) < 0) {
-            problems_.insert(QStringLiteral("unknown field \"%1\"").arg(field));
-            return QVariant();
-        }
-        return row >= 0 ? d_.value(row, field) : QVariant();
-    }
-
-    QString fieldText(const QString& field, int row, int decimals)
-    {
-        return valueText(fieldValue(field, row), decimals);
-    }
-
-    double sum(const QString& field)
-    {
-        auto it = sums_.find(field.toLower());
-        if (it != sums_.end())
-            return *it;
-        double total = 0;
         const int c = d_.columnIndex(field);
         if (c < 0)
             problems_.insert(QStringLiteral("unknown field \"%1\"").arg(field));
-        else
-            for (const QVariantList& r : d_.rows)
-                if (c < r.size())
-                    total += r.at(c).toDouble();
-        sums_.insert(field.toLower(), total);
+        return c;
+    }
+
+    // The barcode's or picture's field in the row.
+    QVariant fieldValue(const ReportObject& o, int row)
+    {
+        const int c = compiledField_.value(&o, -1);
+        if (c < 0 || row < 0 || row >= d_.rowCount() || c >= d_.rows.at(row).size())
+            return QVariant();
+        return d_.rows.at(row).at(c);
+    }
+
+    double sum(int c)
+    {
+        auto it = sums_.find(c);
+        if (it != sums_.end())
+            return *it;
+        double total = 0;
+        for (const QVariantList& r : d_.rows)
+            if (c < r.size())
+                total += r.at(c).toDouble();
+        sums_.insert(c, total);
         return total;
     }
 
     // A field reference: frxDBDataset1."name" or <frxDBDataset1."name">.
-    bool fieldReference(const QString& expr, QString* field)
+    bool fieldReference(const QString& expr, int* c)
     {
         static const QRegularExpression re(QStringLiteral("^<?\\s*([A-Za-z0-9_]+)\\.\"([^\"]+)\"\\s*>?$"));
         const QRegularExpressionMatch m = re.match(expr);
@@ -271,52 +279,93 @@ private:
             return false;
         if (m.captured(1).compare(t_.dataset, Qt::CaseInsensitive) != 0)
             problems_.insert(QStringLiteral("unknown dataset \"%1\"").arg(m.captured(1)));
-        *field = m.captured(2);
+        *c = column(m.captured(2));
         return true;
     }
 
-    QString evaluateOne(const QString& raw, int row, int decimals)
+    Segment compileExpression(const QString& raw)
     {
         const QString expr = raw.trimmed();
-        QString field;
-        if (fieldReference(expr, &field))
-            return fieldText(field, row, decimals);
-        if (expr == QLatin1String("Page#"))
-            return QString::number(page_ + 1);
-        if (expr == QLatin1String("TotalPages#"))
-            return totalPagesMark;
-        if (expr == QLatin1String("Date"))
-            return todayText();
-        if (expr == QLatin1String("Line#"))
-            return row >= 0 ? QString::number(row + 1) : QString();
-        if (expr == QLatin1String("COUNT") || expr.startsWith(QLatin1String("COUNT(")))
-            return QString::number(d_.rowCount());
-        if (expr.startsWith(QLatin1String("SUM(")) && expr.endsWith(u')')) {
-            if (fieldReference(expr.mid(4, expr.size() - 5).trimmed(), &field))
-                return numberText(sum(field), decimals);
-        }
-        problems_.insert(QStringLiteral("unknown expression \"%1\"").arg(expr));
-        return QString();
+        Segment s;
+        if (fieldReference(expr, &s.column))
+            s.kind = Segment::Field;
+        else if (expr == QLatin1String("Page#"))
+            s.kind = Segment::Page;
+        else if (expr == QLatin1String("TotalPages#"))
+            s.kind = Segment::TotalPages;
+        else if (expr == QLatin1String("Date"))
+            s.kind = Segment::Date;
+        else if (expr == QLatin1String("Line#"))
+            s.kind = Segment::Line;
+        else if (expr == QLatin1String("COUNT") || expr.startsWith(QLatin1String("COUNT(")))
+            s.kind = Segment::Count;
+        else if (expr.startsWith(QLatin1String("SUM(")) && expr.endsWith(u')')
+                 && fieldReference(expr.mid(4, expr.size() - 5).trimmed(), &s.column))
+            s.kind = Segment::Sum;
+        else
+            problems_.insert(QStringLiteral("unknown expression \"%1\"").arg(expr));
+        return s;
     }
 
-    QString evaluate(const QString& text, int row, int decimals)
+    void compile(const ReportObject& o)
     {
-        QString out;
+        if (o.kind == ObjectKind::Barcode || (o.kind == ObjectKind::Picture && !o.field.isEmpty())) {
+            compiledField_.insert(&o, column(o.field));
+            return;
+        }
+        if (o.kind != ObjectKind::Text || o.literal)
+            return;
+        QVector<Segment> segments;
+        const QString& text = o.text;
         int i = 0;
         while (i < text.size()) {
             const int open = text.indexOf(u'[', i);
-            if (open < 0) {
-                out += text.mid(i);
-                break;
-            }
-            const int close = text.indexOf(u']', open + 1);
+            const int close = open < 0 ? -1 : text.indexOf(u']', open + 1);
             if (close < 0) {
-                out += text.mid(i);
+                segments.append({Segment::Literal, text.mid(i), -1});
                 break;
             }
-            out += text.mid(i, open - i);
-            out += evaluateOne(text.mid(open + 1, close - open - 1), row, decimals);
+            if (open > i)
+                segments.append({Segment::Literal, text.mid(i, open - i), -1});
+            segments.append(compileExpression(text.mid(open + 1, close - open - 1)));
             i = close + 1;
+        }
+        compiled_.insert(&o, segments);
+    }
+
+    QString evaluate(const ReportObject& o, int row)
+    {
+        QString out;
+        for (const Segment& s : compiled_.value(&o)) {
+            switch (s.kind) {
+            case Segment::Literal:
+                out += s.text;
+                break;
+            case Segment::Field:
+                if (s.column >= 0 && row >= 0 && row < d_.rowCount() && s.column < d_.rows.at(row).size())
+                    out += valueText(d_.rows.at(row).at(s.column), o.decimals);
+                break;
+            case Segment::Page:
+                out += QString::number(page_ + 1);
+                break;
+            case Segment::TotalPages:
+                out += totalPagesMark;
+                break;
+            case Segment::Date:
+                out += todayText();
+                break;
+            case Segment::Line:
+                if (row >= 0)
+                    out += QString::number(row + 1);
+                break;
+            case Segment::Count:
+                out += QString::number(d_.rowCount());
+                break;
+            case Segment::Sum:
+                if (s.column >= 0)
+                    out += numberText(sum(s.column), o.decimals);
+                break;
+            }
         }
         return out;
     }
@@ -325,7 +374,9 @@ private:
     const ReportDataset& d_;
     PreparedReport out_;
     QSet<QString> problems_;
-    QHash<QString, double> sums_;
+    QHash<const ReportObject*, QVector<Segment>> compiled_;
+    QHash<const ReportObject*, int> compiledField_;
+    QHash<int, double> sums_;
     int page_ = 0;
     int lastRow_ = -1;
     double y_ = 0;
@@ -337,7 +388,7 @@ private:
 
 PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data)
 {
-    return Layout(t, data).run();
+    return Layout(resolvedCopy(t), data).run();
 }
 
 } // namespace zorvik

@@ -8,14 +8,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace zorvik {
 
-// One object placed on a prepared page: its template object (style), where it
-// stands on the paper (mm from the paper's top-left corner) and what it shows:
-// the text of a text object, the data of a barcode, the bytes of a picture.
+// One object placed on a prepared page: its template object (kind, name and
+// style, shared by every placing of it), where it stands on the paper (mm
+// from the paper's top-left corner) and what it shows: the text of a text
+// object, the data of a barcode, the bytes of a picture.
 struct PreparedObject {
-    ReportObject style;
+    const ReportObject* style = nullptr;
     QRectF rect;
     QString text;
     QByteArray image;
@@ -31,6 +33,8 @@ struct PreparedReport {
     double paperHeight = 297;
     bool landscape = false;
     QVector<PreparedPage> pages;
+    // The template as filled, which the placed objects point into.
+    std::shared_ptr<const ReportTemplate> source;
     // What the template asked for and the dataset lacks (unknown fields and
     // expressions); such parts print empty.
     QStringList problems;

@@ -1,6 +1,7 @@
 #include "shared/report/ReportFiles.h"
 
 #include "shared/Environment.h"
+#include "shared/db/Query.h"
 
 #include <QFileInfo>
 
@@ -41,6 +42,12 @@ bool prepareReportFile(const QString& templateName, const ReportDataset& data, c
     fillObjects(t, values);
     *out = prepareReport(t, data);
     return true;
+}
+
+ReportValues barcodeSheetValues(Database& db, const QString& numberField)
+{
+    return {{QStringLiteral("BarCode1"), numberField},
+            {QStringLiteral("Meo_tsgname"), scalar(db, QStringLiteral("select tsgmc from zvset limit 1")).toString()}};
 }
 
 } // namespace zorvik

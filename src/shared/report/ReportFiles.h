@@ -6,6 +6,8 @@
 
 namespace zorvik {
 
+class Database;
+
 // The template files beside the program: report/<name>.fr3.
 QString reportFileName(const QString& templateName); // "book" or "book.fr3" -> "book.fr3"
 QString reportPath(const QString& templateName);
@@ -18,5 +20,9 @@ QString missingReportTitle();
 // over the rows. False with *error when the file cannot be read.
 bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
                        PreparedReport* out, QString* error);
+
+// The values of a book or periodical barcode sheet: the barcode bound to the
+// number column and the library's name from the settings row.
+ReportValues barcodeSheetValues(Database& db, const QString& numberField);
 
 } // namespace zorvik

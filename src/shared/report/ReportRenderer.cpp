@@ -46,7 +46,7 @@ public:
     void draw(const PreparedObject& o)
     {
         const QRectF r(o.rect.x() * dotsX_, o.rect.y() * dotsY_, o.rect.width() * dotsX_, o.rect.height() * dotsY_);
-        const ReportObject& s = o.style;
+        const ReportObject& s = *o.style;
         switch (s.kind) {
         case ObjectKind::Text:
             drawText(r, o.text, s, objectFont(s));

@@ -102,6 +102,8 @@ bool printReport(QWidget* parent, const PrintRequest& r)
             preview(parent, *report);
             return true;
         }
+        if (!DM)
+            throw std::runtime_error("no database connection");
         Database& db = DM->FDCon1;
         std::optional<Transaction> t;
         std::optional<PreparedReport> report;

@@ -1,6 +1,7 @@
 #include "shared/report/ReportEngine.h"
 #include "shared/report/ReportFiles.h"
 #include "shared/Environment.h"
+#include "app/TDM.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -219,7 +220,7 @@ TEST(ReportTemplates, ListRepeatsItsHeaderNumbersPagesAndTotals)
         for (const PreparedObject& o : r.pages[p].objects) {
             if (o.text.startsWith(QStringLiteral("第 ")))
                 footerTop = o.rect.top();
-            else if (o.style.kind == ObjectKind::Text)
+            else if (o.style->kind == ObjectKind::Text)
                 lowest = qMax(lowest, o.rect.bottom());
         }
         EXPECT_LE(lowest, footerTop) << p;
@@ -304,3 +305,13 @@ TEST_F(ReportFilesTest, TemplatesLieInTheReportFolderAndAMissingOneIsNamed)
     EXPECT_TRUE(err.contains(QStringLiteral("book.fr3")));
 }
 
+
+class BarcodeSheetValues : public zorvik_test::Fixture {};
+
+TEST_F(BarcodeSheetValues, BindTheNumberAndNameTheLibrary)
+{
+    exec(QStringLiteral("update zvset set tsgmc = :n"), {{QStringLiteral("n"), QStringLiteral("岚舟市图书馆")}});
+    const ReportValues v = barcodeSheetValues(dm().FDCon1, QStringLiteral("qkbh"));
+    EXPECT_EQ(v.value(QStringLiteral("BarCode1")), QStringLiteral("qkbh"));
+    EXPECT_EQ(v.value(QStringLiteral("Meo_tsgname")), QStringLiteral("岚舟市图书馆"));
+}
