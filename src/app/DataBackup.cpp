@@ -28,6 +28,12 @@ QString exitBackupFolder(const QString& storedBackpath)
                                                                                 : storedBackpath;
 }
 
+void prepareProgramBackupFolder(const QString& folder)
+{
+    if (QDir::cleanPath(folder) == QDir::cleanPath(defaultBackupFolder()))
+        QDir().mkpath(folder);
+}
+
 QString dailyBackupPath(const QString& folder, const QDate& date)
 {
     QString f = folder;
@@ -44,6 +50,7 @@ QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date)
     // rolled back.
     if (dm.FDCon1.inTransaction())
         throw DbError(QStringLiteral("数据库正在处理未完成的事务，请稍后再备份！"));
+    prepareProgramBackupFolder(folder);
     const QString file = dailyBackupPath(folder, date);
     backupDatabaseTo(dm.FDCon1, file);
     return file;
@@ -137,7 +144,8 @@ QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const
     if (dm.FDCon1.inTransaction())
         throw DbError(QStringLiteral("数据库正在处理未完成的事务，请稍后再恢复！"));
 
-    if (!QDir().mkpath(defaultBackupFolder()))
+    prepareProgramBackupFolder(defaultBackupFolder());
+    if (!QFileInfo(defaultBackupFolder()).isDir())
         throw DbError(QStringLiteral("无法创建文件夹“%1”！").arg(defaultBackupFolder()));
     // The name is claimed before the copy is written, so that no existing
     // file (the chosen backup among them) is ever replaced by it.

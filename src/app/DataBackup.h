@@ -21,12 +21,16 @@ QString defaultBackupFolder();
 QString backupWindowFolder(const QString& storedBackpath);
 // The folder of the exit backup: empty or the marker means the default.
 QString exitBackupFolder(const QString& storedBackpath);
+// Creates the folder when it is the program's own backup folder, which
+// belongs to the installation; any other folder is left as it is.
+void prepareProgramBackupFolder(const QString& folder);
 // folder + "Bak<yyyymmdd>.mdb" (a separator is put between them if missing).
 QString dailyBackupPath(const QString& folder, const QDate& date);
 
 // Backs the open database up into folder as the day's file and returns its
 // path. An earlier file of that name stays until the new copy is complete and
-// verified. Throws DbError.
+// verified. Only the program's own backup folder is created when missing.
+// Throws DbError.
 QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date);
 
 // Every table a database of this system holds.

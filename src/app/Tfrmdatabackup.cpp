@@ -107,6 +107,7 @@ void Tfrmdatabackup::BackBtnClick()
         PathSearchBtn->setFocus();
         return;
     }
+    prepareProgramBackupFolder(folder);
     if (!QFileInfo(folder).isDir()) {
         warn(this, QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！"), QStringLiteral("请检查"));
         PathSearchBtn->setFocus();

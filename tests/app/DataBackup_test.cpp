@@ -107,6 +107,14 @@ TEST_F(DataBackupTest, BackupIsEncryptedCompleteAndTheProgramKeepsUsingTheLiveFi
     EXPECT_EQ(booksIn(file), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
 }
 
+TEST_F(DataBackupTest, TheProgramsOwnBackupFolderIsMadeWhenMissing)
+{
+    ASSERT_FALSE(QFileInfo::exists(defaultBackupFolder()));
+    const QString file = backupIntoFolder(dm(), exitBackupFolder(QString()), today());
+    EXPECT_EQ(file, folder() + QStringLiteral("backup/Bak20261217.mdb"));
+    EXPECT_TRUE(Database::opensWithKey(file, key()));
+}
+
 // Each way a backup can fail keeps the day's earlier file and the live database.
 struct BackupFailure {
     const char* name;

@@ -135,6 +135,16 @@ TEST_F(BackupWindow, BackupRemembersTheFolderReportsTheFileAndCloses)
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
+TEST_F(BackupWindow, TheProgramsOwnBackupFolderIsMadeWhenMissing)
+{
+    storeBackpath(QStringLiteral("731"));
+    Tfrmdatabackup w;
+    w.show();
+    w.BackBtnClick();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("数据已成功备份为〖%1backup/Bak20261217.mdb〗文件！").arg(folder()));
+}
+
 TEST_F(BackupWindow, AFailedBackupShowsTheErrorKeepsTheWindowAndTheFolder)
 {
     const QString bk = makeFolder(QStringLiteral("bk"));
