@@ -16,4 +16,13 @@ void backupDatabaseTo(Database& db, const QString& targetPath);
 // "Bak<yyyymmdd>.mdb" for a date.
 QString dailyBackupName(const QDate& date);
 
+// A fresh name for a temporary file in the folder of target.
+QString temporaryPathBeside(const QString& target);
+// Copies source into a new file and flushes it to disk. Throws DbError.
+void copyFileSynced(const QString& source, const QString& target);
+// Renames a finished file over target in one step and makes the rename
+// durable: at every moment target holds its old or its new content. The
+// finished file is removed on failure. Throws DbError.
+void replaceFileWith(const QString& finished, const QString& target);
+
 } // namespace zorvik

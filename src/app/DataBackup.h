@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zorvik {
+
+class TDM;
+
+// A stored backpath holding this marker means that no folder has been chosen.
+inline const QString kNoBackupFolderMarker = QStringLiteral("731");
+// Refusal of a file that is not one of this system's backups.
+inline const QString kInvalidBackupMessage = QStringLiteral("准备恢复的备份数据文件可能不合法，不能恢复！");
+
+// The program's own backup folder, ending in "/".
+QString defaultBackupFolder();
+// The folder the backup window offers: only the marker means the default; any
+// other stored value, an empty one included, is shown as it is.
+QString backupWindowFolder(const QString& storedBackpath);
+// The folder of the exit backup: empty or the marker means the default.
+QString exitBackupFolder(const QString& storedBackpath);
+// Creates the folder when it is the program's own backup folder, which
+// belongs to the installation; any other folder is left as it is.
+void prepareProgramBackupFolder(const QString& folder);
+// folder + "Bak<yyyymmdd>.mdb" (a separator is put between them if missing).
+QString dailyBackupPath(const QString& folder, const QDate& date);
+
+// Backs the open database up into folder as the day's file and returns its
+// path. An earlier file of that name stays until the new copy is complete and
+// verified. Only the program's own backup folder is created when missing.
+// Throws DbError.
+QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date);
+
+// Every table a database of this system holds.
+const QStringList& systemTables();
+// True for a file other than the live database that opens with key and holds
+// every table of this system.
+bool isRestorableBackup(const QString& path, const QString& key);
+// Both paths name the same file on disk (links and relative forms included).
+bool isSameFile(const QString& a, const QString& b);
+
+// The name for a safety copy taken on date: backup/Zv<mmdd>_bak.mdb, or with a
+// number after the stem when that name is taken, so that no file is replaced.
+QString freeSafetyCopyPath(const QDate& date);
+
+// Replaces zorvik.mdb by the chosen backup. Checks the file first (nothing is
+// touched when it is refused), takes a verified safety copy of the live
+// database, closes the connection, calls afterClose, copies the chosen file
+// beside zorvik.mdb, checks the copy and renames it over zorvik.mdb. On any
+// failure the connection is opened on the old database again and DbError is
+// thrown. Returns the safety copy's path; the connection is then open on the
+// restored data.
+QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date,
+                        const std::function<void()>& afterClose = {});
+
+} // namespace zorvik

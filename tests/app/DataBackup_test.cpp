@@ -1,0 +1,327 @@
+#include "app/Backup.h"
+#include "app/DataBackup.h"
+#include "app/TDM.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "support/Fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zorvik;
+
+namespace {
+
+class DataBackupTest : public zorvik_test::Fixture {
+public:
+    TDM& dmForCase() { return dm(); }
+
+protected:
+    QString key() const { return settings().databasePassword; }
+
+    void addBook(const QString& number)
+    {
+        exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES (:n, '书', '在馆')"), {{QStringLiteral(":n"), number}});
+    }
+    // Book numbers held by a database file other than the live one.
+    QStringList booksIn(const QString& path)
+    {
+        Database db;
+        db.open(path, key());
+        Query q(&db);
+        q.setSql(QStringLiteral("SELECT tsbh FROM book ORDER BY id"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.text(QStringLiteral("tsbh"));
+        return out;
+    }
+    QStringList liveBooks()
+    {
+        QStringList out;
+        for (const QVariantList& r : rowsOf(QStringLiteral("SELECT tsbh FROM book ORDER BY id")))
+            out << r.value(0).toString();
+        return out;
+    }
+    QVector<QVariantList> rowsOf(const QString& sql)
+    {
+        Query q(&dm().FDCon1);
+        q.setSql(sql);
+        q.open();
+        return q.rows();
+    }
+    QString makeFolder(const QString& name)
+    {
+        const QString f = folder() + name + QStringLiteral("/");
+        QDir().mkpath(f);
+        return f;
+    }
+    QStringList filesIn(const QString& dir)
+    {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(DataBackupTest, FolderRules)
+{
+    const QString def = folder() + QStringLiteral("backup/");
+    EXPECT_EQ(defaultBackupFolder(), def);
+    // The window treats only the marker as "not set"; the exit backup also an empty value.
+    EXPECT_EQ(backupWindowFolder(QStringLiteral("731")), def);
+    EXPECT_EQ(backupWindowFolder(QString()), QString());
+    EXPECT_EQ(backupWindowFolder(QStringLiteral("/data/bak/")), QStringLiteral("/data/bak/"));
+    EXPECT_EQ(exitBackupFolder(QStringLiteral("731")), def);
+    EXPECT_EQ(exitBackupFolder(QString()), def);
+    EXPECT_EQ(exitBackupFolder(QStringLiteral("/data/bak/")), QStringLiteral("/data/bak/"));
+    EXPECT_EQ(dailyBackupPath(QStringLiteral("/data/bak/"), QDate(2026, 3, 9)), QStringLiteral("/data/bak/Bak20260309.mdb"));
+    EXPECT_EQ(dailyBackupPath(QStringLiteral("/data/bak"), QDate(2026, 3, 9)), QStringLiteral("/data/bak/Bak20260309.mdb"));
+    EXPECT_EQ(dailyBackupPath(QStringLiteral("/"), QDate(2026, 3, 9)), QStringLiteral("/Bak20260309.mdb"));
+}
+
+TEST_F(DataBackupTest, BackupIsEncryptedCompleteAndTheProgramKeepsUsingTheLiveFile)
+{
+    addBook(QStringLiteral("B1"));
+    const QString dir = makeFolder(QStringLiteral("bk"));
+    const QString file = backupIntoFolder(dm(), dir, today());
+    EXPECT_EQ(file, dir + QStringLiteral("Bak20261217.mdb"));
+    EXPECT_TRUE(Database::opensWithKey(file, key()));
+    EXPECT_FALSE(Database::opensWithoutKey(file));
+    EXPECT_TRUE(isRestorableBackup(file, key()));
+    EXPECT_EQ(booksIn(file), QStringList{QStringLiteral("B1")});
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("Bak20261217.mdb")}); // no temporary file left
+
+    // Later writes go to zorvik.mdb, not to the backup.
+    addBook(QStringLiteral("B2"));
+    EXPECT_EQ(dm().FDCon1.path(), dbPath());
+    EXPECT_EQ(booksIn(file), QStringList{QStringLiteral("B1")});
+    dm().disconnect();
+    EXPECT_EQ(booksIn(dbPath()), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+
+    // A second backup on the same day replaces the first.
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok);
+    EXPECT_EQ(backupIntoFolder(dm(), dir, today()), file);
+    EXPECT_EQ(booksIn(file), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+}
+
+TEST_F(DataBackupTest, TheProgramsOwnBackupFolderIsMadeWhenMissing)
+{
+    ASSERT_FALSE(QFileInfo::exists(defaultBackupFolder()));
+    const QString file = backupIntoFolder(dm(), exitBackupFolder(QString()), today());
+    EXPECT_EQ(file, folder() + QStringLiteral("backup/Bak20261217.mdb"));
+    EXPECT_TRUE(Database::opensWithKey(file, key()));
+}
+
+// Each way a backup can fail keeps the day's earlier file and the live database.
+struct BackupFailure {
+    const char* name;
+    // live: the program's connection; other: a second connection to the same file.
+    std::function<void(Database& live, Database& other, const QString& path, const QString& key)> cause;
+    bool missingFolder;
+};
+
+class BackupFailureTest : public DataBackupTest, public ::testing::WithParamInterface<BackupFailure> {};
+
+TEST_P(BackupFailureTest, KeepsTheEarlierFile)
+{
+    addBook(QStringLiteral("B1"));
+    const QString dir = makeFolder(QStringLiteral("bk"));
+    const QString file = backupIntoFolder(dm(), dir, today());
+    addBook(QStringLiteral("B2"));
+
+    Database other;
+    GetParam().cause(dm().FDCon1, other, dbPath(), key());
+    const QString target = GetParam().missingFolder ? folder() + QStringLiteral("nosuch/") : dir;
+    EXPECT_THROW(backupIntoFolder(dm(), target, today()), DbError);
+    other.close();
+    dm().FDCon1.rollback();
+
+    EXPECT_EQ(booksIn(file), QStringList{QStringLiteral("B1")});
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("Bak20261217.mdb")});
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("nosuch")));
+    addBook(QStringLiteral("B3"));
+    EXPECT_EQ(liveBooks(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, BackupFailureTest,
+    ::testing::Values(
+        BackupFailure{"MissingFolder", [](Database&, Database&, const QString&, const QString&) {}, true},
+        // Another program writing the file holds it locked for the whole copy.
+        BackupFailure{"FileLockedByAnotherWriter",
+                      [](Database&, Database& other, const QString& path, const QString& key) {
+                          other.open(path, key);
+                          other.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+                      },
+                      false},
+        // Uncommitted changes must not end up in a backup.
+        BackupFailure{"OpenTransaction",
+                      [](Database& live, Database&, const QString&, const QString&) { live.begin(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Restoring --------------------------------------------------------------
+
+QStringList tempFilesBeside(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".zorvik.mdb.*")}, QDir::Files | QDir::Hidden);
+}
+
+struct RestoreCase {
+    const char* name;
+    // Makes the file to restore (holding book B1 only) and returns its path.
+    std::function<QString(DataBackupTest&)> chosen;
+    QString expectedSafetyName;
+};
+
+class RestoreTest : public DataBackupTest, public ::testing::WithParamInterface<RestoreCase> {
+public:
+    QString backupFolder() { return makeFolder(QStringLiteral("bk")); }
+};
+
+TEST_P(RestoreTest, ReplacesTheDatabaseAfterASafetyCopy)
+{
+    addBook(QStringLiteral("B1"));
+    const QString chosen = GetParam().chosen(*this);
+    addBook(QStringLiteral("B2"));
+    bool closed = false;
+    const QString safety = restoreDatabase(dm(), chosen, today(), [&] { closed = !dm().connected(); });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(safety, folder() + QStringLiteral("backup/") + GetParam().expectedSafetyName);
+    EXPECT_EQ(booksIn(safety), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    // The chosen file is untouched and the live database holds its data.
+    EXPECT_EQ(booksIn(chosen), QStringList{QStringLiteral("B1")});
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(liveBooks(), QStringList{QStringLiteral("B1")});
+    addBook(QStringLiteral("B3"));
+    dm().disconnect();
+    EXPECT_EQ(booksIn(dbPath()), (QStringList{QStringLiteral("B1"), QStringLiteral("B3")}));
+    EXPECT_FALSE(Database::opensWithoutKey(dbPath()));
+    EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RestoreTest,
+    ::testing::Values(
+        RestoreCase{"DailyBackup",
+                    [](DataBackupTest& t) {
+                        return backupIntoFolder(t.dmForCase(), static_cast<RestoreTest&>(t).backupFolder(), today());
+                    },
+                    QStringLiteral("Zv1217_bak.mdb")},
+        // Today's safety copy is restored while a new one is taken beside it.
+        RestoreCase{"TodaysSafetyCopy",
+                    [](DataBackupTest& t) {
+                        QDir().mkpath(defaultBackupFolder());
+                        const QString p = defaultBackupFolder() + QStringLiteral("Zv1217_bak.mdb");
+                        backupDatabaseTo(t.dmForCase().FDCon1, p);
+                        return p;
+                    },
+                    QStringLiteral("Zv1217_bak_2.mdb")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedFile {
+    const char* name;
+    std::function<QString(const QString& bk, const QString& live)> make;
+};
+
+class RestoreRefusalTest : public DataBackupTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(RestoreRefusalTest, ChangesNothing)
+{
+    addBook(QStringLiteral("B1"));
+    const QString chosen = GetParam().make(makeFolder(QStringLiteral("bk")), dbPath());
+    EXPECT_FALSE(isRestorableBackup(chosen, key()));
+    bool closed = false;
+    try {
+        restoreDatabase(dm(), chosen, today(), [&] { closed = true; });
+        FAIL() << "the file should have been refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), kInvalidBackupMessage);
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(QFileInfo::exists(defaultBackupFolder()));
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(liveBooks(), QStringList{QStringLiteral("B1")});
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RestoreRefusalTest,
+    ::testing::Values(
+        RefusedFile{"NotADatabase",
+                    [](const QString& bk, const QString&) {
+                        return writeFile(bk + QStringLiteral("Bak20261201.mdb"), QByteArray(8192, 'x'));
+                    }},
+        RefusedFile{"EmptyFile",
+                    [](const QString& bk, const QString&) {
+                        return writeFile(bk + QStringLiteral("Bak20261201.mdb"), QByteArray());
+                    }},
+        RefusedFile{"Missing", [](const QString& bk, const QString&) { return bk + QStringLiteral("Bak20261201.mdb"); }},
+        RefusedFile{"OtherPassword",
+                    [](const QString& bk, const QString&) {
+                        QTemporaryDir other;
+                        zorvik_test::makeInstallation(other.path());
+                        const QString p = bk + QStringLiteral("Bak20261201.mdb");
+                        QFile::copy(other.filePath(QStringLiteral("zorvik.mdb")), p);
+                        return p;
+                    }},
+        RefusedFile{"OtherSystem",
+                    [](const QString& bk, const QString&) {
+                        const QString p = bk + QStringLiteral("Bak20261201.mdb");
+                        Database db;
+                        db.create(p, InstallSettings::current().databasePassword);
+                        db.execScript(QStringLiteral("CREATE TABLE book (id INTEGER PRIMARY KEY, tsbh TEXT)"));
+                        return p;
+                    }},
+        RefusedFile{"LiveDatabase", [](const QString&, const QString& live) { return live; }},
+        RefusedFile{"LiveDatabaseThroughALink",
+                    [](const QString& bk, const QString& live) {
+                        const QString p = bk + QStringLiteral("Bak20261201.mdb");
+                        QFile::link(live, p);
+                        return p;
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The chosen file goes away or goes bad after the connection was closed.
+struct LateFailure {
+    const char* name;
+    std::function<void(const QString& chosen)> spoil;
+};
+
+class RestoreLateFailureTest : public DataBackupTest, public ::testing::WithParamInterface<LateFailure> {};
+
+TEST_P(RestoreLateFailureTest, ReopensTheOldDatabase)
+{
+    addBook(QStringLiteral("B1"));
+    const QString chosen = backupIntoFolder(dm(), makeFolder(QStringLiteral("bk")), today());
+    addBook(QStringLiteral("B2"));
+    EXPECT_THROW(restoreDatabase(dm(), chosen, today(), [&] { GetParam().spoil(chosen); }), DbError);
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(dm().FDCon1.path(), dbPath());
+    EXPECT_EQ(liveBooks(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    addBook(QStringLiteral("B3"));
+    EXPECT_EQ(liveBooks().size(), 3);
+    EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RestoreLateFailureTest,
+    ::testing::Values(LateFailure{"ChosenFileRemoved", [](const QString& p) { QFile::remove(p); }},
+                      LateFailure{"ChosenFileDamaged",
+                                  [](const QString& p) {
+                                      QFile::remove(p);
+                                      writeFile(p, QByteArray(65536, 'x'));
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
