@@ -8,13 +8,13 @@
 #include "shared/IcReaderLibrary.h"
 #include "shared/db/TableWriter.h"
 #include "shared/state.h"
+#include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -349,9 +349,7 @@ void Tfrmsetxtcs::Btn_Tab3_SaveClick()
 void Tfrmsetxtcs::PicSearchBtnClick()
 {
     const QString folder = programPath(QStringLiteral("pic"));
-    const QString file = choosePicture
-        ? choosePicture(this, folder)
-        : QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("图片文件(*.jpg)"));
+    const QString file = chooseOpenFile(this, QString(), folder, QStringLiteral("图片文件(*.jpg)"));
     if (file.isEmpty())
         return;
     QImageReader reader(file);

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QImage>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,9 +37,6 @@ public:
     QPushButton *Btn_Tab1_Exit, *Btn_Tab2_Exit, *Btn_Tab3_Exit, *Btn_Tab4_Exit;
 
     QImage preview() const { return preview_; }
-
-    // The picture file chooser (tests replace it): start folder in, file out.
-    inline static std::function<QString(QWidget*, const QString&)> choosePicture;
 
 public slots:
     void Btn_Tab1_SaveClick();

@@ -6,6 +6,7 @@
 #include "shared/FakeIcReader.h"
 #include "shared/db/TableWriter.h"
 #include "shared/state.h"
+#include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
 #include "support/Fixture.h"
 
@@ -41,7 +42,7 @@ protected:
         setIcReader(nullptr);
         MainWindowLink::setCaption = {};
         MainWindowLink::setBackground = {};
-        Tfrmsetxtcs::choosePicture = {};
+        setFileDialogHook({});
         Fixture::TearDown();
     }
     // The columns that changed since SetUp.
@@ -197,7 +198,7 @@ TEST_F(SettingsWindow, BackgroundReplacedAndShown)
     EXPECT_EQ(last(), QStringLiteral("您还没有选好背景图片，请点击“选择图片”按钮进行选择！"));
     w.RestorePicBtnClick();
     EXPECT_EQ(last(), QStringLiteral("未找到软件所在文件夹里的“background.jpg”默认图片文件，请另选择背景图片！"));
-    Tfrmsetxtcs::choosePicture = [&](QWidget*, const QString&) { return other; };
+    setFileDialogHook([&](const FileDialogRequest&) { return other; });
     w.PicSearchBtnClick();
     EXPECT_EQ(w.PicEdt->text(), QStringLiteral("chosen.jpg"));
     w.Btn_Tab4_SaveClick();
