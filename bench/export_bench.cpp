@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace zorvik;
 
@@ -77,10 +78,19 @@ QVariant generated(int row, int col)
     }
 }
 
-void report(const char* what, const GridExportResult& r, qint64 ms, const QString& path)
+// Processor time of this process in seconds: on a busy machine it shows
+// what the export itself costs when the elapsed time does not.
+double cpuSeconds()
 {
-    std::printf("%-10s rows %lld sheets %d  time %.2f s  peak RSS %.1f MB  file %.1f MB%s\n", what,
-                static_cast<long long>(r.rows), r.sheets, ms / 1000.0, peakKb() / 1024.0,
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void report(const char* what, const GridExportResult& r, qint64 ms, double cpu, const QString& path)
+{
+    std::printf("%-10s rows %lld sheets %d  time %.2f s (processor %.2f s)  peak RSS %.1f MB  file %.1f MB%s\n",
+                what, static_cast<long long>(r.rows), r.sheets, ms / 1000.0, cpu, peakKb() / 1024.0,
                 QFileInfo(path).size() / 1048576.0, r.status == GridExportResult::Done ? "" : "  (FAILED)");
 }
 
@@ -90,9 +100,10 @@ int timedExport(const char* what, const QString& folder, const QVector<ExportCol
     exporter.setProgress([](qint64, qint64) { return true; });
     const QString path = QDir(folder).filePath(QString::fromLatin1(what) + QStringLiteral(".xlsx"));
     QElapsedTimer t;
+    const double cpu = cpuSeconds();
     t.start();
     const GridExportResult r = exporter.write(path, cols, rows);
-    report(what, r, t.elapsed(), path);
+    report(what, r, t.elapsed(), cpuSeconds() - cpu, path);
     return r.status == GridExportResult::Done ? 0 : 1;
 }
 

@@ -459,6 +459,7 @@ private:
 } // namespace
 
 QString GridExporter::tooManyColumnsMessage() { return QStringLiteral("字段太多或者字段开始行太大"); }
+QString GridExporter::cannotWriteMessage() { return QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)"); }
 
 GridExportResult GridExporter::write(const QString& path, const QVector<ExportColumn>& columns, ExportRowSource& rows)
 {
@@ -485,7 +486,7 @@ GridExportResult GridExporter::write(const QString& path, const QVector<ExportCo
     Workbook book(path, columns, header);
     if (!book.valid()) {
         result.status = GridExportResult::Failed;
-        result.error = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+        result.error = cannotWriteMessage();
         return result;
     }
 
@@ -510,7 +511,7 @@ GridExportResult GridExporter::write(const QString& path, const QVector<ExportCo
     if (err != LXW_NO_ERROR) {
         QFile::remove(path);
         result.status = GridExportResult::Failed;
-        result.error = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+        result.error = cannotWriteMessage();
         return result;
     }
     if (progress_)

@@ -128,6 +128,8 @@ public:
     static constexpr int MaxColumns = 255;
     static constexpr int SheetRows = 65536; // rows per sheet, header included
     static QString tooManyColumnsMessage();
+    // The workbook could not be written (the result's error when it failed so).
+    static QString cannotWriteMessage();
 
     // done and total (total -1 when not known); returning false cancels.
     using Progress = std::function<bool(qint64 done, qint64 total)>;

@@ -244,6 +244,15 @@ TEST_F(GridExportTest, AtMost255ColumnsAndNothingForNoRows)
     EXPECT_FALSE(QFileInfo::exists(path("none.xlsx")));
 }
 
+TEST_F(GridExportTest, UnwritablePlaceFails)
+{
+    auto rows = numberedRows(3);
+    const GridExportResult r = exporter.write(path("missing/out.xlsx"), {{"f", "f", 64, ExportKind::Text}}, rows);
+    EXPECT_EQ(r.status, GridExportResult::Failed);
+    EXPECT_EQ(r.error, GridExporter::cannotWriteMessage());
+    EXPECT_FALSE(QFileInfo::exists(path("missing/out.xlsx")));
+}
+
 TEST_F(GridExportTest, MultiLevelHeaderIsMergedOnEverySheet)
 {
     exporter.setSheetRowLimit(3);

@@ -88,7 +88,7 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
         try {
             if (path.isEmpty()) {
                 result.status = GridExportResult::Failed;
-                result.error = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+                result.error = GridExporter::cannotWriteMessage();
             } else {
                 result = exporter.write(path, columns, rows);
             }
