@@ -1,0 +1,172 @@
+#include "shared/ui/GridExportAction.h"
+
+#include "shared/Hourglass.h"
+#include "shared/db/Database.h"
+#include "shared/ui/Messages.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHeaderView>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QUrl>
+#include <climits>
+
+namespace zorvik {
+
+namespace {
+
+const char* const XlsxMime = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+bool openWithDesktop(const QString& path)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open starts, and reports success, even when nothing can open a
+    // workbook: ask for the registered program first.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromLatin1(XlsxMime)});
+        if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit
+            && query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+#endif
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+ExportOpener& opener()
+{
+    static ExportOpener o;
+    return o;
+}
+
+} // namespace
+
+void setExportOpener(ExportOpener o) { opener() = std::move(o); }
+
+qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<ExportColumn>& columns,
+                  ExportRowSource& rows, const QString& title)
+{
+    // The progress dialog lets events through; a second click must not start
+    // a second export over the first.
+    static bool running = false;
+    if (running)
+        return 0;
+    running = true;
+
+    const QString name = title.isEmpty() && window ? window->windowTitle() : title;
+    GridExportResult result;
+    QString failure;
+    {
+        Hourglass wait;
+        QPointer<QProgressDialog> progress;
+        GridExporter exporter;
+        exporter.setProgress([&](qint64 done, qint64 total) {
+            if (!progress) {
+                progress = new QProgressDialog(window);
+                progress->setWindowTitle(name);
+                progress->setLabelText(QStringLiteral("正在导出，请稍候……"));
+                progress->setCancelButtonText(QStringLiteral("取消"));
+                progress->setWindowModality(Qt::WindowModal);
+                progress->setAutoClose(false);
+                progress->setAutoReset(false);
+                progress->setMinimumDuration(500);
+                progress->setRange(0, total > 0 && total <= INT_MAX ? int(total) : 0);
+            }
+            if (progress->maximum() > 0)
+                progress->setValue(int(std::min<qint64>(done, progress->maximum())));
+            QCoreApplication::processEvents();
+            return !progress->wasCanceled();
+        });
+        const QString path = newExportPath(name);
+        try {
+            if (path.isEmpty()) {
+                result.status = GridExportResult::Failed;
+                result.error = GridExporter::cannotWriteMessage();
+            } else {
+                result = exporter.write(path, columns, rows);
+            }
+        } catch (const DbError& e) {
+            failure = e.text();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        delete progress.data();
+    }
+    running = false;
+
+    if (!failure.isEmpty()) {
+        error(window, failure);
+        return 0;
+    }
+    switch (result.status) {
+    case GridExportResult::Empty:
+        info(window, emptyMessage);
+        return 0;
+    case GridExportResult::TooManyColumns:
+        error(window, GridExporter::tooManyColumnsMessage());
+        return 0;
+    case GridExportResult::Cancelled:
+        return 0;
+    case GridExportResult::Failed:
+        error(window, result.error);
+        return 0;
+    case GridExportResult::Done:
+        break;
+    }
+    const bool opened = opener() ? opener()(result.path) : openWithDesktop(result.path);
+    if (!opened) {
+        QFile::remove(result.path);
+        error(window, QStringLiteral("没有安装Excel！"));
+        return 0;
+    }
+    return result.rows;
+}
+
+qint64 exportGrid(QWidget* window, const QString& emptyMessage, QAbstractItemModel* model,
+                  const QVector<int>& visibleColumns, const QVector<int>& widthsPixels, const QString& title)
+{
+    if (!model || (model->rowCount() == 0 && !model->canFetchMore(QModelIndex()))) {
+        info(window, emptyMessage);
+        return 0;
+    }
+    QVector<int> modelColumns;
+    const QVector<ExportColumn> columns = columnsFromModel(model, visibleColumns, widthsPixels, &modelColumns);
+    ModelRowSource rows(model, modelColumns);
+    return exportGrid(window, emptyMessage, columns, rows, title);
+}
+
+qint64 exportGrid(QWidget* window, const QString& emptyMessage, QTableView* grid, const QString& title)
+{
+    if (!grid || !grid->model()) {
+        info(window, emptyMessage);
+        return 0;
+    }
+    const QHeaderView* header = grid->horizontalHeader();
+    const QVector<int> columns = visibleColumnsInVisualOrder(header);
+    QVector<int> widths;
+    for (int c : columns)
+        widths << header->sectionSize(c);
+    return exportGrid(window, emptyMessage, grid->model(), columns, widths, title);
+}
+
+QVector<int> visibleColumnsInVisualOrder(const QHeaderView* header)
+{
+    QVector<int> out;
+    if (!header)
+        return out;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (logical >= 0 && !header->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+} // namespace zorvik
