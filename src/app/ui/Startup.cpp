@@ -1,18 +1,27 @@
 #include "app/Startup.h"
 
+#include "app/InstanceGuard.h"
 #include "app/TDM.h"
+#include "app/TfrmMain.h"
+#include "app/ui/MainTasks.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace zorvik {
 
 int runProgram(QApplication& app)
 {
+    // The guard is named after the program file, before the title is set.
+    InstanceGuard guard(guardNameFromFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    if (!guard.acquire())
+        return 0;
+
     InstallSettings settings;
     QString err;
     if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err)) {
@@ -21,8 +30,12 @@ int runProgram(QApplication& app)
     }
     InstallSettings::setCurrent(settings);
 
+    // The title of the taskbar button; kept out of the window captions.
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("岚舟图书管理系统 V2.0 "));
+    // The program ends by the login, the lock screen or the main window's
+    // close, never because its last visible window went away.
+    app.setQuitOnLastWindowClosed(false);
 
     TDM dm;
     DM = &dm;
@@ -39,11 +52,18 @@ int runProgram(QApplication& app)
         break;
     }
 
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("岚舟图书管理系统 V2.0 "));
-    w.resize(1024, 700);
-    w.show();
-    const int rc = app.exec();
+    registerInstalledWindows();
+    int rc = 0;
+    {
+        TfrmMain main;
+        frmMain = &main;
+        QObject::connect(&guard, &InstanceGuard::activationRequested, &main, &TfrmMain::bringToFront);
+        // The login runs inside the loop, so that ending the program from it
+        // ends the loop.
+        QTimer::singleShot(0, &main, [&main] { main.startSession(); });
+        rc = app.exec();
+        frmMain = nullptr;
+    }
     clearSharedTexts();
     dm.disconnect();
     DM = nullptr;

@@ -1,0 +1,40 @@
+#include "app/Tfrmlogin.h"
+
+#include "app/OperatorLogin.h"
+#include "app/TDM.h"
+#include "shared/InstallSettings.h"
+#include "shared/state.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ProgramEnd.h"
+
+namespace zorvik {
+
+Tfrmlogin::Tfrmlogin(QWidget* parent) : OperatorDialog(QStringLiteral("操作员登陆"), QStringLiteral("登陆(&L)"), parent)
+{
+    setObjectName(QStringLiteral("frmlogin"));
+}
+
+void Tfrmlogin::FormShow()
+{
+    QString err;
+    if (!ensureProgramFolders(&err))
+        error(this, err);
+    CipherPassPhrase = InstallSettings::current().cipherPassPhrase;
+    if (DM && !DM->connected()) {
+        QString openErr;
+        if (DM->open(&openErr) != TDM::OpenResult::Ok) {
+            error(this, openErr.isEmpty() ? QStringLiteral("没有找到数据库文件，请重新安装软件！") : openErr);
+            return;
+        }
+    }
+    OperatorDialog::FormShow();
+}
+
+void Tfrmlogin::done(int r)
+{
+    OperatorDialog::done(r);
+    if (!loginAccepted())
+        endProgram(0);
+}
+
+} // namespace zorvik

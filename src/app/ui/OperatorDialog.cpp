@@ -1,0 +1,132 @@
+#include "app/ui/OperatorDialog.h"
+
+#include "app/OperatorLogin.h"
+#include "app/TDM.h"
+#include "app/ui/PictureBand.h"
+#include "shared/PasswordCipher.h"
+#include "shared/state.h"
+#include "shared/ui/Messages.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zorvik {
+
+OperatorDialog::OperatorDialog(const QString& caption, const QString& okText, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    auto* box = new QGroupBox(QStringLiteral("操作员登陆"));
+    UserCmb = new QComboBox;
+    UserCmb->setObjectName(QStringLiteral("UserCmb"));
+    UserCmb->setEditable(false);
+    PasswordEdt = new QLineEdit;
+    PasswordEdt->setObjectName(QStringLiteral("PasswordEdt"));
+    PasswordEdt->setEchoMode(QLineEdit::Password);
+    LblHint = new QLabel(QStringLiteral("提示：如果您仍在使用初始密码，请登陆后尽快修改密码！"));
+    LblHint->setObjectName(QStringLiteral("LblHint"));
+    LblHint->setStyleSheet(QStringLiteral("color: red;"));
+    LblHint->setWordWrap(true);
+
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("操 作 员：")), 0, 0);
+    grid->addWidget(UserCmb, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("密    码：")), 1, 0);
+    grid->addWidget(PasswordEdt, 1, 1);
+    grid->addWidget(LblHint, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    SureBtn = new QPushButton(okText);
+    SureBtn->setObjectName(QStringLiteral("SureBtn"));
+    BitBtn1 = new QPushButton(QStringLiteral("取消(&C)"));
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    for (QPushButton* b : {SureBtn, BitBtn1})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SureBtn);
+    buttons->addWidget(BitBtn1);
+
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(14, 10, 14, 12);
+    inner->addWidget(box);
+    inner->addLayout(buttons);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(new PictureBand(caption));
+    top->addLayout(inner);
+    setFixedWidth(400);
+
+    connect(SureBtn, &QPushButton::clicked, this, &OperatorDialog::SureBtnClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &OperatorDialog::BitBtn1Click);
+    onEnter(UserCmb, PasswordEdt);
+    onEnter(PasswordEdt, [this] { SureBtnClick(); });
+}
+
+void OperatorDialog::fillOperators()
+{
+    UserCmb->clear();
+    try {
+        UserCmb->addItems(operatorNames(DM->FDCon1));
+    } catch (const DbError& e) {
+        error(this, e.text());
+    }
+    if (UserCmb->count() > 0)
+        UserCmb->setCurrentIndex(0);
+}
+
+void OperatorDialog::FormShow()
+{
+    fillOperators();
+    PasswordEdt->setFocus();
+}
+
+void OperatorDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void OperatorDialog::SureBtnClick()
+{
+    const QString name = trimBlanks(UserCmb->currentText());
+    bool ok = false;
+    try {
+        ok = !name.isEmpty() && operatorPasswordMatches(DM->FDCon1, name, PasswordEdt->text(), CipherPassPhrase);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (!ok) {
+        warn(this, QStringLiteral("密码不正确，请重新输入！"), QStringLiteral("密码错误"));
+        PasswordEdt->setFocus();
+        PasswordEdt->selectAll();
+        return;
+    }
+    CurrentOperator = name;
+    accepted_ = true;
+    FromLockScreen = false;
+    accept();
+}
+
+void OperatorDialog::BitBtn1Click() { reject(); }
+
+void OperatorDialog::hideEvent(QHideEvent* e)
+{
+    if (DM)
+        DM->FDQuery9.close();
+    QDialog::hideEvent(e);
+}
+
+} // namespace zorvik

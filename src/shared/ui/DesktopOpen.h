@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QUrl>
+#include <functional>
+
+namespace zorvik {
+
+// Opens a file or address with the desktop's default program (the shell's
+// "open"). Tests replace the opener.
+bool openWithDesktop(const QUrl& url);
+
+using DesktopOpener = std::function<bool(const QUrl&)>;
+void setDesktopOpener(DesktopOpener opener); // empty: the desktop again
+
+} // namespace zorvik
