@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTime>
@@ -348,6 +349,9 @@ bool TfrmMain::startSession()
         return false;
     readSettingsView();
     writeStatusPanels(true);
+    // Also fills the screen where no window manager maximises it.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     return true;
 }

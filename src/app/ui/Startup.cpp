@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTimer>
 
 namespace zorvik {
@@ -29,6 +32,12 @@ int runProgram(QApplication& app)
         return 1;
     }
     InstallSettings::setCurrent(settings);
+
+    // Chinese texts for Qt's own buttons and dialogs.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 
     // The title of the taskbar button; kept out of the window captions.
     QApplication::setApplicationDisplayName(QString());

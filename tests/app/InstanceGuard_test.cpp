@@ -1,0 +1,194 @@
+#include "app/InstanceGuard.h"
+#include "support/Fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace zorvik;
+
+namespace {
+
+TEST(GuardName, FromTheProgramFileName)
+{
+    const struct {
+        const char* file;
+        const char* guard;
+    } cases[] = {
+        {"zorvik", "zorvik"},
+        {"zorvik.exe", "zorvik"},
+        {"ZORVIK.EXE", "Zorvik"},
+        {"Zorvik", "Zorvik"},
+        {"zORVIK", "zorvik"},
+        {"Zorvik.Backup.exe", "Zorvik"},
+        {"/opt/library/ZorVik.bin", "Zorvik"},
+        {"zorvik2", "zorvik2"},
+        {"图书管理.exe", "图书管理"},
+        {".zorvik", ".zorvik"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(guardNameFromFileName(QString::fromUtf8(c.file)), QString::fromUtf8(c.guard)) << c.file;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Sockets go to a runtime folder of the test's own.
+class GuardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = qgetenv("XDG_RUNTIME_DIR");
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
+TEST_F(GuardTest, ASecondStartAsksTheFirstAndGivesWay)
+{
+    InstanceGuard first(QStringLiteral("Zorvik"));
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), QFileInfo(dir_.path()).absoluteFilePath());
+    int asked = 0;
+    QObject::connect(&first, &InstanceGuard::activationRequested, [&] { ++asked; });
+
+    InstanceGuard second(QStringLiteral("Zorvik"));
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+
+    // A renamed program file has a guard of its own.
+    InstanceGuard renamed(QStringLiteral("Zorvik2"));
+    EXPECT_TRUE(renamed.acquire());
+}
+
+TEST_F(GuardTest, TheGuardIsFreeAgainAfterTheFirstEnds)
+{
+    {
+        InstanceGuard first(QStringLiteral("Zorvik"));
+        ASSERT_TRUE(first.acquire());
+    }
+    InstanceGuard next(QStringLiteral("Zorvik"));
+    EXPECT_TRUE(next.acquire());
+}
+
+TEST_F(GuardTest, ASocketLeftByACrashDoesNotBlock)
+{
+    InstanceGuard guard(QStringLiteral("Zorvik"));
+    // A bound socket file nobody listens on, as a killed process leaves it.
+    const QByteArray path = QFile::encodeName(guard.socketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(guard.socketPath()));
+
+    EXPECT_TRUE(guard.acquire());
+    InstanceGuard second(QStringLiteral("Zorvik"));
+    EXPECT_FALSE(second.acquire()); // the new owner answers
+}
+
+// Two real program processes against a temporary program folder.
+class SecondInstanceTest : public GuardTest {
+protected:
+    QString program(const QString& name)
+    {
+        const QString built = QStringLiteral(ZORVIK_BINARY_DIR "/zorvik/zorvik");
+        const QString copy = QDir(folder_.path()).filePath(name);
+        if (!QFileInfo::exists(copy))
+            QFile::copy(built, copy);
+        return copy;
+    }
+    void start(QProcess& p, const QString& name)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zorvik.instance.info=true"));
+        p.setProcessEnvironment(env);
+        p.start(program(name), {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+    bool listening(const QString& guard)
+    {
+        return waitFor([&] { return QFileInfo::exists(QDir(dir_.path()).filePath(guard)); }, 15000);
+    }
+    static void stop(QProcess& p)
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    QTemporaryDir folder_;
+};
+
+TEST_F(SecondInstanceTest, RaisesTheFirstAndEnds)
+{
+    if (!QFileInfo::exists(QStringLiteral(ZORVIK_BINARY_DIR "/zorvik/zorvik")))
+        GTEST_SKIP() << "the program is not built";
+    zorvik_test::makeInstallation(folder_.path());
+
+    QProcess first;
+    start(first, QStringLiteral("zorvik"));
+    ASSERT_TRUE(listening(QStringLiteral("zorvik"))) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    start(second, QStringLiteral("zorvik"));
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    QByteArray log;
+    EXPECT_TRUE(waitFor([&] {
+        log += first.readAllStandardError();
+        return log.contains("activation requested");
+    })) << log.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A renamed program file starts beside the first.
+    QProcess renamed;
+    start(renamed, QStringLiteral("Zorvik2"));
+    EXPECT_TRUE(listening(QStringLiteral("Zorvik2")));
+    EXPECT_FALSE(renamed.waitForFinished(1000));
+    stop(renamed);
+
+    // A crashed first instance leaves its socket behind; the next start takes over.
+    first.kill();
+    first.waitForFinished(5000);
+    ASSERT_TRUE(QFileInfo::exists(QDir(dir_.path()).filePath(QStringLiteral("zorvik"))));
+    QProcess next;
+    start(next, QStringLiteral("zorvik"));
+    EXPECT_FALSE(next.waitForFinished(2000));
+    QProcess after;
+    start(after, QStringLiteral("zorvik"));
+    EXPECT_TRUE(after.waitForFinished(10000)); // the new first answers it
+    EXPECT_EQ(after.exitCode(), 0);
+    stop(next);
+}
+
+} // namespace

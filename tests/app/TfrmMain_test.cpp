@@ -1,0 +1,461 @@
+#include "app/TDM.h"
+#include "app/TfrmMain.h"
+#include "app/ui/MainTasks.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/db/Database.h"
+#include "shared/state.h"
+#include "shared/ui/DesktopOpen.h"
+#include "support/Fixture.h"
+#include "support/ui/UiRecorder.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace zorvik;
+using zorvik_test::UiRecorder;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("对不起，您没有这个权限！");
+
+class MainWindowTest : public zorvik_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        registerInstalledWindows();
+        main = std::make_unique<TfrmMain>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        for (const MainTask& t : mainTasks())
+            unregisterTask(t.handler);
+        registerInstalledWindows();
+        Fixture::TearDown();
+    }
+
+    // Registers a stand-in window for every task that shows a window, so
+    // that the test sees what would open.
+    void registerStandIns()
+    {
+        for (const MainTask& t : mainTasks()) {
+            if (t.kind == TaskKind::Modal)
+                registerDialog(t.handler, [](QWidget* p) { return new QDialog(p); });
+            else if (t.kind == TaskKind::Desk)
+                registerDesk(t.handler, [this] {
+                    ++desksMade;
+                    auto* w = new QWidget;
+                    w->resize(300, 200);
+                    return w;
+                });
+        }
+    }
+
+    void logIn()
+    {
+        ui.onDialog = [](QDialog* d) {
+            d->findChild<QLineEdit*>(QStringLiteral("PasswordEdt"))->setText(QStringLiteral("123"));
+            d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->click();
+        };
+        ASSERT_TRUE(main->startSession());
+        ui.onDialog = nullptr;
+        ui.dialogs.clear();
+    }
+
+    QAction* action(const QString& handler)
+    {
+        QString name = handler;
+        name.chop(5);
+        return main->findChild<QAction*>(name);
+    }
+
+    // Every flag a menu handler resets, set to its non-plain value.
+    static void dirtyFlags()
+    {
+        PlaceForBookEdit = PlaceForQikanEdit = KaibenForBookEdit = KaibenForQikanEdit = true;
+        YuzhongForBookEdit = YuzhongForQikanEdit = PublishForBookEdit = PublishForQikanEdit = true;
+        BooklbForBookEdit = BooklbForQikanEdit = ZhouqiForQikanEdit = DzbmForReaderEdit = true;
+        DzlbForReaderEdit = 1;
+        BookLostPrefilled = QikanLostPrefilled = true;
+        YajinFromReaderGrid = ZhuangtaiFromReaderGrid = LentBookOneItem = LentQikanOneItem = YajinOneReader = 1;
+    }
+    static int dirtyCount()
+    {
+        return PlaceForBookEdit + PlaceForQikanEdit + KaibenForBookEdit + KaibenForQikanEdit + YuzhongForBookEdit
+            + YuzhongForQikanEdit + PublishForBookEdit + PublishForQikanEdit + BooklbForBookEdit + BooklbForQikanEdit
+            + ZhouqiForQikanEdit + DzbmForReaderEdit + DzlbForReaderEdit + BookLostPrefilled + QikanLostPrefilled
+            + YajinFromReaderGrid + ZhuangtaiFromReaderGrid + LentBookOneItem + LentQikanOneItem + YajinOneReader;
+    }
+
+    // Runs every guarded task with the flags dirty and the records empty.
+    void walkGuardedTasks(const std::function<void(const MainTask&)>& check)
+    {
+        for (const MainTask& t : mainTasks()) {
+            if (t.right.isEmpty())
+                continue;
+            SCOPED_TRACE(t.handler.toStdString());
+            ui.messages.clear();
+            ui.dialogs.clear();
+            desksMade = 0;
+            dirtyFlags();
+            check(t);
+        }
+    }
+
+    UiRecorder ui;
+    std::unique_ptr<TfrmMain> main;
+    int desksMade = 0;
+};
+
+TEST_F(MainWindowTest, EveryEntryPointIsInTheTaskTable)
+{
+    int guarded = 0;
+    for (const MainTask& t : mainTasks()) {
+        SCOPED_TRACE(t.handler.toStdString());
+        ASSERT_NE(action(t.handler), nullptr);
+        EXPECT_EQ(action(t.handler)->text(), t.caption);
+        guarded += !t.right.isEmpty();
+    }
+    EXPECT_EQ(guarded, 64); // every task but lock, change of operator, exit, help and about
+    for (const ToolButtonDef& b : toolButtons()) {
+        auto* button = main->findChild<QToolButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name.toStdString();
+        EXPECT_EQ(button->text(), b.caption);
+        EXPECT_EQ(button->toolTip(), b.hint);
+        EXPECT_EQ(button->menu() != nullptr, !b.dropDown.empty());
+        for (const ToolDropItem& i : b.dropDown)
+            EXPECT_NE(findTask(i.handler), nullptr);
+        if (b.dropDown.empty())
+            EXPECT_NE(findTask(b.handler), nullptr);
+    }
+    auto* bar = main->findChild<QTreeWidget*>(QStringLiteral("RzGroupBar1"));
+    ASSERT_EQ(bar->topLevelItemCount(), 4);
+    int entries = 0;
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_TRUE(bar->topLevelItem(g)->isExpanded());
+        for (int i = 0; i < bar->topLevelItem(g)->childCount(); ++i, ++entries)
+            EXPECT_NE(findTask(bar->topLevelItem(g)->child(i)->data(0, Qt::UserRole).toString()), nullptr);
+    }
+    EXPECT_EQ(entries, 36);
+    const std::pair<const char*, Qt::Key> keys[] = {
+        {"Menu_help_helpClick", Qt::Key_F1},           {"Menu_base_manage_lentbookClick", Qt::Key_F2},
+        {"Menu_base_manage_xujiebookClick", Qt::Key_F3}, {"Menu_base_manage_returbookClick", Qt::Key_F4},
+        {"Menu_base_manage_lentqikanClick", Qt::Key_F5}, {"Menu_base_manage_xujieqikanClick", Qt::Key_F6},
+        {"Menu_base_manage_returqikanClick", Qt::Key_F7},
+    };
+    for (const auto& [handler, key] : keys)
+        EXPECT_EQ(action(QString::fromLatin1(handler))->shortcut(), QKeySequence(key)) << handler;
+}
+
+TEST_F(MainWindowTest, WithoutRightsNoTaskOpensAnything)
+{
+    exec(QStringLiteral("insert into pass (czy, pwd) values ('无权者', 'x')")); // every right at its default
+    CurrentOperator = QStringLiteral("无权者");
+    registerStandIns();
+    walkGuardedTasks([&](const MainTask& t) {
+        EXPECT_FALSE(main->runTask(t.handler));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, kNoRight);
+        EXPECT_EQ(ui.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dirtyCount(), 20); // no flag touched
+        EXPECT_TRUE(ui.dialogs.isEmpty());
+        EXPECT_EQ(desksMade, 0);
+    });
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
+{
+    registerStandIns();
+    walkGuardedTasks([&](const MainTask& t) {
+        EXPECT_TRUE(main->runTask(t.handler));
+        const int opened = ui.dialogs.size() + desksMade;
+        if (t.kind == TaskKind::Action) {
+            EXPECT_EQ(opened, 0);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, notInstalledText()); // compaction is not installed yet
+        } else {
+            EXPECT_EQ(opened, 1);
+            EXPECT_TRUE(ui.messages.empty());
+        }
+    });
+    // The flags the menu resets, task by task.
+    const struct {
+        const char* handler;
+        std::function<bool()> plain;
+        int flags;
+    } resets[] = {
+        {"Menu_stsz_placeClick", [] { return !PlaceForBookEdit && !PlaceForQikanEdit; }, 2},
+        {"Menu_stsz_kaibenClick", [] { return !KaibenForBookEdit && !KaibenForQikanEdit; }, 2},
+        {"Menu_stsz_languageClick", [] { return !YuzhongForBookEdit && !YuzhongForQikanEdit; }, 2},
+        {"Menu_stsz_publishClick", [] { return !PublishForBookEdit && !PublishForQikanEdit; }, 2},
+        {"Menu_stsz_booktypesetClick", [] { return !BooklbForBookEdit && !BooklbForQikanEdit; }, 2},
+        {"Menu_stsz_qikanzhouqi_setClick", [] { return !ZhouqiForQikanEdit; }, 1},
+        {"Menu_stsz_dzlbClick", [] { return DzlbForReaderEdit == 0; }, 1},
+        {"Menu_stsz_danweiClick", [] { return !DzbmForReaderEdit; }, 1},
+        {"Menu_base_manage_booklostClick", [] { return !BookLostPrefilled; }, 1},
+        {"Menu_base_manage_qikanlostClick", [] { return !QikanLostPrefilled; }, 1},
+        {"Menu_base_manage_yajinClick", [] { return YajinFromReaderGrid == 0; }, 1},
+        {"Menu_base_manage_zhuangtaiClick", [] { return ZhuangtaiFromReaderGrid == 0; }, 1},
+        {"Menu_View_AllLentBookClick", [] { return LentBookOneItem == 0; }, 1},
+        {"Menu_View_AllLentQikanClick", [] { return LentQikanOneItem == 0; }, 1},
+        {"Menu_View_AllMemberMoneyClick", [] { return YajinOneReader == 0; }, 1},
+        {"Menu_base_bookmanageClick", [] { return true; }, 0},
+    };
+    for (const auto& r : resets) {
+        dirtyFlags();
+        main->runTask(QString::fromLatin1(r.handler));
+        EXPECT_TRUE(r.plain()) << r.handler;
+        EXPECT_EQ(20 - dirtyCount(), r.flags) << r.handler; // and no other flag
+    }
+}
+
+TEST_F(MainWindowTest, ATaskWithoutItsWindowSaysSoAfterTheRight)
+{
+    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_base_bookmanageClick")));
+    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_base_bookmanageClick")));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+
+    ui.messages.clear();
+    main->runTask(QStringLiteral("Menu_help_aboutClick"));
+    EXPECT_EQ(ui.dialogs, QStringList{QStringLiteral("Tfrmabout")});
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(MainWindowTest, F2TwiceGivesOneDesk)
+{
+    registerStandIns();
+    logIn();
+    const QString lend = QStringLiteral("Menu_base_manage_lentbookClick");
+    QAction* f2 = action(lend);
+    ASSERT_EQ(f2->shortcut(), QKeySequence(Qt::Key_F2));
+    f2->trigger();
+    QWidget* first = main->desk(lend);
+    ASSERT_NE(first, nullptr);
+    const QPoint standard = main->mdiArea()->subWindowList().first()->pos();
+    f2->trigger();
+    EXPECT_EQ(desksMade, 1);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main->desk(lend), first);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), first);
+
+    // The return desk is a desk of its own; F2 then brings the lending desk forward.
+    action(QStringLiteral("Menu_base_manage_returbookClick"))->trigger();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    f2->trigger();
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), first);
+
+    // Closed, it is made anew at the standard place.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->desk(lend), nullptr);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    f2->trigger();
+    EXPECT_EQ(desksMade, 3);
+    ASSERT_NE(main->desk(lend), nullptr);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->pos(), standard);
+}
+
+TEST_F(MainWindowTest, FirstShowLogsInAndFillsTheWindow)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(programPath(QStringLiteral("background.jpg")), "JPG"));
+    logIn();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("岚舟图书管理系统"));
+    EXPECT_EQ(main->backgroundPath(), programPath(QStringLiteral("background.jpg")));
+    EXPECT_EQ(main->panelText(0), QStringLiteral("当前操作员：系统管理员"));
+    EXPECT_TRUE(main->panelText(2).startsWith(QStringLiteral("公历：2026年12月17日"))) << main->panelText(2).toStdString();
+    EXPECT_EQ(main->panelText(3), QStringLiteral("星期四"));
+    EXPECT_EQ(main->panelText(4).size(), 8); // hh:mm:ss
+
+    // Minimising and restoring never logs in again.
+    main->showMinimized();
+    QCoreApplication::processEvents();
+    main->showNormal();
+    main->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+}
+
+TEST_F(MainWindowTest, BackgroundPictureRule)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkBlue);
+    ASSERT_TRUE(img.save(programPath(QStringLiteral("background.jpg")), "JPG"));
+    QDir().mkpath(programPath(QStringLiteral("pic")));
+    ASSERT_TRUE(img.save(programPath(QStringLiteral("pic/lib.png")), "PNG"));
+    const struct {
+        const char* picpath;
+        QString shown;
+    } cases[] = {
+        {"", programPath(QStringLiteral("background.jpg"))},
+        {"731", programPath(QStringLiteral("background.jpg"))},
+        {"lib.png", programPath(QStringLiteral("pic/lib.png"))},
+        {"../zorvik.ini", QString()}, // only a file of "pic" can be the picture
+        {"missing.jpg", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picpath);
+        exec(QStringLiteral("update zvset set picpath=:p"), {{QStringLiteral("p"), QString::fromLatin1(c.picpath)}});
+        main = std::make_unique<TfrmMain>();
+        logIn();
+        EXPECT_EQ(main->backgroundPath(), c.shown);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST_F(MainWindowTest, CancelledLoginEndsWithoutTheExitQuestion)
+{
+    ui.onDialog = [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); };
+    EXPECT_FALSE(main->startSession());
+    EXPECT_EQ(ui.programEnds, 1);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+class ExitTest : public MainWindowTest {
+protected:
+    QString backupFile() const { return programPath(QStringLiteral("backup/Bak20261217.mdb")); }
+};
+
+TEST_F(ExitTest, NoClosesNothing)
+{
+    logIn();
+    ui.answers = {QMessageBox::No};
+    main->close();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("确定要退出 岚舟图书管理系统 吗？"));
+    EXPECT_EQ(ui.messages[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(ui.messages[0].icon, QMessageBox::Question);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(ui.programEnds, 0);
+    EXPECT_TRUE(DM->connected());
+}
+
+TEST_F(ExitTest, WithoutBackupHintOnlyOneQuestion)
+{
+    exec(QStringLiteral("update zvset set back_hint=0"));
+    logIn();
+    main->runTask(QStringLiteral("Menu_system_exitClick"));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("确定要退出 岚舟图书管理系统 吗？")});
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(ui.programEnds, 1);
+    EXPECT_FALSE(QFileInfo::exists(backupFile()));
+}
+
+TEST_F(ExitTest, BackupDeclined)
+{
+    logIn();
+    ui.answers = {QMessageBox::Yes, QMessageBox::No};
+    main->close();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("您确实要备份数据吗？备份数据将存放在\r\r〖") + programPath(QStringLiteral("backup/"))
+                                       + QStringLiteral("〗中！"));
+    EXPECT_EQ(ui.messages[1].title, QStringLiteral("提示"));
+    EXPECT_EQ(ui.messages[1].icon, QMessageBox::Question);
+    EXPECT_FALSE(QFileInfo::exists(backupFile()));
+    EXPECT_EQ(ui.programEnds, 1);
+    EXPECT_FALSE(DM->connected());
+}
+
+TEST_F(ExitTest, BackupWritesAnEncryptedCopy)
+{
+    logIn();
+    QFile earlier(backupFile());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier backup of the day");
+    earlier.close();
+    main->close();
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text, QStringLiteral("数据已成功备份为〖") + backupFile() + QStringLiteral("〗文件！"));
+    EXPECT_EQ(ui.messages[2].title, QStringLiteral("退出备份提示"));
+    EXPECT_EQ(ui.messages[2].icon, QMessageBox::Information);
+    EXPECT_TRUE(Database::opensWithKey(backupFile(), settings().databasePassword));
+    EXPECT_FALSE(Database::opensWithoutKey(backupFile()));
+    EXPECT_EQ(QDir(programPath(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(ui.programEnds, 1);
+}
+
+TEST_F(ExitTest, BackupIntoTheStoredFolder)
+{
+    QTemporaryDir elsewhere;
+    exec(QStringLiteral("update zvset set backpath=:p"), {{QStringLiteral("p"), elsewhere.path() + QStringLiteral("/")}});
+    logIn();
+    main->close();
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("〖") + elsewhere.path() + QStringLiteral("/〗")));
+    EXPECT_TRUE(Database::opensWithKey(elsewhere.filePath(QStringLiteral("Bak20261217.mdb")), settings().databasePassword));
+}
+
+TEST_F(ExitTest, AFailedBackupKeepsTheEarlierFileAndStillEnds)
+{
+    logIn();
+    const QByteArray before = "earlier backup of the day";
+    {
+        QFile earlier(backupFile());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(before);
+    }
+    // Writes beyond 4 KB fail while the copy runs, as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    main->close();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].icon, QMessageBox::Critical);
+    EXPECT_FALSE(ui.messages[2].text.isEmpty());
+    QFile earlier(backupFile());
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), before);
+    EXPECT_EQ(QDir(programPath(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(ui.programEnds, 1); // the program still ends
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFile)
+{
+    QList<QUrl> opened;
+    setDesktopOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    main->runTask(QStringLiteral("Menu_help_helpClick"));
+    ASSERT_EQ(ui.messages.size(), 1u); // not in the test's program folder
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("help.html")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    ui.messages.clear();
+    ASSERT_TRUE(QFile::copy(zorvik_test::sourcePath(QStringLiteral("data/help/help.html")), programPath(QStringLiteral("help.html"))));
+    action(QStringLiteral("Menu_help_helpClick"))->trigger();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(programPath(QStringLiteral("help.html")))});
+    setDesktopOpener({});
+}
+
+} // namespace
