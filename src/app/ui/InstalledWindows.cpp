@@ -1,5 +1,7 @@
 // The windows the main window's tasks open. A window that is built is added
 // here with one line; a task without an entry says "该功能尚未安装。".
+// A factory may prepare its window before it is shown: the password change
+// ("Menu_system_passeditClick") gets CurrentOperator in its EdtName.
 
 #include "app/TfrmMain.h"
 #include "app/Tfrmabout.h"
