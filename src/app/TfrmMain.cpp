@@ -7,9 +7,11 @@
 #include "app/Tfrmlogin.h"
 #include "app/Tfrmrelogin.h"
 #include "app/ui/MainTasks.h"
+#include "app/ui/MainWindowLink.h"
 #include "app/ui/TaskIcons.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
+#include "shared/LunarCalendar.h"
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
 #include "shared/ui/Messages.h"
@@ -43,9 +45,9 @@ namespace zorvik {
 
 namespace {
 
-// Single call point of the lunar date in the status bar: empty until the
-// lunar calendar is installed, and the panel then shows the solar date alone.
-QString lunarDateText(const QDate&) { return QString(); }
+// The one place the status bar asks for the lunar date; a date outside the
+// calendar data gives the solar date alone.
+QString lunarDateText(const QDate& d) { return LunarText(d); }
 
 QString weekdayName(const QDate& d)
 {
@@ -127,6 +129,7 @@ public:
         viewport()->update();
     }
     QString path() const { return path_; }
+    bool hasPicture() const { return !picture_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -170,10 +173,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
             [this] { panels_[4]->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))); });
     panels_[4]->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     Timer1->start();
+
+    // The settings window changes the caption and the picture at once.
+    MainWindowLink::setCaption = [this](const QString& caption) {
+        setWindowTitle(caption.isEmpty() ? kProgramCaption : caption);
+    };
+    MainWindowLink::setBackground = [this](const QImage& image) {
+        background_->setPicture(QPixmap::fromImage(image), QString());
+    };
 }
 
 TfrmMain::~TfrmMain()
 {
+    MainWindowLink::setCaption = {};
+    MainWindowLink::setBackground = {};
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -322,6 +335,7 @@ QString TfrmMain::panelText(int panel) const
 }
 
 QString TfrmMain::backgroundPath() const { return background_->path(); }
+bool TfrmMain::hasBackground() const { return background_->hasPicture(); }
 
 void TfrmMain::writeStatusPanels(bool withCalendar)
 {

@@ -37,7 +37,8 @@ public:
     QWidget* desk(const QString& handler) const;
     QMdiArea* mdiArea() const { return mdi_; }
     QString panelText(int panel) const;
-    QString backgroundPath() const;
+    QString backgroundPath() const; // the file shown, empty for none
+    bool hasBackground() const;
 
     // Lock screen, change of operator, help: the main window's own tasks.
     void lockScreen();

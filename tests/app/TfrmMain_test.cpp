@@ -1,6 +1,8 @@
 #include "app/TDM.h"
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
+#include "app/ui/MainWindowLink.h"
+#include "shared/LunarCalendar.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
@@ -286,9 +288,17 @@ TEST_F(MainWindowTest, FirstShowLogsInAndFillsTheWindow)
     EXPECT_EQ(main->windowTitle(), QStringLiteral("岚舟图书管理系统"));
     EXPECT_EQ(main->backgroundPath(), programPath(QStringLiteral("background.jpg")));
     EXPECT_EQ(main->panelText(0), QStringLiteral("当前操作员：系统管理员"));
-    EXPECT_TRUE(main->panelText(2).startsWith(QStringLiteral("公历：2026年12月17日"))) << main->panelText(2).toStdString();
+    EXPECT_EQ(main->panelText(2), QStringLiteral("公历：2026年12月17日  农历：") + LunarText(QDate(2026, 12, 17)));
     EXPECT_EQ(main->panelText(3), QStringLiteral("星期四"));
     EXPECT_EQ(main->panelText(4).size(), 8); // hh:mm:ss
+
+    // The settings window changes caption and picture at once.
+    MainWindowLink::setCaption(QStringLiteral("城东图书馆"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("城东图书馆"));
+    MainWindowLink::setBackground(QImage());
+    EXPECT_FALSE(main->hasBackground());
+    MainWindowLink::setBackground(img);
+    EXPECT_TRUE(main->hasBackground());
 
     // Minimising and restoring never logs in again.
     main->showMinimized();

@@ -1,11 +1,16 @@
 // The windows the main window's tasks open. A window that is built is added
 // here with one line; a task without an entry says "该功能尚未安装。".
-// A factory may prepare its window before it is shown: the password change
-// ("Menu_system_passeditClick") gets CurrentOperator in its EdtName.
 
 #include "app/TfrmMain.h"
 #include "app/Tfrmabout.h"
+#include "app/Tfrmsetquanxian.h"
+#include "app/Tfrmsetquanxian_add.h"
+#include "app/Tfrmsetquanxian_edit.h"
+#include "app/Tfrmsetxtcs.h"
 #include "app/ui/MainTasks.h"
+#include "shared/state.h"
+
+#include <QLineEdit>
 
 namespace zorvik {
 
@@ -23,6 +28,16 @@ void registerInstalledWindows()
     registerAction(QStringLiteral("Menu_system_exitClick"), [](TfrmMain& m) { m.close(); });
     registerAction(QStringLiteral("Menu_help_helpClick"), [](TfrmMain& m) { m.showHelp(); });
     dialog<Tfrmabout>("Menu_help_aboutClick");
+
+    // Operators, rights and system parameters.
+    registerDialog(QStringLiteral("Menu_system_passeditClick"), [](QWidget* parent) {
+        auto* d = new Tfrmsetquanxian_edit(parent);
+        d->EdtName->setText(CurrentOperator);
+        return d;
+    });
+    dialog<Tfrmsetquanxian_add>("Menu_system_czy_add_editClick");
+    dialog<Tfrmsetquanxian>("Menu_system_czy_quanxianClick");
+    dialog<Tfrmsetxtcs>("Menu_system_xtcs_setClick");
 }
 
 } // namespace zorvik
