@@ -1,7 +1,7 @@
 #include "app/TfrmMain.h"
 
-#include "app/Backup.h"
-#include "app/SettingsPaths.h"
+#include "app/DataBackup.h"
+#include "app/SystemParameters.h"
 #include "app/TDM.h"
 #include "app/Tfrmlikai.h"
 #include "app/Tfrmlogin.h"
@@ -381,7 +381,7 @@ void TfrmMain::readSettingsView()
             error(this, e.text());
         }
     }
-    const QString path = backgroundPicturePath(row.value(QStringLiteral("picpath")).toString());
+    const QString path = zorvik::backgroundPath(row.value(QStringLiteral("picpath")).toString());
     QPixmap pm;
     if (QFileInfo(path).isFile())
         pm.load(path);
@@ -544,11 +544,10 @@ void TfrmMain::offerExitBackup()
     if (!ask(this, QStringLiteral("您确实要备份数据吗？备份数据将存放在\r\r〖") + folder + QStringLiteral("〗中！"),
              QStringLiteral("提示")))
         return;
-    const QString file = exitBackupFile(folder, today());
+    QString file;
     try {
         Hourglass wait;
-        DM->closeAllQueries();
-        backupDatabaseTo(DM->FDCon1, file);
+        file = backupIntoFolder(*DM, folder, today());
     } catch (const DbError& e) {
         error(this, e.text());
         return;

@@ -191,8 +191,8 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
         const int opened = ui.dialogs.size() + desksMade;
         if (t.kind == TaskKind::Action) {
             EXPECT_EQ(opened, 0);
-            ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0].text, notInstalledText()); // compaction is not installed yet
+            ASSERT_FALSE(ui.messages.empty()); // the compaction asks first
+            EXPECT_EQ(ui.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
         } else {
             EXPECT_EQ(opened, 1);
             EXPECT_TRUE(ui.messages.empty());
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, BackgroundPictureRule)
         {"", programPath(QStringLiteral("background.jpg"))},
         {"731", programPath(QStringLiteral("background.jpg"))},
         {"lib.png", programPath(QStringLiteral("pic/lib.png"))},
-        {"../zorvik.ini", QString()}, // only a file of "pic" can be the picture
+        {"../zorvik.ini", QString()}, // not a picture: none shown
         {"missing.jpg", QString()},
     };
     for (const auto& c : cases) {

@@ -3,10 +3,14 @@
 
 #include "app/TfrmMain.h"
 #include "app/Tfrmabout.h"
+#include "app/Tfrmdatabackup.h"
+#include "app/Tfrmdataclearall.h"
+#include "app/Tfrmdatarestore.h"
 #include "app/Tfrmsetquanxian.h"
 #include "app/Tfrmsetquanxian_add.h"
 #include "app/Tfrmsetquanxian_edit.h"
 #include "app/Tfrmsetxtcs.h"
+#include "app/ui/CompactionTask.h"
 #include "app/ui/MainTasks.h"
 #include "shared/state.h"
 
@@ -38,6 +42,12 @@ void registerInstalledWindows()
     dialog<Tfrmsetquanxian_add>("Menu_system_czy_add_editClick");
     dialog<Tfrmsetquanxian>("Menu_system_czy_quanxianClick");
     dialog<Tfrmsetxtcs>("Menu_system_xtcs_setClick");
+
+    // Backup, restore, compaction and clearing.
+    dialog<Tfrmdatabackup>("Menu_data_backupClick");
+    dialog<Tfrmdatarestore>("Menu_data_restoreClick");
+    registerAction(QStringLiteral("Menu_data_compressClick"), [](TfrmMain& m) { runCompactionTask(&m); });
+    dialog<Tfrmdataclearall>("Menu_data_deletedataClick");
 }
 
 } // namespace zorvik
