@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
     }
 }
 
-TEST_F(MainWindowTest, ATaskWithoutItsWindowSaysSoAfterTheRight)
+TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
 {
     ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_base_bookmanageClick")));
     EXPECT_TRUE(main->runTask(QStringLiteral("Menu_base_bookmanageClick")));
@@ -237,10 +237,24 @@ TEST_F(MainWindowTest, ATaskWithoutItsWindowSaysSoAfterTheRight)
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
     EXPECT_TRUE(ui.dialogs.isEmpty());
 
-    ui.messages.clear();
-    main->runTask(QStringLiteral("Menu_help_aboutClick"));
-    EXPECT_EQ(ui.dialogs, QStringList{QStringLiteral("Tfrmabout")});
-    EXPECT_TRUE(ui.messages.empty());
+    // The windows that are installed open from their tasks.
+    const std::pair<const char*, const char*> installed[] = {
+        {"Menu_help_aboutClick", "Tfrmabout"},
+        {"Menu_system_passeditClick", "Tfrmsetquanxian_edit"},
+        {"Menu_system_czy_add_editClick", "Tfrmsetquanxian_add"},
+        {"Menu_system_czy_quanxianClick", "Tfrmsetquanxian"},
+        {"Menu_system_xtcs_setClick", "Tfrmsetxtcs"},
+        {"Menu_data_backupClick", "Tfrmdatabackup"},
+        {"Menu_data_restoreClick", "Tfrmdatarestore"},
+        {"Menu_data_deletedataClick", "Tfrmdataclearall"},
+    };
+    for (const auto& [handler, window] : installed) {
+        ui.messages.clear();
+        ui.dialogs.clear();
+        main->runTask(QString::fromLatin1(handler));
+        EXPECT_EQ(ui.dialogs, QStringList{QString::fromLatin1(window)}) << handler;
+        EXPECT_TRUE(ui.messages.empty()) << handler;
+    }
 }
 
 TEST_F(MainWindowTest, F2TwiceGivesOneDesk)
