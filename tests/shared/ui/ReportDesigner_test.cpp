@@ -268,6 +268,34 @@ TEST_F(ReportDesignerTest, MouseDragSnapsToWholeMillimetres)
     EXPECT_NEAR(moved.x(), r.x() + 5.4, 1.0);
     EXPECT_NEAR(moved.y(), r.y() + 3.3, 1.0);
     EXPECT_EQ(d->undoStack()->count(), 1);
+
+    // The bottom-right handle of the selected object resizes it on the grid.
+    d->selectObject(0, 2);
+    const QPointF corner = d->bandOrigin(0) + moved.bottomRight();
+    const QPointF to = corner + QPointF(-6.3, 2.2);
+    mouse(vp, QEvent::MouseButtonPress, view->mapFromScene(corner), Qt::LeftButton);
+    mouse(vp, QEvent::MouseMove, view->mapFromScene(to), Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, view->mapFromScene(to), Qt::NoButton);
+    const QRectF resized = d->currentTemplate().bands[0].objects[2].rect;
+    EXPECT_EQ(resized.topLeft(), moved.topLeft());
+    EXPECT_EQ(resized.right(), std::round(resized.right()));
+    EXPECT_NEAR(resized.right(), moved.right() - 6.3, 1.0);
+    EXPECT_NEAR(resized.bottom(), moved.bottom() + 2.2, 1.0);
+    EXPECT_EQ(d->undoStack()->count(), 2);
+
+    // The band's lower edge is dragged to a whole millimetre.
+    const double height = d->currentTemplate().bands[0].height;
+    const QPointF edge = d->bandOrigin(0) + QPointF(150, height);
+    const QPointF lower = edge + QPointF(0, 4.4);
+    mouse(vp, QEvent::MouseButtonPress, view->mapFromScene(edge), Qt::LeftButton);
+    mouse(vp, QEvent::MouseMove, view->mapFromScene(lower), Qt::LeftButton);
+    mouse(vp, QEvent::MouseButtonRelease, view->mapFromScene(lower), Qt::NoButton);
+    const double newHeight = d->currentTemplate().bands[0].height;
+    EXPECT_EQ(newHeight, std::round(newHeight));
+    EXPECT_NEAR(newHeight, height + 4.4, 1.0);
+    EXPECT_EQ(d->selection(), DesignSelection({{0, -1}}));
+    d->undoStack()->undo();
+    EXPECT_EQ(d->currentTemplate().bands[0].height, height);
 }
 
 // Bands: added in their place on the page, resized, removed; page setup.
@@ -357,6 +385,17 @@ TEST_F(ReportDesignerTest, PropertyPanelEditsTheSelectedObject)
     EXPECT_EQ(o->symbology, QStringLiteral("code39"));
     EXPECT_EQ(o->rect.x(), 7.25);
     EXPECT_EQ(d->undoStack()->count(), 2);
+
+    // The tree shows the band and its objects and selects what is clicked.
+    auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeObjects"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* band = tree->topLevelItem(0);
+    EXPECT_EQ(band->text(0), QStringLiteral("主数据"));
+    ASSERT_EQ(band->childCount(), 3);
+    EXPECT_EQ(band->child(1)->text(0), QStringLiteral("Meo_tsgname"));
+    tree->setCurrentItem(band->child(1));
+    EXPECT_EQ(d->selection(), DesignSelection({{0, 1}}));
+    EXPECT_EQ(name->text(), QStringLiteral("Meo_tsgname"));
 }
 
 // The preview lays the unsaved template out over the window's rows.
