@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -1566,8 +1567,24 @@ void ReportDesigner::pageSetup()
             mb->value());
 }
 
+void ReportDesigner::commitPendingEdit()
+{
+    // A value typed into the panel counts even when the toolbar is clicked
+    // before the field is left.
+    QWidget* w = QApplication::focusWidget();
+    if (!w || !isAncestorOf(w))
+        return;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        spin->interpretText();
+    else if (auto* box = qobject_cast<QAbstractSpinBox*>(w))
+        box->interpretText();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !qobject_cast<QComboBox*>(w->parentWidget()))
+        emit edit->editingFinished();
+}
+
 void ReportDesigner::preview()
 {
+    commitPendingEdit();
     QString failure;
     PreparedReport report;
     try {
@@ -1595,6 +1612,7 @@ void ReportDesigner::preview()
 
 bool ReportDesigner::save()
 {
+    commitPendingEdit();
     QString err;
     if (!t_.save(path_, &err)) {
         error(this, QStringLiteral("报表文件“%1”无法保存：%2").arg(QFileInfo(path_).fileName(), err));
@@ -1607,6 +1625,7 @@ bool ReportDesigner::save()
 
 bool ReportDesigner::confirmClose()
 {
+    commitPendingEdit();
     if (!isModified())
         return true;
     const QMessageBox::StandardButton b =

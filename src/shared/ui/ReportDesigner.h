@@ -117,6 +117,7 @@ private:
     void updateTitle();
     void updateActions();
     bool confirmClose();
+    void commitPendingEdit();
     ReportObject newObject(ObjectKind kind, const QString& field) const;
     void insertInto(int band, ReportObject o);
     void editSelected(const std::function<void(ReportObject&)>& edit);

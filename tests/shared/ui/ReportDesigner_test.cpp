@@ -446,6 +446,24 @@ TEST_F(ReportDesignerTest, ClosingWithChangesAsks)
     EXPECT_EQ(readFile(reportPath(QStringLiteral("book_bq2"))), original);
 }
 
+// A value still being typed in the panel is taken when the toolbar saves.
+TEST_F(ReportDesignerTest, ValueBeingTypedIsSaved)
+{
+    auto d = open(QStringLiteral("book_bq3"));
+    d->show();
+    d->activateWindow();
+    QApplication::processEvents();
+    d->selectObject(0, 2);
+    auto* text = d->findChild<QLineEdit*>(QStringLiteral("EdtText"));
+    text->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    text->setText(QStringLiteral("[frxDBDataset1.\"cbs\"]"));
+    d->findChild<QAction*>(QStringLiteral("ActSave"))->trigger();
+    EXPECT_EQ(parsed(readFile(reportPath(QStringLiteral("book_bq3")))).bands[0].objects[2].text,
+              QStringLiteral("[frxDBDataset1.\"cbs\"]"));
+}
+
 // The design action: the template file first, then the right, then the
 // designer.
 TEST_F(ReportDesignerTest, DesignActionChecksTheFileBeforeTheRight)
