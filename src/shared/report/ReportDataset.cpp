@@ -52,7 +52,9 @@ ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringL
         Query q(db);
         q.setSql(qm->orderBy().isEmpty() ? qm->baseSql()
                                          : qm->baseSql() + QStringLiteral(" order by ") + qm->orderBy());
-        for (auto it = qm->params().begin(); it != qm->params().end(); ++it)
+        // One copy: params() returns by value.
+        const QVariantMap params = qm->params();
+        for (auto it = params.begin(); it != params.end(); ++it)
             q.setParam(it.key(), it.value());
         q.open();
         ReportDataset d = fromQuery(q);

@@ -2,6 +2,7 @@
 #include "shared/report/ReportFiles.h"
 #include "shared/Environment.h"
 #include "app/TDM.h"
+#include "shared/db/QueryModel.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -314,4 +315,29 @@ TEST_F(BarcodeSheetValues, BindTheNumberAndNameTheLibrary)
     const ReportValues v = barcodeSheetValues(dm().FDCon1, QStringLiteral("qkbh"));
     EXPECT_EQ(v.value(QStringLiteral("BarCode1")), QStringLiteral("qkbh"));
     EXPECT_EQ(v.value(QStringLiteral("Meo_tsgname")), QStringLiteral("岚舟市图书馆"));
+}
+
+class SearchedGridDataset : public zorvik_test::Fixture {};
+
+// A grid rewritten by a search carries its values as parameters; printing it
+// must run the same statement with the same values.
+TEST_F(SearchedGridDataset, PrintsTheSearchedRowsWithTheirParameters)
+{
+    for (const char* n : {"TS1", "TS2", "TS3", "TS4", "TS5", "TS6"})
+        exec(QStringLiteral("insert into book (tsbh, tsmc, tsjg, zt) values (:n, :m, 10, '在馆')"),
+             {{QStringLiteral("n"), QString::fromLatin1(n)}, {QStringLiteral("m"), QStringLiteral("书")}});
+    QueryModel grid(&dm().FDCon1);
+    QVariantMap params;
+    QStringList marks;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral(":p%1").arg(i);
+        params.insert(name, QStringLiteral("TS%1").arg(i + 1));
+        marks << name;
+    }
+    grid.setQuery(QStringLiteral("select * from book where tsbh in (%1)").arg(marks.join(u',')), QStringLiteral("id"),
+                  params);
+    const ReportDataset d = ReportDataset::fromModel(grid, {});
+    ASSERT_EQ(d.rowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(d.value(r, QStringLiteral("tsbh")).toString(), QStringLiteral("TS%1").arg(r + 1));
 }
