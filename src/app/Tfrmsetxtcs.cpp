@@ -406,14 +406,20 @@ void Tfrmsetxtcs::Image1DblClick()
 
 void Tfrmsetxtcs::Chk_IC_ReadClick() { BtnTest->setEnabled(Chk_IC_Read->isChecked()); }
 
-void Tfrmsetxtcs::BtnTestClick()
+bool Tfrmsetxtcs::typedSpeed(int* speed)
 {
     bool ok = false;
-    const int speed = Cmbbtl->currentText().trimmed().toInt(&ok);
-    if (!ok) {
+    *speed = Cmbbtl->currentText().trimmed().toInt(&ok);
+    if (!ok)
         error(this, QStringLiteral("“%1”不是有效的整数。").arg(Cmbbtl->currentText().trimmed()), QStringLiteral("错误"));
+    return ok;
+}
+
+void Tfrmsetxtcs::BtnTestClick()
+{
+    int speed = 0;
+    if (!typedSpeed(&speed))
         return;
-    }
     readerClosed_ = false;
     if (openSharedIcReader(Cmbckh->currentIndex(), speed)) {
         info(this, QStringLiteral("IC卡读卡器测试连接成功！请保存设置。"), QStringLiteral("提示"));
@@ -427,8 +433,12 @@ void Tfrmsetxtcs::BtnTestClick()
 
 void Tfrmsetxtcs::Btn_IC_SaveClick()
 {
+    // The speed may have been edited since the test.
+    int speed = 0;
+    if (!typedSpeed(&speed))
+        return;
     try {
-        saveIcSettings(DM->FDCon1, Chk_IC_Read->isChecked(), Cmbckh->currentIndex(), Cmbbtl->currentText().trimmed().toInt());
+        saveIcSettings(DM->FDCon1, Chk_IC_Read->isChecked(), Cmbckh->currentIndex(), speed);
     } catch (const DbError& e) {
         error(this, e.text(), QStringLiteral("出错了"));
         return;

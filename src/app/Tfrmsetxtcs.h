@@ -61,6 +61,8 @@ private:
     void setPreview(const QImage& image);
     void closeReader();
     void remind(const QString& text);
+    // The speed typed in Cmbbtl; false after showing the conversion error.
+    bool typedSpeed(int* speed);
     void focusField(const QString& name);
 
     QImage preview_;

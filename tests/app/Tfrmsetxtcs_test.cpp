@@ -183,6 +183,21 @@ TEST_F(SettingsWindow, IcSaveOnlyAfterSuccessfulTest)
     EXPECT_EQ(changed(), (QStringList{QStringLiteral("IC_Btl"), QStringLiteral("Is_IC_Read")}));
 }
 
+TEST_F(SettingsWindow, IcSpeedEditedAfterTheTestIsCheckedOnSave)
+{
+    exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1, IC_Ckh = 2, IC_Btl = 9600"));
+    before = dm().FDTable1.readSettings();
+    Tfrmsetxtcs w;
+    w.show();
+    w.BtnTestClick();
+    ASSERT_TRUE(w.Btn_IC_Save->isEnabled());
+    w.Cmbbtl->setEditText(QStringLiteral("96OO"));
+    w.Btn_IC_SaveClick();
+    EXPECT_EQ(last(), QStringLiteral("“96OO”不是有效的整数。"));
+    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(changed().isEmpty());
+}
+
 TEST_F(SettingsWindow, BackgroundReplacedAndShown)
 {
     QImage pic(64, 48, QImage::Format_RGB32);
