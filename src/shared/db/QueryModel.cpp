@@ -100,8 +100,14 @@ void QueryModel::scheduleCount()
 {
     const int gen = generation_;
     QTimer::singleShot(0, this, [this, gen] {
-        if (gen == generation_)
+        if (gen != generation_)
+            return;
+        // Nothing may leave the event loop; the count stays unknown and is
+        // tried again by whoever needs it.
+        try {
             ensureCount();
+        } catch (const DbError&) {
+        }
     });
 }
 

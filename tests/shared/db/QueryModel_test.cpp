@@ -47,6 +47,17 @@ TEST_F(QueryModelTest, FirstPageBeforeCountThenAllRows)
     EXPECT_EQ(m.value(kRows - 1, QStringLiteral("tsbh")).toString(), QStringLiteral("B003000"));
 }
 
+TEST_F(QueryModelTest, AFailingDeferredCountLeavesTheFirstPage)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    ASSERT_FALSE(m.countKnown());
+    db.close(); // the count runs from the event loop, where nothing may throw
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.countKnown());
+    EXPECT_EQ(m.rowCount(), QueryModel::pageSize);
+}
+
 TEST_F(QueryModelTest, EveryRowInOrderWithBoundedCache)
 {
     for (const QString order : {QStringLiteral("id"), QStringLiteral("id desc"), QStringLiteral("tsmc desc")}) {
