@@ -68,6 +68,15 @@ void Tfrmsetquanxian_add::openList()
         DBGrid1->selectRow(0);
 }
 
+void Tfrmsetquanxian_add::refreshList()
+{
+    try {
+        list_->refresh();
+    } catch (const DbError& e) {
+        error(this, e.text(), QStringLiteral("出错了"));
+    }
+}
+
 void Tfrmsetquanxian_add::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -105,7 +114,7 @@ void Tfrmsetquanxian_add::AddBtnClick()
         UserEdt->setFocus();
         return;
     case OperatorAdd::Done:
-        list_->refresh();
+        refreshList();
         info(this, QStringLiteral("操作员添加成功！"));
         UserEdt->clear();
         PassEdt->clear();
@@ -140,7 +149,7 @@ void Tfrmsetquanxian_add::DeleteBtnClick()
     } catch (const DbError& e) {
         error(this, e.text(), QStringLiteral("出错了"));
     }
-    list_->refresh();
+    refreshList();
     if (list_->rowCount() > 0)
         DBGrid1->selectRow(std::min(row, list_->rowCount() - 1));
 }

@@ -33,6 +33,8 @@ protected:
 
 private:
     void openList();
+    // Reloads the list; a database error is shown, not thrown out of the handler.
+    void refreshList();
     QueryModel* list_;
 };
 

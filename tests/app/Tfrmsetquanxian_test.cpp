@@ -158,6 +158,23 @@ TEST_F(OperatorWindows, DeleteRules)
     EXPECT_EQ(w.list()->rowCount(), 2);
 }
 
+TEST_F(OperatorWindows, ALostConnectionIsShownNotThrownOutOfTheButtons)
+{
+    Tfrmsetquanxian_add w;
+    w.show();
+    w.DBGrid1->selectRow(1);
+    dm().FDCon1.close();
+    messages.clear();
+    w.DeleteBtnClick();
+    w.UserEdt->setText(QStringLiteral("王五"));
+    w.PassEdt->setText(QStringLiteral("x"));
+    w.AddBtnClick();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(last().title, QStringLiteral("出错了"));
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+}
+
 TEST_F(OperatorWindows, RightsSavedAreExactlyTheTickedItems)
 {
     Tfrmsetquanxian w;
