@@ -57,20 +57,16 @@ QString centsText(qint64 cents)
 
 bool parseCents(const QString& text, qint64* cents)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d{1,13})(?:\\.(\\d{0,2}))?\\s*$"));
+    // Up to four decimals, as a currency amount takes them; kept to whole
+    // cents, rounded half away from zero.
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d{0,13})(?:\\.(\\d{0,4}))?\\s*$"));
     const auto m = re.match(text);
-    if (!m.hasMatch()) {
-        static const QRegularExpression re2(QStringLiteral("^\\s*([+-]?)\\.(\\d{1,2})\\s*$"));
-        const auto m2 = re2.match(text);
-        if (!m2.hasMatch())
-            return false;
-        QString frac = m2.captured(2).leftJustified(2, u'0');
-        qint64 v = frac.toLongLong();
-        *cents = m2.captured(1) == QStringLiteral("-") ? -v : v;
-        return true;
-    }
-    QString frac = m.captured(3).leftJustified(2, u'0');
-    qint64 v = m.captured(2).toLongLong() * 100 + frac.toLongLong();
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return false;
+    const QString frac = m.captured(3).leftJustified(4, u'0');
+    qint64 v = m.captured(2).toLongLong() * 100 + frac.left(2).toLongLong();
+    if (frac.mid(2).toInt() >= 50)
+        ++v;
     *cents = m.captured(1) == QStringLiteral("-") ? -v : v;
     return true;
 }

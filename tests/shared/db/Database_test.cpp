@@ -234,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ParseCents,
                                            CentsCase{"0.05", true, 5}, CentsCase{"-1.5", true, -150},
                                            CentsCase{".5", true, 50}, CentsCase{"1.2.3", false, 0},
                                            CentsCase{"1,5", false, 0}, CentsCase{"", false, 0},
-                                           CentsCase{"1.234", false, 0}, CentsCase{"abc", false, 0}));
+                                           CentsCase{"1.234", true, 123}, CentsCase{"0.125", true, 13},
+                                           CentsCase{"-0.005", true, -1}, CentsCase{"1.23456", false, 0},
+                                           CentsCase{".", false, 0}, CentsCase{"abc", false, 0}));
 
 TEST(Money, CentsText)
 {
