@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         w.show();
         QApplication::processEvents();
         waitForFooter(w.grid());
-        std::printf("first screen with footers (%s): %.0f ms, %s rows, sum %s (target <= 300)\n", pass ? "warm" : "cold",
+        std::printf("first screen with footers (%s): %.0f ms, %s rows, sum %s (target <= 300)\n", pass ? "again" : "first in the process",
                     ms(t), qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("tsjg"))));
 
         for (const QString& node : {QStringLiteral("T-工业技术"), QStringLiteral("TP-自动化")}) {
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             waitForFooter(w.grid());
             std::printf("category filter %s (%s): %.0f ms, %s rows (target <= 500)\n", qPrintable(node),
-                        pass ? "warm" : "cold", ms(t), qPrintable(w.grid()->footerCountText()));
+                        pass ? "again" : "first in the process", ms(t), qPrintable(w.grid()->footerCountText()));
         }
         w.tree()->setCurrentItem(w.tree()->root());
         QApplication::processEvents();

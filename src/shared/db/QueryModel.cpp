@@ -57,7 +57,9 @@ void QueryModel::startQuery()
     rowCount_ = 0;
     try {
         Query q(db_);
-        q.setSql(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(base_, order_).arg(pageSize));
+        bool desc = false;
+        q.setSql(orderIsKey(&desc) ? keyedPageSql(QString(), desc ? QStringLiteral("DESC") : QStringLiteral("ASC"), pageSize, 0)
+                                   : QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(base_, order_).arg(pageSize));
         for (auto it = params_.begin(); it != params_.end(); ++it)
             q.setParam(it.key(), it.value());
         q.open();
@@ -145,24 +147,56 @@ QVariantList QueryModel::aggregate(const QStringList& exprs)
     return out;
 }
 
+bool QueryModel::singleTable(QString* table, QString* where) const
+{
+    static const QRegularExpression single(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:where\\s+(.+))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = single.match(base_);
+    if (!m.hasMatch())
+        return false;
+    *table = m.captured(1);
+    *where = m.captured(2).trimmed();
+    return true;
+}
+
 QString QueryModel::aggregateSql(const QString& exprs) const
 {
     // Over all columns of one table the totals are taken from the table
     // itself, so that its indexes serve them: a covering index for the whole
     // table, and for a condition the matching row ids from an index followed
     // by lookups, rather than a scan of every row through a subquery.
-    static const QRegularExpression single(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:where\\s+(.+))?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = single.match(base_);
-    if (m.hasMatch()) {
-        const QString table = m.captured(1);
-        const QString where = m.captured(2).trimmed();
-        if (where.isEmpty())
-            return QStringLiteral("SELECT %1 FROM %2").arg(exprs, table);
-        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2 WHERE %3)").arg(exprs, table, where);
+    QString table, where;
+    if (!singleTable(&table, &where))
+        return QStringLiteral("SELECT %1 FROM (%2)").arg(exprs, base_);
+    if (where.isEmpty())
+        return QStringLiteral("SELECT %1 FROM %2").arg(exprs, table);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2 WHERE %3)").arg(exprs, table, where);
+}
+
+QString QueryModel::keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const
+{
+    QString table, where;
+    if (!singleTable(&table, &where)) {
+        return QStringLiteral("SELECT * FROM (%1)%2 ORDER BY %3 %4 LIMIT %5 OFFSET %6")
+            .arg(base_, keyCondition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + keyCondition, key_, direction)
+            .arg(limit)
+            .arg(offset);
     }
-    return QStringLiteral("SELECT %1 FROM (%2)").arg(exprs, base_);
+    // The keys of the page first, from an index where the condition has one,
+    // then only those rows: a filter over a large table never sorts whole rows.
+    QStringList conditions;
+    if (!where.isEmpty())
+        conditions << QStringLiteral("(%1)").arg(where);
+    if (!keyCondition.isEmpty())
+        conditions << keyCondition;
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 ORDER BY %2 %4 LIMIT %5 OFFSET %6)"
+                          " ORDER BY %2 %4")
+        .arg(table, key_,
+             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+             direction)
+        .arg(limit)
+        .arg(offset);
 }
 
 void QueryModel::bindParams(Query& q) const
@@ -247,25 +281,19 @@ QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
         QVector<Row> rows;
         switch (how) {
         case FromStart:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
-                               .arg(base_, key, ascWord).arg(want).arg(first),
-                           {});
+            rows = runPage(keyedPageSql(QString(), ascWord, want, first), {});
             break;
         case AfterAnchor:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
-                               .arg(base_, key, fwd, ascWord).arg(want).arg(bestCost),
+            rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, fwd), ascWord, want, bestCost),
                            {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).second}});
             break;
         case BeforeAnchor:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
-                               .arg(base_, key, bwd, revWord).arg(want).arg(bestCost),
+            rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, bwd), revWord, want, bestCost),
                            {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).first}});
             std::reverse(rows.begin(), rows.end());
             break;
         case FromEnd:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
-                               .arg(base_, key, revWord).arg(want).arg(bestCost),
-                           {});
+            rows = runPage(keyedPageSql(QString(), revWord, want, bestCost), {});
             std::reverse(rows.begin(), rows.end());
             break;
         }

@@ -99,7 +99,11 @@ private:
     bool orderIsKey(bool* descending) const;
     void adoptCount(int n);
     void bindParams(Query& q) const;
+    // "select * from <table> [where ...]": the table and the condition.
+    bool singleTable(QString* table, QString* where) const;
     QString aggregateSql(const QString& exprs) const;
+    // A page in key order, after an optional condition on the key.
+    QString keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const;
 
     Database* db_;
     QString base_, order_, key_ = QStringLiteral("id");

@@ -134,3 +134,28 @@ TEST_F(QueryModelTest, TotalsAgreeWhateverTheStatementFormAndBringTheCount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryModelTest, FilteredPagesOfOneTableInKeyOrder)
+{
+    const QVariantMap p{{QStringLiteral("p"), 3.0}};
+    for (const QString order : {QStringLiteral("id"), QStringLiteral("id desc")}) {
+        QueryModel m(&db);
+        m.setQuery(QStringLiteral("select * from book where tsjg > :p or zt = '借出'"), order, p);
+        m.ensureCount();
+        Query ref(&db);
+        ref.setSql(QStringLiteral("SELECT tsbh FROM book WHERE tsjg > :p or zt = '借出' ORDER BY ") + order);
+        ref.setParam(QStringLiteral("p"), 3.0);
+        ref.open();
+        const QVector<QVariantList> want = ref.rows();
+        ASSERT_EQ(m.rowCount(), want.size());
+        // The end first, then the middle, then every row.
+        EXPECT_EQ(m.value(want.size() - 1, QStringLiteral("tsbh")), want.last().first());
+        EXPECT_EQ(m.value(want.size() / 2, QStringLiteral("tsbh")), want[want.size() / 2].first());
+        for (int r = 0; r < want.size(); ++r)
+            ASSERT_EQ(m.value(r, QStringLiteral("tsbh")), want[r].first()) << order.toStdString() << " row " << r;
+    }
+}
+
+} // namespace
