@@ -4,6 +4,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -56,7 +57,9 @@ void QueryModel::startQuery()
     rowCount_ = 0;
     try {
         Query q(db_);
-        q.setSql(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(base_, order_).arg(pageSize));
+        bool desc = false;
+        q.setSql(orderIsKey(&desc) ? keyedPageSql(QString(), desc ? QStringLiteral("DESC") : QStringLiteral("ASC"), pageSize, 0)
+                                   : QStringLiteral("SELECT * FROM (%1) ORDER BY %2 LIMIT %3").arg(base_, order_).arg(pageSize));
         for (auto it = params_.begin(); it != params_.end(); ++it)
             q.setParam(it.key(), it.value());
         q.open();
@@ -67,12 +70,7 @@ void QueryModel::startQuery()
             if (!fieldIndex_.contains(fields_[i].toLower()))
                 fieldIndex_.insert(fields_[i].toLower(), i);
         keyIndex_ = fieldIndex(key_);
-        moneyColumn_.fill(false, fields_.size());
-        for (const QString& m : money_) {
-            const int i = fieldIndex(m);
-            if (i >= 0)
-                moneyColumn_[i] = true;
-        }
+        mapColumns();
         QVector<Row> rows;
         for (const QVariantList& r : q.rows())
             rows << Row(r.begin(), r.end());
@@ -116,11 +114,14 @@ void QueryModel::ensureCount()
     if (!active_ || countKnown_)
         return;
     Query q(db_);
-    q.setSql(QStringLiteral("SELECT count(*) FROM (%1)").arg(base_));
-    for (auto it = params_.begin(); it != params_.end(); ++it)
-        q.setParam(it.key(), it.value());
+    q.setSql(aggregateSql(QStringLiteral("count(*)")));
+    bindParams(q);
     q.open();
-    const int n = static_cast<int>(q.value(0).toLongLong());
+    adoptCount(static_cast<int>(q.value(0).toLongLong()));
+}
+
+void QueryModel::adoptCount(int n)
+{
     countKnown_ = true;
     if (n > rowCount_) {
         beginInsertRows({}, rowCount_, n - 1);
@@ -139,14 +140,75 @@ QVariantList QueryModel::aggregate(const QStringList& exprs)
     QVariantList out;
     if (!active_ || exprs.isEmpty())
         return out;
+    const bool withCount = !countKnown_;
     Query q(db_);
-    q.setSql(QStringLiteral("SELECT %1 FROM (%2)").arg(exprs.join(u','), base_));
+    q.setSql(aggregateSql((withCount ? QStringLiteral("count(*),") : QString()) + exprs.join(u',')));
+    bindParams(q);
+    q.open();
+    const int first = withCount ? 1 : 0;
+    for (int i = 0; i < exprs.size(); ++i)
+        out << q.value(first + i);
+    if (withCount)
+        adoptCount(static_cast<int>(q.value(0).toLongLong()));
+    return out;
+}
+
+bool QueryModel::singleTable(QString* table, QString* where) const
+{
+    static const QRegularExpression single(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:where\\s+(.+))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = single.match(base_);
+    if (!m.hasMatch())
+        return false;
+    *table = m.captured(1);
+    *where = m.captured(2).trimmed();
+    return true;
+}
+
+QString QueryModel::aggregateSql(const QString& exprs) const
+{
+    // Over all columns of one table the totals are taken from the table
+    // itself, so that its indexes serve them: a covering index for the whole
+    // table, and for a condition the matching row ids from an index followed
+    // by lookups, rather than a scan of every row through a subquery.
+    QString table, where;
+    if (!singleTable(&table, &where))
+        return QStringLiteral("SELECT %1 FROM (%2)").arg(exprs, base_);
+    if (where.isEmpty())
+        return QStringLiteral("SELECT %1 FROM %2").arg(exprs, table);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2 WHERE %3)").arg(exprs, table, where);
+}
+
+QString QueryModel::keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const
+{
+    QString table, where;
+    if (!singleTable(&table, &where)) {
+        return QStringLiteral("SELECT * FROM (%1)%2 ORDER BY %3 %4 LIMIT %5 OFFSET %6")
+            .arg(base_, keyCondition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + keyCondition, key_, direction)
+            .arg(limit)
+            .arg(offset);
+    }
+    // The keys of the page first, from an index where the condition has one,
+    // then only those rows: a filter over a large table never sorts whole rows.
+    QStringList conditions;
+    if (!where.isEmpty())
+        conditions << QStringLiteral("(%1)").arg(where);
+    if (!keyCondition.isEmpty())
+        conditions << keyCondition;
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT %2 FROM %1%3 ORDER BY %2 %4 LIMIT %5 OFFSET %6)"
+                          " ORDER BY %2 %4")
+        .arg(table, key_,
+             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+             direction)
+        .arg(limit)
+        .arg(offset);
+}
+
+void QueryModel::bindParams(Query& q) const
+{
     for (auto it = params_.begin(); it != params_.end(); ++it)
         q.setParam(it.key(), it.value());
-    q.open();
-    for (int i = 0; i < exprs.size(); ++i)
-        out << q.value(i);
-    return out;
 }
 
 bool QueryModel::orderIsKey(bool* descending) const
@@ -225,25 +287,19 @@ QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
         QVector<Row> rows;
         switch (how) {
         case FromStart:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
-                               .arg(base_, key, ascWord).arg(want).arg(first),
-                           {});
+            rows = runPage(keyedPageSql(QString(), ascWord, want, first), {});
             break;
         case AfterAnchor:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
-                               .arg(base_, key, fwd, ascWord).arg(want).arg(bestCost),
+            rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, fwd), ascWord, want, bestCost),
                            {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).second}});
             break;
         case BeforeAnchor:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) WHERE %2 %3 :zv_anchor ORDER BY %2 %4 LIMIT %5 OFFSET %6")
-                               .arg(base_, key, bwd, revWord).arg(want).arg(bestCost),
+            rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, bwd), revWord, want, bestCost),
                            {{QStringLiteral(":zv_anchor"), anchors_.value(anchorPage).first}});
             std::reverse(rows.begin(), rows.end());
             break;
         case FromEnd:
-            rows = runPage(QStringLiteral("SELECT * FROM (%1) ORDER BY %2 %3 LIMIT %4 OFFSET %5")
-                               .arg(base_, key, revWord).arg(want).arg(bestCost),
-                           {});
+            rows = runPage(keyedPageSql(QString(), revWord, want, bestCost), {});
             std::reverse(rows.begin(), rows.end());
             break;
         }
@@ -302,15 +358,34 @@ void QueryModel::setCaptions(const QMap<QString, QString>& captions)
         emit headerDataChanged(Qt::Horizontal, 0, fields_.size() - 1);
 }
 
-void QueryModel::setMoneyFields(const QStringList& fields)
+void QueryModel::mapColumns()
 {
-    money_ = fields;
     moneyColumn_.fill(false, fields_.size());
     for (const QString& m : money_) {
         const int i = fieldIndex(m);
         if (i >= 0)
             moneyColumn_[i] = true;
     }
+    columnAlignment_.fill(0, fields_.size());
+    for (auto it = alignments_.begin(); it != alignments_.end(); ++it) {
+        const int i = fieldIndex(it.key());
+        if (i >= 0)
+            columnAlignment_[i] = it.value();
+    }
+}
+
+void QueryModel::setMoneyFields(const QStringList& fields)
+{
+    money_ = fields;
+    mapColumns();
+}
+
+void QueryModel::setFieldAlignments(const QMap<QString, int>& alignments)
+{
+    alignments_ = alignments;
+    mapColumns();
+    if (rowCount_ > 0 && !fields_.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount_ - 1, fields_.size() - 1), {Qt::TextAlignmentRole});
 }
 
 void QueryModel::setRowColor(std::function<QColor(const QueryModel&, int)> f) { rowColor_ = std::move(f); }
@@ -348,6 +423,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::TextAlignmentRole: {
+        if (index.column() < columnAlignment_.size() && columnAlignment_[index.column()] != 0)
+            return columnAlignment_[index.column()];
         if (index.column() < moneyColumn_.size() && moneyColumn_[index.column()])
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};

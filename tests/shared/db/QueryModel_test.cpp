@@ -116,3 +116,57 @@ TEST_F(QueryModelTest, RefreshSeesChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryModelTest, TotalsAgreeWhateverTheStatementFormAndBringTheCount)
+{
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    const struct {
+        const char* base;
+        QVariantMap params;
+        int rows;
+    } cases[] = {
+        {"select * from book", {}, kRows},
+        {"SELECT * FROM book WHERE zt = :zt", lent, kRows / 10},
+        {"select id, tsjg from book where zt = :zt", lent, kRows / 10},
+        {"select * from book b where b.zt = :zt", lent, kRows / 10},
+    };
+    for (const auto& c : cases) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromUtf8(c.base), QStringLiteral("id"), c.params);
+        EXPECT_FALSE(m.countKnown());
+        const QVariantList agg = m.aggregate({QStringLiteral("sum(tsjg)")});
+        EXPECT_TRUE(m.countKnown()) << c.base;
+        EXPECT_EQ(m.rowCount(), c.rows) << c.base;
+        const double want = scalar(db, QStringLiteral("SELECT sum(tsjg) FROM (%1)").arg(QString::fromUtf8(c.base)), c.params).toDouble();
+        EXPECT_DOUBLE_EQ(agg.value(0).toDouble(), want) << c.base;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QueryModelTest, FilteredPagesOfOneTableInKeyOrder)
+{
+    const QVariantMap p{{QStringLiteral("p"), 3.0}};
+    for (const QString order : {QStringLiteral("id"), QStringLiteral("id desc")}) {
+        QueryModel m(&db);
+        m.setQuery(QStringLiteral("select * from book where tsjg > :p or zt = '借出'"), order, p);
+        m.ensureCount();
+        Query ref(&db);
+        ref.setSql(QStringLiteral("SELECT tsbh FROM book WHERE tsjg > :p or zt = '借出' ORDER BY ") + order);
+        ref.setParam(QStringLiteral("p"), 3.0);
+        ref.open();
+        const QVector<QVariantList> want = ref.rows();
+        ASSERT_EQ(m.rowCount(), want.size());
+        // The end first, then the middle, then every row.
+        EXPECT_EQ(m.value(want.size() - 1, QStringLiteral("tsbh")), want.last().first());
+        EXPECT_EQ(m.value(want.size() / 2, QStringLiteral("tsbh")), want[want.size() / 2].first());
+        for (int r = 0; r < want.size(); ++r)
+            ASSERT_EQ(m.value(r, QStringLiteral("tsbh")), want[r].first()) << order.toStdString() << " row " << r;
+    }
+}
+
+} // namespace
