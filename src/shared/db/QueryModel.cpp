@@ -67,12 +67,7 @@ void QueryModel::startQuery()
             if (!fieldIndex_.contains(fields_[i].toLower()))
                 fieldIndex_.insert(fields_[i].toLower(), i);
         keyIndex_ = fieldIndex(key_);
-        moneyColumn_.fill(false, fields_.size());
-        for (const QString& m : money_) {
-            const int i = fieldIndex(m);
-            if (i >= 0)
-                moneyColumn_[i] = true;
-        }
+        mapColumns();
         QVector<Row> rows;
         for (const QVariantList& r : q.rows())
             rows << Row(r.begin(), r.end());
@@ -114,7 +109,11 @@ void QueryModel::ensureCount()
     for (auto it = params_.begin(); it != params_.end(); ++it)
         q.setParam(it.key(), it.value());
     q.open();
-    const int n = static_cast<int>(q.value(0).toLongLong());
+    adoptCount(static_cast<int>(q.value(0).toLongLong()));
+}
+
+void QueryModel::adoptCount(int n)
+{
     countKnown_ = true;
     if (n > rowCount_) {
         beginInsertRows({}, rowCount_, n - 1);
@@ -133,14 +132,24 @@ QVariantList QueryModel::aggregate(const QStringList& exprs)
     QVariantList out;
     if (!active_ || exprs.isEmpty())
         return out;
+    const bool withCount = !countKnown_;
     Query q(db_);
-    q.setSql(QStringLiteral("SELECT %1 FROM (%2)").arg(exprs.join(u','), base_));
+    q.setSql(QStringLiteral("SELECT %1%2 FROM (%3)")
+                 .arg(withCount ? QStringLiteral("count(*),") : QString(), exprs.join(u','), base_));
+    bindParams(q);
+    q.open();
+    const int first = withCount ? 1 : 0;
+    for (int i = 0; i < exprs.size(); ++i)
+        out << q.value(first + i);
+    if (withCount)
+        adoptCount(static_cast<int>(q.value(0).toLongLong()));
+    return out;
+}
+
+void QueryModel::bindParams(Query& q) const
+{
     for (auto it = params_.begin(); it != params_.end(); ++it)
         q.setParam(it.key(), it.value());
-    q.open();
-    for (int i = 0; i < exprs.size(); ++i)
-        out << q.value(i);
-    return out;
 }
 
 bool QueryModel::orderIsKey(bool* descending) const
@@ -296,15 +305,34 @@ void QueryModel::setCaptions(const QMap<QString, QString>& captions)
         emit headerDataChanged(Qt::Horizontal, 0, fields_.size() - 1);
 }
 
-void QueryModel::setMoneyFields(const QStringList& fields)
+void QueryModel::mapColumns()
 {
-    money_ = fields;
     moneyColumn_.fill(false, fields_.size());
     for (const QString& m : money_) {
         const int i = fieldIndex(m);
         if (i >= 0)
             moneyColumn_[i] = true;
     }
+    columnAlignment_.fill(0, fields_.size());
+    for (auto it = alignments_.begin(); it != alignments_.end(); ++it) {
+        const int i = fieldIndex(it.key());
+        if (i >= 0)
+            columnAlignment_[i] = it.value();
+    }
+}
+
+void QueryModel::setMoneyFields(const QStringList& fields)
+{
+    money_ = fields;
+    mapColumns();
+}
+
+void QueryModel::setFieldAlignments(const QMap<QString, int>& alignments)
+{
+    alignments_ = alignments;
+    mapColumns();
+    if (rowCount_ > 0 && !fields_.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount_ - 1, fields_.size() - 1), {Qt::TextAlignmentRole});
 }
 
 void QueryModel::setRowColor(std::function<QColor(const QueryModel&, int)> f) { rowColor_ = std::move(f); }
@@ -342,6 +370,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::TextAlignmentRole: {
+        if (index.column() < columnAlignment_.size() && columnAlignment_[index.column()] != 0)
+            return columnAlignment_[index.column()];
         if (index.column() < moneyColumn_.size() && moneyColumn_[index.column()])
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};

@@ -13,6 +13,7 @@
 namespace zorvik {
 
 class Database;
+class Query;
 
 // A query shown in a grid. Rows are fetched in pages as the view asks for
 // them and only a bounded number of pages is kept, however far the user
@@ -64,8 +65,13 @@ public:
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 
     // Count and sums over the whole result, computed by the database:
-    // exprs are fixed aggregate expressions such as "sum(tsjg)".
+    // exprs are fixed aggregate expressions such as "sum(tsjg)". When the row
+    // count is not known yet it is taken in the same statement.
     QVariantList aggregate(const QStringList& exprs);
+
+    // Alignment of a field's cells; fields without one take the default
+    // (money right, the rest the view's).
+    void setFieldAlignments(const QMap<QString, int>& alignments);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -91,6 +97,8 @@ private:
     void startQuery();
     void scheduleCount();
     bool orderIsKey(bool* descending) const;
+    void adoptCount(int n);
+    void bindParams(Query& q) const;
 
     Database* db_;
     QString base_, order_, key_ = QStringLiteral("id");
@@ -100,6 +108,9 @@ private:
     QMap<QString, QString> captions_;
     QStringList money_;
     QVector<bool> moneyColumn_;
+    QMap<QString, int> alignments_;
+    QVector<int> columnAlignment_;
+    void mapColumns();
     std::function<QColor(const QueryModel&, int)> rowColor_;
 
     bool active_ = false;

@@ -1,0 +1,145 @@
+#include "catalogue/ItemOperations.h"
+
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/TableWriter.h"
+#include "shared/db/Transaction.h"
+
+namespace zorvik {
+
+namespace {
+const QString kInLibrary = QStringLiteral("在馆");
+const QString kWithdrawn = QStringLiteral("注销");
+
+int countByNumber(Database& db, const ItemTables& t, const QString& number)
+{
+    return scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :n").arg(t.items, t.number),
+                  {{QStringLiteral("n"), number}})
+        .toInt();
+}
+
+bool existsById(Database& db, const ItemTables& t, qint64 id)
+{
+    return scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), id}})
+               .toInt()
+        > 0;
+}
+
+ItemCheck refused(ItemRefusal r, int index, const QString& status = QString()) { return {r, index, status}; }
+} // namespace
+
+const ItemTables& bookTables()
+{
+    static const ItemTables t{QStringLiteral("book"),    QStringLiteral("tsbh"),     QStringLiteral("tsmc"),
+                              QStringLiteral("lentbook"), QStringLiteral("tszt"),     QStringLiteral("lostbook"),
+                              QStringLiteral("zxbook")};
+    return t;
+}
+
+const ItemTables& qikanTables()
+{
+    static const ItemTables t{QStringLiteral("qikan"),     QStringLiteral("qkbh"),     QStringLiteral("qkmc"),
+                              QStringLiteral("lentqikan"), QStringLiteral("qkzt"),     QStringLiteral("lostqikan"),
+                              QStringLiteral("zxqikan")};
+    return t;
+}
+
+int openLoans(Database& db, const ItemTables& t, const QString& number)
+{
+    return scalar(db,
+                  QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :n AND %3 = :open AND sfzx = 0")
+                      .arg(t.loans, t.number, t.loanStatus),
+                  {{QStringLiteral("n"), number}, {QStringLiteral("open"), QStringLiteral("未还")}})
+        .toInt();
+}
+
+ItemCheck checkWithdrawable(Database& db, const ItemTables& t, const QVector<ListedItem>& items)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (countByNumber(db, t, items[i].number) == 0)
+            return refused(ItemRefusal::Missing, i);
+        if (items[i].status != kInLibrary)
+            return refused(ItemRefusal::NotInLibrary, i, items[i].status);
+    }
+    return {};
+}
+
+ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedItem>& items, const QString& reason,
+                        const QString& remark, const QString& date, const QString& operatorName)
+{
+    Transaction tr(db);
+    TableWriter writer(db);
+    for (int i = 0; i < items.size(); ++i) {
+        const ListedItem& it = items[i];
+        // The list may be older than the database: only a book still in the
+        // library is withdrawn, else the whole batch stays as it was.
+        const int changed = execSql(
+            db, QStringLiteral("UPDATE %1 SET zt = :w WHERE %2 = :n AND zt = :in").arg(t.items, t.number),
+            {{QStringLiteral("w"), kWithdrawn}, {QStringLiteral("n"), it.number}, {QStringLiteral("in"), kInLibrary}});
+        if (changed == 0) {
+            const QString now = scalar(db, QStringLiteral("SELECT zt FROM %1 WHERE %2 = :n ORDER BY id LIMIT 1")
+                                               .arg(t.items, t.number),
+                                       {{QStringLiteral("n"), it.number}})
+                                    .toString();
+            return countByNumber(db, t, it.number) == 0 ? refused(ItemRefusal::Missing, i)
+                                                        : refused(ItemRefusal::NotInLibrary, i, now);
+        }
+        writer.append(t.withdrawals, {{t.number, it.number},
+                                      {QStringLiteral("zxrq"), date},
+                                      {QStringLiteral("zxjsr"), operatorName},
+                                      {QStringLiteral("zxyy"), reason.trimmed()},
+                                      {QStringLiteral("bz"), remark.trimmed()}});
+    }
+    tr.commit();
+    return {};
+}
+
+ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item)
+{
+    Transaction tr(db);
+    execSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(t.withdrawals, t.number),
+            {{QStringLiteral("n"), item.number}});
+    // Only a withdrawn item goes back; one changed elsewhere keeps its status.
+    const int changed = execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND zt = :w").arg(t.items),
+                                {{QStringLiteral("in"), kInLibrary},
+                                 {QStringLiteral("id"), item.id},
+                                 {QStringLiteral("w"), kWithdrawn}});
+    if (changed == 0)
+        return refused(existsById(db, t, item.id) ? ItemRefusal::NotWithdrawn : ItemRefusal::Missing, 0);
+    tr.commit();
+    return {};
+}
+
+ItemCheck checkDeletable(Database& db, const ItemTables& t, const QVector<ListedItem>& items)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (!existsById(db, t, items[i].id))
+            return refused(ItemRefusal::Missing, i);
+        if (openLoans(db, t, items[i].number) > 0)
+            return refused(ItemRefusal::OnLoan, i);
+    }
+    return {};
+}
+
+ItemCheck deleteItems(Database& db, const ItemTables& t, const QVector<ListedItem>& items)
+{
+    Transaction tr(db);
+    const ItemCheck check = checkDeletable(db, t, items);
+    if (!check.ok())
+        return check;
+    for (int i = 0; i < items.size(); ++i) {
+        const ListedItem& it = items[i];
+        if (execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), it.id}}) == 0)
+            return refused(ItemRefusal::Missing, i);
+        // The history of a number belongs to every copy that carries it.
+        if (countByNumber(db, t, it.number) > 0)
+            continue;
+        for (const QString& table : {t.loans, t.losses, t.withdrawals})
+            execSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(table, t.number),
+                    {{QStringLiteral("n"), it.number}});
+    }
+    tr.commit();
+    return {};
+}
+
+} // namespace zorvik

@@ -1,0 +1,424 @@
+#include "shared/ui/DataGrid.h"
+
+#include "shared/ColumnSettings.h"
+#include "shared/Environment.h"
+#include "shared/db/Database.h"
+#include "shared/db/QueryModel.h"
+#include "shared/db/TableWriter.h"
+#include "shared/ui/Messages.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zorvik {
+
+// The footer row: one cell under every visible column, following the
+// columns as they are moved, resized and scrolled.
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) { setObjectName(QStringLiteral("GridFooter")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        QTableView* view = grid_->view_;
+        QHeaderView* header = view->horizontalHeader();
+        const int x0 = view->frameWidth() + (view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0);
+        const QStringList fields = grid_->model_->fieldNames();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        int shown = 0;
+        for (int v = 0; v < header->count(); ++v) {
+            const int logical = header->logicalIndex(v);
+            if (header->isSectionHidden(logical))
+                continue;
+            const QRect cell(x0 + header->sectionViewportPosition(logical), 1, header->sectionSize(logical), height() - 1);
+            QString text;
+            if (shown == 0)
+                text = grid_->footerLabel_;
+            else if (shown == 1)
+                text = grid_->footerCount_;
+            if (logical < fields.size() && grid_->footerValues_.contains(fields[logical].toLower()))
+                text = grid_->footerValues_.value(fields[logical].toLower());
+            ++shown;
+            if (cell.right() < x0)
+                continue;
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            if (!text.isEmpty()) {
+                p.setPen(palette().color(QPalette::ButtonText));
+                p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignCenter, text);
+            }
+        }
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+DataGrid::DataGrid(Database* db, QWidget* parent) : QFrame(parent), db_(db)
+{
+    setFrameShape(QFrame::StyledPanel);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("GridView"));
+    view_->setFrameShape(QFrame::NoFrame);
+    model_ = new QueryModel(db, this);
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+
+    footer_ = new GridFooter(this);
+    footer_->setFixedHeight(fontMetrics().height() + 8);
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    hbar_->setObjectName(QStringLiteral("GridHorizontalBar"));
+    hbar_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(footer_);
+    layout->addWidget(hbar_);
+
+    // The view's own horizontal bar is kept off so that the footer can sit
+    // between the rows and the bar.
+    QScrollBar* inner = view_->horizontalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int lo, int hi) {
+        hbar_->setRange(lo, hi);
+        hbar_->setPageStep(inner->pageStep());
+        hbar_->setSingleStep(inner->singleStep());
+        hbar_->setVisible(hi > lo);
+    });
+    connect(inner, &QScrollBar::valueChanged, hbar_, &QScrollBar::setValue);
+    connect(hbar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    connect(inner, &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, footer_, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFooter);
+    connect(model_, &QueryModel::countChanged, footer_, qOverload<>(&QWidget::update));
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row()); });
+    view_->viewport()->installEventFilter(this);
+}
+
+DataGrid::~DataGrid() = default;
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Let the view move to the clicked row first.
+        QTimer::singleShot(0, this, [this] { emit gridDoubleClicked(); });
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void DataGrid::setQuery(const QString& base, const QString& orderBy, const QVariantMap& params)
+{
+    baseOrder_ = orderBy;
+    model_->setQuery(base, orderBy, params);
+    if (!sortKeys_.isEmpty())
+        applyOrder();
+}
+
+void DataGrid::refresh() { model_->refresh(); }
+
+void DataGrid::close()
+{
+    ++generation_;
+    model_->deactivate();
+    footerCount_.clear();
+    footerValues_.clear();
+    footer_->update();
+}
+
+bool DataGrid::isOpen() const { return model_->isActive(); }
+bool DataGrid::hasRows() const { return model_->isActive() && model_->rowCount() > 0; }
+int DataGrid::rowCount() const { return model_->rowCount(); }
+
+void DataGrid::setColumnKind(const QString& table, const QStringList& leftOut)
+{
+    kind_ = table;
+    leftOut_ = leftOut;
+}
+
+bool DataGrid::applyColumnSettings()
+{
+    const GridKind* kind = gridKind(kind_);
+    QHeaderView* header = view_->horizontalHeader();
+    QMap<QString, QString> captions;
+    QMap<QString, int> alignments;
+    bool ok = true;
+    try {
+        const QVector<ColumnRow> rows = readColumnRows(*db_, kind_, leftOut_);
+        designFields_.clear();
+        for (const ColumnRow& r : rows)
+            designFields_ << r.field.toLower();
+        // Fields of the query that no row describes are not shown.
+        const QStringList fields = model_->fieldNames();
+        for (int logical = 0; logical < fields.size(); ++logical)
+            if (!designFields_.contains(fields[logical].toLower()))
+                header->setSectionHidden(logical, true);
+        for (int k = 0; k < rows.size(); ++k) {
+            const ColumnRow& r = rows[k];
+            const int logical = model_->fieldIndex(r.field);
+            if (logical < 0)
+                throw DbError(QStringLiteral("字段“%1”（%2）在数据集中不存在！").arg(r.field, r.caption));
+            header->moveSection(header->visualIndex(logical), k);
+            if (!r.shown) {
+                header->setSectionHidden(logical, true);
+                continue;
+            }
+            header->setSectionHidden(logical, false);
+            captions.insert(r.field, r.caption);
+            header->resizeSection(logical, r.width);
+            const bool left = kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive);
+            alignments.insert(r.field, int(left ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter));
+        }
+    } catch (const DbError& e) {
+        error(this, e.text());
+        ok = false;
+    }
+    model_->setCaptions(captions);
+    model_->setFieldAlignments(alignments);
+    footer_->update();
+    return ok;
+}
+
+void DataGrid::saveColumnLayout()
+{
+    QHeaderView* header = view_->horizontalHeader();
+    const QStringList fields = model_->fieldNames();
+    QVector<ColumnLayout> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || logical >= fields.size())
+            continue;
+        if (!designFields_.contains(fields[logical].toLower()))
+            continue;
+        columns.append({fields[logical], header->sectionSize(logical), v});
+    }
+    zorvik::saveColumnLayout(*db_, kind_, columns);
+}
+
+QVector<DataGrid::VisibleColumn> DataGrid::visibleColumns() const
+{
+    QVector<VisibleColumn> out;
+    QHeaderView* header = view_->horizontalHeader();
+    const QStringList fields = model_->fieldNames();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || logical >= fields.size())
+            continue;
+        out.append({fields[logical], model_->headerData(logical, Qt::Horizontal).toString(), header->sectionSize(logical)});
+    }
+    return out;
+}
+
+void DataGrid::setFooter(const QString& label, const QVector<FooterSum>& sums)
+{
+    footerLabel_ = label;
+    footerSums_.clear();
+    for (const FooterSum& s : sums)
+        if (isIdentifier(s.field))
+            footerSums_ << s;
+    footer_->update();
+}
+
+void DataGrid::scheduleFooter()
+{
+    const int gen = ++generation_;
+    footerCount_.clear();
+    footerValues_.clear();
+    footer_->update();
+    QTimer::singleShot(0, this, [this, gen] {
+        if (gen == generation_)
+            updateFooter();
+    });
+}
+
+void DataGrid::updateFooter()
+{
+    footerValues_.clear();
+    footerCount_.clear();
+    if (!model_->isActive()) {
+        footer_->update();
+        return;
+    }
+    QStringList exprs;
+    for (const FooterSum& s : footerSums_)
+        exprs << QStringLiteral("sum(%1)").arg(s.field);
+    try {
+        // The count comes with the sums when it is not known yet.
+        const QVariantList values = exprs.isEmpty() ? QVariantList() : model_->aggregate(exprs);
+        model_->ensureCount();
+        footerCount_ = QString::number(model_->rowCount());
+        for (int i = 0; i < footerSums_.size() && i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            footerValues_.insert(footerSums_[i].field.toLower(),
+                                 footerSums_[i].money ? centsText(toCents(v.toDouble()))
+                                                      : QString::number(qRound64(v.toDouble())));
+        }
+    } catch (const DbError&) {
+        // A failing total leaves the footer empty; the rows are still shown.
+    }
+    footer_->update();
+}
+
+QString DataGrid::footerText(const QString& field) const { return footerValues_.value(field.toLower()); }
+QString DataGrid::footerLabelText() const { return footerLabel_; }
+QString DataGrid::footerCountText() const { return footerCount_; }
+
+void DataGrid::setRowColor(std::function<QColor(const QueryModel&, int)> f) { model_->setRowColor(std::move(f)); }
+
+QVector<int> DataGrid::selectedRows() const
+{
+    QVector<int> rows;
+    for (const QItemSelectionRange& r : view_->selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QVector<int> DataGrid::actionRows() const
+{
+    const QVector<int> sel = selectedRows();
+    if (sel.size() > 1)
+        return sel;
+    const int cur = currentRow();
+    return cur >= 0 ? QVector<int>{cur} : QVector<int>{};
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = view_->currentIndex();
+    if (i.isValid())
+        return i.row();
+    return hasRows() ? 0 : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    QHeaderView* header = view_->horizontalHeader();
+    int column = 0;
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v))) {
+            column = header->logicalIndex(v);
+            break;
+        }
+    view_->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::clearRowSelection() { view_->selectionModel()->clearSelection(); }
+
+QVariant DataGrid::value(int row, const QString& field) const { return model_->value(row, field); }
+QVariant DataGrid::currentValue(const QString& field) const
+{
+    const int row = currentRow();
+    return row >= 0 ? model_->value(row, field) : QVariant();
+}
+
+void DataGrid::headerClicked(int logical)
+{
+    const QStringList fields = model_->fieldNames();
+    if (logical < 0 || logical >= fields.size())
+        return;
+    const QString field = fields[logical];
+    QVector<QPair<QString, bool>> keys = sortKeys_;
+    const bool add = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    int at = -1;
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i].first.compare(field, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at >= 0) {
+        const bool desc = !keys[at].second;
+        if (!add)
+            keys = {{field, desc}};
+        else
+            keys[at].second = desc;
+    } else if (add) {
+        keys.append({field, false});
+    } else {
+        keys = {{field, false}};
+    }
+    try {
+        sortBy(keys);
+    } catch (const DbError& e) {
+        error(this, e.text());
+    }
+}
+
+void DataGrid::sortBy(const QVector<QPair<QString, bool>>& keys)
+{
+    sortKeys_.clear();
+    // Only names of the query's own fields enter the statement.
+    const QStringList fields = model_->fieldNames();
+    for (const auto& k : keys) {
+        const int i = model_->fieldIndex(k.first);
+        if (i >= 0 && isIdentifier(fields[i]))
+            sortKeys_.append({fields[i], k.second});
+    }
+    applyOrder();
+}
+
+void DataGrid::clearSortOrder()
+{
+    sortKeys_.clear();
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void DataGrid::applyOrder()
+{
+    QHeaderView* header = view_->horizontalHeader();
+    if (model_->baseSql().isEmpty())
+        return;
+    if (sortKeys_.isEmpty()) {
+        header->setSortIndicatorShown(false);
+        model_->setOrderBy(baseOrder_);
+        return;
+    }
+    QStringList parts;
+    bool hasKey = false;
+    for (const auto& k : sortKeys_) {
+        parts << (k.second ? k.first + QStringLiteral(" DESC") : k.first);
+        hasKey = hasKey || k.first.compare(QStringLiteral("id"), Qt::CaseInsensitive) == 0;
+    }
+    if (!hasKey && model_->fieldIndex(QStringLiteral("id")) >= 0)
+        parts << QStringLiteral("id");
+    model_->setOrderBy(parts.join(QStringLiteral(", ")));
+    const auto& last = sortKeys_.last();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(model_->fieldIndex(last.first), last.second ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+} // namespace zorvik

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class QTableView;
+class QScrollBar;
+
+namespace zorvik {
+
+class Database;
+class QueryModel;
+class GridFooter;
+
+// The grid of every list window: a table view over a lazily fetched query,
+// laid out from the fieldshow rows of its kind, with a footer row of totals
+// computed by the database, whole-row multi-selection, red rows, movable and
+// resizable columns and sorting by the query on a click on a column title.
+class DataGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit DataGrid(Database* db, QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    QTableView* view() const { return view_; }
+    QueryModel* model() const { return model_; }
+
+    // Opens the grid on a statement: base "select ... from ... [where ...]",
+    // order a fixed text of the code. Errors are thrown (DbError).
+    void setQuery(const QString& base, const QString& orderBy, const QVariantMap& params = {});
+    void refresh();
+    void close(); // releases the statement and the cached rows
+    bool isOpen() const;
+    bool hasRows() const;
+    int rowCount() const;
+
+    // Column settings: the fieldshow kind and the fields this window leaves out.
+    void setColumnKind(const QString& table, const QStringList& leftOut = {});
+    QString columnKind() const { return kind_; }
+    // Lays the columns out from fieldshow; an error is shown and the columns
+    // laid out before it keep their settings. False on an error.
+    bool applyColumnSettings();
+    // Writes the widths and positions of the visible columns (no right check).
+    void saveColumnLayout();
+
+    struct VisibleColumn {
+        QString field;
+        QString caption;
+        int width = 0;
+    };
+    // The visible columns in their on-screen order, for export and printing.
+    QVector<VisibleColumn> visibleColumns() const;
+
+    // Footer: "合计：" under the first visible column, the row count under the
+    // second, and the sums of the given fields under their own columns.
+    struct FooterSum {
+        QString field;
+        bool money = false;
+    };
+    void setFooter(const QString& label, const QVector<FooterSum>& sums);
+    // Recomputes the footer now (it is otherwise computed right after every
+    // new query, once the first screen is shown).
+    void updateFooter();
+    // The footer text under a field's column ("" when none).
+    QString footerText(const QString& field) const;
+    QString footerLabelText() const;
+    QString footerCountText() const;
+
+    // Text colour of a row, e.g. red for books not in the library.
+    void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
+
+    // Selection in the grid's row order; the current row when at most one is
+    // selected (the rule of every action on selected rows).
+    QVector<int> selectedRows() const;
+    QVector<int> actionRows() const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void clearRowSelection();
+    QVariant value(int row, const QString& field) const;
+    QVariant currentValue(const QString& field) const;
+
+    // Sort by fields of the query: pairs of (field, descending). Unknown
+    // fields are ignored. An empty list goes back to the statement's order.
+    void sortBy(const QVector<QPair<QString, bool>>& keys);
+    void clearSortOrder();
+    QVector<QPair<QString, bool>> sortKeys() const { return sortKeys_; }
+
+signals:
+    void currentRowChanged(int row);
+    void cellClicked(int row);
+    // A double click anywhere below the column titles.
+    void gridDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void headerClicked(int logical);
+    void scheduleFooter();
+    void applyOrder();
+
+    Database* db_;
+    QTableView* view_;
+    QueryModel* model_;
+    GridFooter* footer_;
+    QScrollBar* hbar_;
+    QString kind_;
+    QStringList leftOut_;
+    QStringList designFields_; // fields of the kind's rows, in grid order
+    QString baseOrder_;
+    QVector<QPair<QString, bool>> sortKeys_;
+    QString footerLabel_;
+    QVector<FooterSum> footerSums_;
+    QString footerCount_;
+    QMap<QString, QString> footerValues_;
+    int generation_ = 0;
+    friend class GridFooter;
+};
+
+} // namespace zorvik

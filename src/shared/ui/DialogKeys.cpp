@@ -1,0 +1,28 @@
+#include "shared/ui/DialogKeys.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace zorvik {
+
+bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves)
+{
+    if (e->key() == Qt::Key_Escape) {
+        dialog->reject();
+        return true;
+    }
+    if (enterMoves && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && qobject_cast<QLineEdit*>(dialog->focusWidget())) {
+        // The next control that takes the Tab key.
+        QWidget* w = dialog->focusWidget()->nextInFocusChain();
+        while (w && w != dialog->focusWidget() && !(w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled()))
+            w = w->nextInFocusChain();
+        if (w)
+            w->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zorvik
