@@ -208,7 +208,9 @@ Tfrmsetbooklb_add::Tfrmsetbooklb_add(CategoryTree* tree, QTreeWidgetItem* node, 
     setObjectName(QStringLiteral("Tfrmsetbooklb_add"));
     Edtflh = new QLineEdit(this);
     Edtflh->setObjectName(QStringLiteral("Edtflh"));
-    connect(Edtflh, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(Edtflh, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t == t.toUpper())
+            return;
         const int pos = Edtflh->cursorPosition();
         Edtflh->setText(t.toUpper());
         Edtflh->setCursorPosition(pos);

@@ -5,6 +5,7 @@
 #include "shared/ui/Messages.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
@@ -75,7 +76,8 @@ ItemFilter CategoryTree::filterFor(const QTreeWidgetItem* item, const QString& c
 
 QTreeWidgetItem* CategoryTree::addNode(QTreeWidgetItem* parent, const CategoryRow& row)
 {
-    auto* item = new QTreeWidgetItem(parent, {nodeText(row.code, row.name)});
+    auto* item = parent ? new QTreeWidgetItem(parent, {nodeText(row.code, row.name)})
+                        : new QTreeWidgetItem(QStringList{nodeText(row.code, row.name)});
     item->setIcon(0, nodeIcon(false));
     item->setChildIndicatorPolicy(row.hasChild ? QTreeWidgetItem::ShowIndicator
                                                : QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -137,17 +139,30 @@ void CategoryTree::loadChildren(QTreeWidgetItem* item)
         const CategoryPair pair = pairOf(item);
         const qint64 id = categoryId(DM->FDCon1, pair.code, pair.name);
         const QVector<CategoryRow> rows = childCategories(DM->FDCon1, id);
-        // The selection must not rest on a child that is about to go.
-        if (currentItem() && currentItem() != item) {
-            for (QTreeWidgetItem* p = currentItem()->parent(); p; p = p->parent())
-                if (p == item) {
+        // Nodes whose rows are still there are kept (the selection may rest on
+        // one of them); the others go and new rows are added.
+        QHash<QString, QTreeWidgetItem*> kept;
+        for (int i = 0; i < item->childCount(); ++i)
+            kept.insert(item->child(i)->text(0), item->child(i));
+        QList<QTreeWidgetItem*> added;
+        for (const CategoryRow& r : rows) {
+            QTreeWidgetItem* node = kept.take(nodeText(r.code, r.name));
+            if (node)
+                node->setChildIndicatorPolicy(r.hasChild || node->childCount() > 0
+                                                  ? QTreeWidgetItem::ShowIndicator
+                                                  : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+            else
+                added << addNode(nullptr, r);
+        }
+        for (QTreeWidgetItem* gone : std::as_const(kept)) {
+            for (QTreeWidgetItem* p = currentItem(); p; p = p->parent())
+                if (p == gone) {
                     setCurrentItem(item);
                     break;
                 }
+            delete gone;
         }
-        qDeleteAll(item->takeChildren());
-        for (const CategoryRow& r : rows)
-            addNode(item, r);
+        item->addChildren(added);
         if (rows.isEmpty())
             item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     } catch (const DbError& e) {
