@@ -4,6 +4,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 
@@ -105,9 +106,8 @@ void QueryModel::ensureCount()
     if (!active_ || countKnown_)
         return;
     Query q(db_);
-    q.setSql(QStringLiteral("SELECT count(*) FROM (%1)").arg(base_));
-    for (auto it = params_.begin(); it != params_.end(); ++it)
-        q.setParam(it.key(), it.value());
+    q.setSql(aggregateSql(QStringLiteral("count(*)")));
+    bindParams(q);
     q.open();
     adoptCount(static_cast<int>(q.value(0).toLongLong()));
 }
@@ -134,8 +134,7 @@ QVariantList QueryModel::aggregate(const QStringList& exprs)
         return out;
     const bool withCount = !countKnown_;
     Query q(db_);
-    q.setSql(QStringLiteral("SELECT %1%2 FROM (%3)")
-                 .arg(withCount ? QStringLiteral("count(*),") : QString(), exprs.join(u','), base_));
+    q.setSql(aggregateSql((withCount ? QStringLiteral("count(*),") : QString()) + exprs.join(u',')));
     bindParams(q);
     q.open();
     const int first = withCount ? 1 : 0;
@@ -144,6 +143,26 @@ QVariantList QueryModel::aggregate(const QStringList& exprs)
     if (withCount)
         adoptCount(static_cast<int>(q.value(0).toLongLong()));
     return out;
+}
+
+QString QueryModel::aggregateSql(const QString& exprs) const
+{
+    // Over all columns of one table the totals are taken from the table
+    // itself, so that its indexes serve them: a covering index for the whole
+    // table, and for a condition the matching row ids from an index followed
+    // by lookups, rather than a scan of every row through a subquery.
+    static const QRegularExpression single(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:where\\s+(.+))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = single.match(base_);
+    if (m.hasMatch()) {
+        const QString table = m.captured(1);
+        const QString where = m.captured(2).trimmed();
+        if (where.isEmpty())
+            return QStringLiteral("SELECT %1 FROM %2").arg(exprs, table);
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2 WHERE %3)").arg(exprs, table, where);
+    }
+    return QStringLiteral("SELECT %1 FROM (%2)").arg(exprs, base_);
 }
 
 void QueryModel::bindParams(Query& q) const

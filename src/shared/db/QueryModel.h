@@ -99,6 +99,7 @@ private:
     bool orderIsKey(bool* descending) const;
     void adoptCount(int n);
     void bindParams(Query& q) const;
+    QString aggregateSql(const QString& exprs) const;
 
     Database* db_;
     QString base_, order_, key_ = QStringLiteral("id");

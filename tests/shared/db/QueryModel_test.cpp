@@ -105,3 +105,32 @@ TEST_F(QueryModelTest, RefreshSeesChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueryModelTest, TotalsAgreeWhateverTheStatementFormAndBringTheCount)
+{
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    const struct {
+        const char* base;
+        QVariantMap params;
+        int rows;
+    } cases[] = {
+        {"select * from book", {}, kRows},
+        {"SELECT * FROM book WHERE zt = :zt", lent, kRows / 10},
+        {"select id, tsjg from book where zt = :zt", lent, kRows / 10},
+        {"select * from book b where b.zt = :zt", lent, kRows / 10},
+    };
+    for (const auto& c : cases) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromUtf8(c.base), QStringLiteral("id"), c.params);
+        EXPECT_FALSE(m.countKnown());
+        const QVariantList agg = m.aggregate({QStringLiteral("sum(tsjg)")});
+        EXPECT_TRUE(m.countKnown()) << c.base;
+        EXPECT_EQ(m.rowCount(), c.rows) << c.base;
+        const double want = scalar(db, QStringLiteral("SELECT sum(tsjg) FROM (%1)").arg(QString::fromUtf8(c.base)), c.params).toDouble();
+        EXPECT_DOUBLE_EQ(agg.value(0).toDouble(), want) << c.base;
+    }
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Figures of the book list on a million books in a real installation (the
+// shipped schema and rows): the first screen with its footers, a category
+// filter at the first and at a deeper level, and memory while scrolling the
+// whole list.
+//
+//   booklist_bench [folder]    (default /tmp/zorvik-booklist-bench; the data is kept)
+
+#include "app/Installation.h"
+#include "app/TDM.h"
+#include "catalogue/books/Tfrmbookmanage.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/db/Database.h"
+#include "shared/db/QueryModel.h"
+#include "shared/state.h"
+#include "shared/ui/CategoryTree.h"
+#include "shared/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTableView>
+#include <cstdio>
+#include <sqlcipher/sqlite3.h>
+
+using namespace zorvik;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+long rssKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// The shipped schema and rows, beside this source file.
+QString dataPath(const QString& name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + name);
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void generate(const QString& folder, const InstallSettings& s)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
+    QString err;
+    if (!buildDatabase(path, s, readText(dataPath(QStringLiteral("schema.sql"))),
+                       readText(dataPath(QStringLiteral("rows.sql"))), &err)) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        std::exit(1);
+    }
+    std::printf("generating %d books in %s ...\n", kRows, qPrintable(path));
+    Database db;
+    db.open(path, s.databasePassword);
+    db.begin();
+    db.execScript(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (23, 'TP', '自动化', 18, 0);"
+                                 "UPDATE booklb SET haschild = 1 WHERE id = 18"));
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.handle(),
+                       "INSERT INTO book (tsbh,tsmc,pyjm,yzz,isbn,cbs,cbrq,flh,tslb,tsjg,tskb,tsyz,tsys,cfsj,jccs,djrq,djr,zt)"
+                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    const char* cats[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
+                          "N", "O", "P", "Q", "R", "S", "T", "U", "V", "X", "Z"};
+    for (int i = 1; i <= kRows; ++i) {
+        QByteArray v[18];
+        v[0] = QStringLiteral("TS%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8();
+        v[1] = QStringLiteral("图书馆藏书名第%1册").arg(i).toUtf8();
+        v[2] = "TSGCSMD";
+        v[3] = QStringLiteral("作者%1").arg(i % 5000).toUtf8();
+        v[4] = QStringLiteral("978-7-%1").arg(100000 + i % 900000).toUtf8();
+        v[5] = QStringLiteral("出版社%1").arg(i % 300).toUtf8();
+        v[6] = "2020-01";
+        v[7] = QByteArray(cats[i % 22]) + (i % 3 == 0 ? "P" : "") + QByteArray::number(i % 90);
+        v[8] = QStringLiteral("类别%1").arg(i % 22).toUtf8();
+        v[10] = "16开";
+        v[11] = "中文";
+        v[12] = "300";
+        v[13] = QStringLiteral("书架%1").arg(i % 40).toUtf8();
+        v[15] = "2026-01-05";
+        v[16] = "系统管理员";
+        v[17] = i % 10 == 0 ? QStringLiteral("借出").toUtf8() : QStringLiteral("在馆").toUtf8();
+        for (int c = 0; c < 18; ++c) {
+            if (c == 9)
+                sqlite3_bind_double(st, 10, 10.0 + i % 90 + 0.5);
+            else if (c == 14)
+                sqlite3_bind_int(st, 15, i % 13);
+            else
+                sqlite3_bind_text(st, c + 1, v[c].constData(), v[c].size(), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    db.commit();
+}
+
+double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Runs the event loop until the footer shows a count.
+void waitForFooter(DataGrid* g)
+{
+    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-booklist-bench");
+    QDir().mkpath(folder);
+    InstallSettings settings;
+    QString err;
+    if (!ensureSettingsFile(folder, &settings, &err)) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 1;
+    }
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))))
+        generate(folder, settings);
+    setProgramFolder(folder);
+    InstallSettings::setCurrent(settings);
+    CurrentOperator = QStringLiteral("系统管理员");
+    TDM dm;
+    if (dm.open(&err) != TDM::OpenResult::Ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 1;
+    }
+    DM = &dm;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        QElapsedTimer t;
+        t.start();
+        Tfrmbookmanage w;
+        w.show();
+        QApplication::processEvents();
+        waitForFooter(w.grid());
+        std::printf("first screen with footers (%s): %.0f ms, %s rows, sum %s (target <= 300)\n", pass ? "warm" : "cold",
+                    ms(t), qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("tsjg"))));
+
+        for (const QString& node : {QStringLiteral("T-工业技术"), QStringLiteral("TP-自动化")}) {
+            QTreeWidgetItem* item = w.tree()->findNode(node);
+            if (!item) {
+                w.tree()->findNode(QStringLiteral("T-工业技术"))->setExpanded(true);
+                item = w.tree()->findNode(node);
+            }
+            t.restart();
+            w.tree()->setCurrentItem(item);
+            QApplication::processEvents();
+            waitForFooter(w.grid());
+            std::printf("category filter %s (%s): %.0f ms, %s rows (target <= 500)\n", qPrintable(node),
+                        pass ? "warm" : "cold", ms(t), qPrintable(w.grid()->footerCountText()));
+        }
+        w.tree()->setCurrentItem(w.tree()->root());
+        QApplication::processEvents();
+        waitForFooter(w.grid());
+        if (pass == 1) {
+            // Scroll through the whole list a screen at a time, painting each.
+            std::printf("resident before scrolling %ld KB\n", rssKb("VmRSS:"));
+            t.restart();
+            QScrollBar* bar = w.grid()->view()->verticalScrollBar();
+            const int step = std::max(1, bar->maximum() / 4000);
+            for (int v = 0; v <= bar->maximum(); v += step) {
+                bar->setValue(v);
+                w.grid()->view()->viewport()->repaint();
+            }
+            bar->setValue(bar->maximum());
+            w.grid()->view()->viewport()->repaint();
+            std::printf("scroll to the end in 4000 screens: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
+                        ms(t), w.grid()->model()->cachedPages(), rssKb("VmRSS:"), rssKb("VmHWM:"));
+        }
+        w.close();
+    }
+    DM = nullptr;
+    return 0;
+}
