@@ -15,6 +15,7 @@
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,16 +33,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 
-long rssKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // The shipped schema and rows, beside this source file.
 QString dataPath(const QString& name)
@@ -70,43 +61,7 @@ void generate(const QString& folder, const InstallSettings& s)
     db.begin();
     db.execScript(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (23, 'TP', '自动化', 18, 0);"
                                  "UPDATE booklb SET haschild = 1 WHERE id = 18"));
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "INSERT INTO book (tsbh,tsmc,pyjm,yzz,isbn,cbs,cbrq,flh,tslb,tsjg,tskb,tsyz,tsys,cfsj,jccs,djrq,djr,zt)"
-                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    const char* cats[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K",
-                          "N", "O", "P", "Q", "R", "S", "T", "U", "V", "X", "Z"};
-    for (int i = 1; i <= kRows; ++i) {
-        QByteArray v[18];
-        v[0] = QStringLiteral("TS%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        v[1] = QStringLiteral("图书馆藏书名第%1册").arg(i).toUtf8();
-        v[2] = "TSGCSMD";
-        v[3] = QStringLiteral("作者%1").arg(i % 5000).toUtf8();
-        v[4] = QStringLiteral("978-7-%1").arg(100000 + i % 900000).toUtf8();
-        v[5] = QStringLiteral("出版社%1").arg(i % 300).toUtf8();
-        v[6] = "2020-01";
-        v[7] = QByteArray(cats[i % 22]) + (i % 3 == 0 ? "P" : "") + QByteArray::number(i % 90);
-        v[8] = QStringLiteral("类别%1").arg(i % 22).toUtf8();
-        v[10] = "16开";
-        v[11] = "中文";
-        v[12] = "300";
-        v[13] = QStringLiteral("书架%1").arg(i % 40).toUtf8();
-        v[15] = "2026-01-05";
-        v[16] = "系统管理员";
-        v[17] = i % 10 == 0 ? QStringLiteral("借出").toUtf8() : QStringLiteral("在馆").toUtf8();
-        for (int c = 0; c < 18; ++c) {
-            if (c == 9)
-                sqlite3_bind_double(st, 10, 10.0 + i % 90 + 0.5);
-            else if (c == 14)
-                sqlite3_bind_int(st, 15, i % 13);
-            else
-                sqlite3_bind_text(st, c + 1, v[c].constData(), v[c].size(), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    zorvik_bench::insertBooks(db.handle(), kRows);
     db.commit();
 }
 
@@ -173,7 +128,7 @@ int main(int argc, char** argv)
         waitForFooter(w.grid());
         if (pass == 1) {
             // Scroll through the whole list a screen at a time, painting each.
-            std::printf("resident before scrolling %ld KB\n", rssKb("VmRSS:"));
+            std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
             t.restart();
             QScrollBar* bar = w.grid()->view()->verticalScrollBar();
             const int step = std::max(1, bar->maximum() / 4000);
@@ -184,7 +139,7 @@ int main(int argc, char** argv)
             bar->setValue(bar->maximum());
             w.grid()->view()->viewport()->repaint();
             std::printf("scroll to the end in 4000 screens: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
-                        ms(t), w.grid()->model()->cachedPages(), rssKb("VmRSS:"), rssKb("VmHWM:"));
+                        ms(t), w.grid()->model()->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
         }
         w.close();
     }

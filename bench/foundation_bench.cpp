@@ -8,6 +8,7 @@
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/Transaction.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,16 +24,6 @@ namespace {
 const QString kKey = QStringLiteral("bench-key-12");
 constexpr int kRows = 1000000;
 
-long rssKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void generate(const QString& path)
 {
@@ -46,42 +37,7 @@ void generate(const QString& path)
         "CREATE INDEX ix_book_tsbh ON book(tsbh); CREATE INDEX ix_book_flh ON book(flh);"
         "CREATE INDEX ix_book_sums ON book(tsjg, jccs);"));
     db.begin();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "INSERT INTO book (tsbh,tsmc,pyjm,yzz,isbn,cbs,cbrq,flh,tslb,tsjg,tskb,tsyz,tsys,cfsj,jccs,djrq,djr,zt)"
-                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
-    const char* cats[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "X", "Z"};
-    for (int i = 1; i <= kRows; ++i) {
-        QByteArray v[18];
-        v[0] = QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8();
-        v[1] = QStringLiteral("图书馆藏书名第%1册").arg(i).toUtf8();
-        v[2] = "TSGCSMD";
-        v[3] = QStringLiteral("作者%1").arg(i % 5000).toUtf8();
-        v[4] = QStringLiteral("978-7-%1").arg(100000 + i % 900000).toUtf8();
-        v[5] = QStringLiteral("出版社%1").arg(i % 300).toUtf8();
-        v[6] = "2020-01";
-        v[7] = QByteArray(cats[i % 22]) + QByteArray::number(i % 90);
-        v[8] = QStringLiteral("类别%1").arg(i % 22).toUtf8();
-        v[10] = "16开";
-        v[11] = "中文";
-        v[12] = "300";
-        v[13] = QStringLiteral("书架%1").arg(i % 40).toUtf8();
-        v[15] = "2026-01-05";
-        v[16] = "系统管理员";
-        v[17] = i % 10 == 0 ? QStringLiteral("借出").toUtf8() : QStringLiteral("在馆").toUtf8();
-        for (int c = 0; c < 18; ++c) {
-            if (c == 9)
-                sqlite3_bind_double(st, 10, 10.0 + i % 90 + 0.5);
-            else if (c == 14)
-                sqlite3_bind_int(st, 15, i % 13);
-            else
-                sqlite3_bind_text(st, c + 1, v[c].constData(), v[c].size(), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    zorvik_bench::insertBooks(db.handle(), kRows);
     db.commit();
 }
 
@@ -123,7 +79,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < n; ++r)
         chars += model.data(model.index(r, 2)).toString().size();
     std::printf("scroll the whole table: %.0f ms, %d fetches; resident now %ld KB, peak %ld KB (target < 200 MB)\n",
-                ms(t), model.fetchCount(), rssKb("VmRSS:"), rssKb("VmHWM:"));
+                ms(t), model.fetchCount(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
 
     t.restart();
     {
@@ -143,6 +99,6 @@ int main(int argc, char** argv)
                                 {{QStringLiteral("m"), QStringLiteral("%第99999%")}}).toInt();
         std::printf("title contains search over the table (%s): %d hits, %.0f ms\n", pass ? "warm" : "first", hits, ms(t));
     }
-    std::printf("resident at the end %ld KB\n", rssKb("VmRSS:"));
+    std::printf("resident at the end %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
     return 0;
 }
