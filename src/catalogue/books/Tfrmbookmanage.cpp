@@ -1,6 +1,7 @@
 #include "catalogue/books/Tfrmbookmanage.h"
 
 #include "app/TDM.h"
+#include "catalogue/books/Tfrmbookmanage_search.h"
 #include "catalogue/books/Tfrmbookzhuxiao.h"
 #include "shared/Hourglass.h"
 #include "shared/db/QueryModel.h"
@@ -41,6 +42,7 @@ ListWindowSpec bookListSpec()
     s.treeRoot = QStringLiteral("书籍分类表");
     s.treeWidthColumn = QStringLiteral("bookmanage_treeview_width");
     s.minWidth = 938;
+    s.model = &DM->FDQy_Book;
     return s;
 }
 
@@ -167,8 +169,6 @@ void Tfrmbookmanage::reopen(const QString& where, const QVariantMap& params)
         error(this, e.text());
     }
 }
-
-void Tfrmbookmanage::openBooks(const QString& where, const QVariantMap& params) { reopen(where, params); }
 
 void Tfrmbookmanage::TreeView1Change(QTreeWidgetItem* node)
 {
@@ -453,7 +453,7 @@ void Tfrmbookmanage::FormClose()
     grid()->close();
     DM->FDQuery8.close();
     DM->FDQuery9.close();
-    DM->FDQy_Book.close();
+    DM->FDQy_Book.deactivate();
 }
 
 // ---- Call points of the windows and helpers of other tasks ----------------
@@ -463,8 +463,12 @@ void Tfrmbookmanage::notInstalled() { info(this, QStringLiteral("该功能尚未
 // Book editor: BookAddMode says add (1, preset from categoryPreset) or modify
 // (0, filled from the current row).
 void Tfrmbookmanage::openBookEditor() { notInstalled(); }
-// Book search dialog: rewrites the list through openBooks().
-void Tfrmbookmanage::openBookSearch() { notInstalled(); }
+// Book search dialog: rewrites DM->FDQy_Book, which the grid shows.
+void Tfrmbookmanage::openBookSearch()
+{
+    Tfrmbookmanage_search dialog(this);
+    runModal(&dialog);
+}
 // Spreadsheet import: runs FormShow() after a successful import.
 void Tfrmbookmanage::openBookImport() { notInstalled(); }
 // Loan browse window limited to HandoverKey while LentBookOneItem is 1.

@@ -19,9 +19,6 @@ public:
 
     // The show routine (also run by the refresh and after an import).
     void FormShow();
-    // Lists the books that meet a condition (the search dialog); an empty
-    // condition lists all books. Always ordered by id.
-    void openBooks(const QString& where = QString(), const QVariantMap& params = {});
 
     ListedItem listedBook(int row) const;
     QString zhuxiaoCaption() const;

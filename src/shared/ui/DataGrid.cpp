@@ -66,13 +66,13 @@ private:
     DataGrid* grid_;
 };
 
-DataGrid::DataGrid(Database* db, QWidget* parent) : QFrame(parent), db_(db)
+DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(parent), db_(db)
 {
     setFrameShape(QFrame::StyledPanel);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("GridView"));
     view_->setFrameShape(QFrame::NoFrame);
-    model_ = new QueryModel(db, this);
+    model_ = model ? model : new QueryModel(db, this);
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);

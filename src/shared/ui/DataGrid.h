@@ -23,7 +23,10 @@ class GridFooter;
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
-    explicit DataGrid(Database* db, QWidget* parent = nullptr);
+    // model: the query the grid shows (for example one of the data module's
+    // grid queries, which search dialogs rewrite); the grid makes its own
+    // when it is null.
+    explicit DataGrid(Database* db, QueryModel* model = nullptr, QWidget* parent = nullptr);
     ~DataGrid() override;
 
     QTableView* view() const { return view_; }

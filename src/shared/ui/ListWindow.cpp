@@ -49,7 +49,7 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QDialog(pa
         top->addWidget(hint);
     }
     groupLayout->addLayout(top);
-    grid_ = new DataGrid(DM ? &DM->FDCon1 : nullptr, group_);
+    grid_ = new DataGrid(DM ? &DM->FDCon1 : nullptr, spec.model, group_);
     grid_->setObjectName(QStringLiteral("DBGridEh1"));
     grid_->setColumnKind(spec.kind, spec.leftOut);
     grid_->view()->setToolTip(spec.gridHint);

@@ -14,6 +14,7 @@ class QToolButton;
 namespace zorvik {
 
 class CategoryTree;
+class QueryModel;
 class DataGrid;
 
 // What makes one list window: its names, its grid kind and whether it has a
@@ -30,6 +31,7 @@ struct ListWindowSpec {
     QString treeWidthColumn; // zvset column of the tree's width
     int minWidth = 0;
     bool gridMenu = true;    // "设置表格列显示" and "保存表格的属性"
+    QueryModel* model = nullptr; // the data module's grid query, or none: the grid's own
 };
 
 // The frame of every list window: category tree with its width menu, a frame

@@ -117,6 +117,13 @@ TEST_F(BookListTest, TreeFiltersEachLevelWithBoundCodes)
     }
     EXPECT_TRUE(takeMessages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM book")), 6);
+
+    // The grid shows the data module's book query, which the search dialog rewrites.
+    DM->FDQy_Book.setQuery(QStringLiteral("select * from book where zt = :z"), QStringLiteral("id"),
+                           {{QStringLiteral("z"), QStringLiteral("在馆")}});
+    QApplication::processEvents();
+    EXPECT_EQ(numbers(), QStringList({"1", "3", "6"}));
+    EXPECT_EQ(grid()->footerCountText(), QStringLiteral("3"));
 }
 
 TEST_F(BookListTest, RedRowsFootersAndMinimumWidth)
