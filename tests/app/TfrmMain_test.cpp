@@ -247,6 +247,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_data_backupClick", "Tfrmdatabackup"},
         {"Menu_data_restoreClick", "Tfrmdatarestore"},
         {"Menu_data_deletedataClick", "Tfrmdataclearall"},
+        {"Menu_stsz_placeClick", "Tfrmsetplace"},
+        {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
+        {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},
+        {"Menu_stsz_publishClick", "Tfrmsetpublish"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();

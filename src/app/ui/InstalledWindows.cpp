@@ -12,6 +12,10 @@
 #include "app/Tfrmsetxtcs.h"
 #include "app/ui/CompactionTask.h"
 #include "app/ui/MainTasks.h"
+#include "catalogue/books/Tfrmsetkaiben.h"
+#include "catalogue/books/Tfrmsetplace.h"
+#include "catalogue/books/Tfrmsetpublish.h"
+#include "catalogue/books/Tfrmsetyuzhong.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -48,6 +52,12 @@ void registerInstalledWindows()
     dialog<Tfrmdatarestore>("Menu_data_restoreClick");
     registerAction(QStringLiteral("Menu_data_compressClick"), [](TfrmMain& m) { runCompactionTask(&m); });
     dialog<Tfrmdataclearall>("Menu_data_deletedataClick");
+
+    // The code tables of books and periodicals.
+    dialog<Tfrmsetplace>("Menu_stsz_placeClick");
+    dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
+    dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
+    dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
 }
 
 } // namespace zorvik
