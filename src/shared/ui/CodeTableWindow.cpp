@@ -82,7 +82,7 @@ CodeTableWindow::CodeTableWindow(const CodeTableSpec& spec, const CodeTableLayou
         connect(Edtcbs, &QLineEdit::textChanged, this, &CodeTableWindow::EdtcbsChange);
     }
 
-    DBGridEh1 = new DataGrid(DM ? &DM->FDCon1 : nullptr, this);
+    DBGridEh1 = new DataGrid(DM ? &DM->FDCon1 : nullptr, nullptr, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     if (layout.publisherStyle) {
