@@ -1,4 +1,5 @@
 #include "app/TDM.h"
+#include "catalogue/books/Tfrmbookmanage.h"
 #include "catalogue/books/Tfrmbookmanage_add.h"
 #include "catalogue/books/Tfrmsetbooklb.h"
 #include "catalogue/books/Tfrmsetkaiben.h"
@@ -346,6 +347,28 @@ TEST_F(BookEditorTest, CategoryPickFillsCodeAndName)
     EXPECT_EQ(editor->Edtflh->text(), QStringLiteral("I"));
     EXPECT_EQ(editor->Edtbooklb->text(), QStringLiteral("文学"));
     EXPECT_FALSE(BooklbForBookEdit);
+}
+
+TEST_F(BookEditorTest, TheBookListOpensItAndShowsTheSave)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, tsjg) VALUES ('TS1', 'A', 1), ('TS2', 'B', 2)"));
+    Tfrmbookmanage list;
+    list.show();
+    QCoreApplication::processEvents();
+    list.grid()->setCurrentRow(1);
+    QString opened;
+    setModalHook([&](QDialog* d) {
+        auto* e = qobject_cast<Tfrmbookmanage_add*>(d);
+        ASSERT_NE(e, nullptr);
+        opened = e->Edtbookid->text();
+        e->Edtbookname->setText(QStringLiteral("B2"));
+        e->BtnSaveClick();
+    });
+    list.TBtnModifyClick();
+    EXPECT_EQ(opened, QStringLiteral("TS2"));
+    EXPECT_EQ(lastText(), QStringLiteral("图书资料修改成功！"));
+    EXPECT_EQ(list.grid()->currentRow(), 1);
+    EXPECT_EQ(list.grid()->currentValue(QStringLiteral("tsmc")).toString(), QStringLiteral("B2"));
 }
 
 } // namespace
