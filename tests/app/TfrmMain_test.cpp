@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
 
 TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
 {
-    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_base_bookmanageClick")));
-    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_base_bookmanageClick")));
+    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_base_qikanmanageClick")));
+    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_base_qikanmanageClick")));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
     EXPECT_TRUE(ui.dialogs.isEmpty());
@@ -247,6 +247,8 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_data_backupClick", "Tfrmdatabackup"},
         {"Menu_data_restoreClick", "Tfrmdatarestore"},
         {"Menu_data_deletedataClick", "Tfrmdataclearall"},
+        {"Menu_base_bookmanageClick", "Tfrmbookmanage"},
+        {"Menu_stsz_booktypesetClick", "Tfrmsetbooklb"},
         {"Menu_stsz_placeClick", "Tfrmsetplace"},
         {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
         {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},

@@ -12,6 +12,8 @@
 #include "app/Tfrmsetxtcs.h"
 #include "app/ui/CompactionTask.h"
 #include "app/ui/MainTasks.h"
+#include "catalogue/books/Tfrmbookmanage.h"
+#include "catalogue/books/Tfrmsetbooklb.h"
 #include "catalogue/books/Tfrmsetkaiben.h"
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
@@ -52,6 +54,10 @@ void registerInstalledWindows()
     dialog<Tfrmdatarestore>("Menu_data_restoreClick");
     registerAction(QStringLiteral("Menu_data_compressClick"), [](TfrmMain& m) { runCompactionTask(&m); });
     dialog<Tfrmdataclearall>("Menu_data_deletedataClick");
+
+    // Book catalogue.
+    dialog<Tfrmbookmanage>("Menu_base_bookmanageClick");
+    dialog<Tfrmsetbooklb>("Menu_stsz_booktypesetClick");
 
     // The code tables of books and periodicals.
     dialog<Tfrmsetplace>("Menu_stsz_placeClick");
