@@ -297,10 +297,13 @@ QByteArray ReportTemplate::toXml() const
             }
             if (o.kind == ObjectKind::Line || o.kind == ObjectKind::Frame || o.frame != FrameNone)
                 w.writeAttribute(QStringLiteral("width"), QString::number(o.lineWidth));
-            if (o.kind == ObjectKind::Text) {
+            // A barcode's number is printed in its font too.
+            if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
                 if (!o.fontFamily.isEmpty()) w.writeAttribute(QStringLiteral("font"), o.fontFamily);
                 if (o.fontSize > 0) w.writeAttribute(QStringLiteral("size"), QString::number(o.fontSize));
                 if (o.bold) w.writeAttribute(QStringLiteral("bold"), QStringLiteral("true"));
+            }
+            if (o.kind == ObjectKind::Text) {
                 if (o.hAlign != 0) w.writeAttribute(QStringLiteral("align"), QLatin1String(alignNames[o.hAlign]));
                 if (o.vAlign != 1) w.writeAttribute(QStringLiteral("valign"), QLatin1String(vAlignNames[o.vAlign]));
                 if (o.wrap) w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("true"));
