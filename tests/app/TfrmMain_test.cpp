@@ -249,6 +249,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_data_deletedataClick", "Tfrmdataclearall"},
         {"Menu_base_bookmanageClick", "Tfrmbookmanage"},
         {"Menu_stsz_booktypesetClick", "Tfrmsetbooklb"},
+        {"Menu_stsz_placeClick", "Tfrmsetplace"},
+        {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
+        {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},
+        {"Menu_stsz_publishClick", "Tfrmsetpublish"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();

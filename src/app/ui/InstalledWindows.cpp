@@ -14,6 +14,10 @@
 #include "app/ui/MainTasks.h"
 #include "catalogue/books/Tfrmbookmanage.h"
 #include "catalogue/books/Tfrmsetbooklb.h"
+#include "catalogue/books/Tfrmsetkaiben.h"
+#include "catalogue/books/Tfrmsetplace.h"
+#include "catalogue/books/Tfrmsetpublish.h"
+#include "catalogue/books/Tfrmsetyuzhong.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -54,6 +58,12 @@ void registerInstalledWindows()
     // Book catalogue.
     dialog<Tfrmbookmanage>("Menu_base_bookmanageClick");
     dialog<Tfrmsetbooklb>("Menu_stsz_booktypesetClick");
+
+    // The code tables of books and periodicals.
+    dialog<Tfrmsetplace>("Menu_stsz_placeClick");
+    dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
+    dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
+    dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
 }
 
 } // namespace zorvik

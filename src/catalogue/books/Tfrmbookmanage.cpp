@@ -1,6 +1,7 @@
 #include "catalogue/books/Tfrmbookmanage.h"
 
 #include "app/TDM.h"
+#include "catalogue/books/Tfrmbookmanage_add.h"
 #include "catalogue/books/Tfrmbookmanage_search.h"
 #include "catalogue/books/Tfrmbookzhuxiao.h"
 #include "shared/Hourglass.h"
@@ -462,7 +463,16 @@ void Tfrmbookmanage::notInstalled() { info(this, QStringLiteral("该功能尚未
 
 // Book editor: BookAddMode says add (1, preset from categoryPreset) or modify
 // (0, filled from the current row).
-void Tfrmbookmanage::openBookEditor() { notInstalled(); }
+void Tfrmbookmanage::openBookEditor()
+{
+    QString code, name;
+    if (BookAddMode == 1)
+        categoryPreset(&code, &name);
+    const int row = grid()->currentRow();
+    showBookEditor(this, *grid()->model(), row, code, name);
+    if (BookAddMode == 0)
+        grid()->setCurrentRow(row);
+}
 // Book search dialog: rewrites DM->FDQy_Book, which the grid shows.
 void Tfrmbookmanage::openBookSearch()
 {

@@ -8,6 +8,7 @@
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/UpperCaseEdit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -206,15 +207,8 @@ Tfrmsetbooklb_add::Tfrmsetbooklb_add(CategoryTree* tree, QTreeWidgetItem* node, 
     : QDialog(parent), tree_(tree), node_(node)
 {
     setObjectName(QStringLiteral("Tfrmsetbooklb_add"));
-    Edtflh = new QLineEdit(this);
+    Edtflh = new UpperCaseEdit(this);
     Edtflh->setObjectName(QStringLiteral("Edtflh"));
-    connect(Edtflh, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t == t.toUpper())
-            return;
-        const int pos = Edtflh->cursorPosition();
-        Edtflh->setText(t.toUpper());
-        Edtflh->setCursorPosition(pos);
-    });
     Edtflmc = new QLineEdit(this);
     Edtflmc->setObjectName(QStringLiteral("Edtflmc"));
     Lblflname = new QLabel(this);

@@ -46,7 +46,7 @@ protected:
             QString text;
             if (shown == 0)
                 text = grid_->footerLabel_;
-            else if (shown == 1)
+            else if (shown == 1 && grid_->footerCountShown_)
                 text = grid_->footerCount_;
             if (logical < fields.size() && grid_->footerValues_.contains(fields[logical].toLower()))
                 text = grid_->footerValues_.value(fields[logical].toLower());
@@ -247,6 +247,12 @@ void DataGrid::setFooter(const QString& label, const QVector<FooterSum>& sums)
     for (const FooterSum& s : sums)
         if (isIdentifier(s.field))
             footerSums_ << s;
+    footer_->update();
+}
+
+void DataGrid::setFooterCountShown(bool shown)
+{
+    footerCountShown_ = shown;
     footer_->update();
 }
 

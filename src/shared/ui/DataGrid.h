@@ -65,6 +65,8 @@ public:
         bool money = false;
     };
     void setFooter(const QString& label, const QVector<FooterSum>& sums);
+    // Whether the row count shows under the second column (it does by default).
+    void setFooterCountShown(bool shown);
     // Recomputes the footer now (it is otherwise computed right after every
     // new query, once the first screen is shown).
     void updateFooter();
@@ -119,6 +121,7 @@ private:
     QString footerLabel_;
     QVector<FooterSum> footerSums_;
     QString footerCount_;
+    bool footerCountShown_ = true;
     QMap<QString, QString> footerValues_;
     int generation_ = 0;
     friend class GridFooter;
