@@ -19,6 +19,15 @@ QString sourcePath(const QString& relative)
     return QStringLiteral(ZORVIK_SOURCE_DIR "/") + relative;
 }
 
+void installReportTemplates(const QString& folder)
+{
+    const QDir source(sourcePath(QStringLiteral("data/report")));
+    QDir(folder).mkpath(QStringLiteral("report"));
+    for (const QString& f : source.entryList({QStringLiteral("*.fr3")}, QDir::Files))
+        if (!QFile::copy(source.filePath(f), QDir(folder).filePath(QStringLiteral("report/") + f)))
+            ADD_FAILURE() << "cannot copy " << f.toStdString();
+}
+
 static QString readText(const QString& path)
 {
     QFile f(path);

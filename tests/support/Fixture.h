@@ -39,5 +39,7 @@ private:
 // Makes a fresh installation in folder (settings and database); returns its settings.
 zorvik::InstallSettings makeInstallation(const QString& folder);
 QString sourcePath(const QString& relative);
+// Copies the shipped report templates into folder/report.
+void installReportTemplates(const QString& folder);
 
 } // namespace zorvik_test

@@ -7,10 +7,15 @@
 #include "shared/Hourglass.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
+#include "shared/report/LentTemp.h"
+#include "shared/report/ReportFiles.h"
 #include "shared/ui/CategoryTree.h"
+#include "shared/ui/DataGridActions.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportDesigner.h"
+#include "shared/ui/ReportPrinting.h"
 #include "shared/ui/RightCheck.h"
 
 #include <QCloseEvent>
@@ -483,23 +488,42 @@ void Tfrmbookmanage::openBookSearch()
 void Tfrmbookmanage::openBookImport() { notInstalled(); }
 // Loan browse window limited to HandoverKey while LentBookOneItem is 1.
 void Tfrmbookmanage::openLoanBrowse() { notInstalled(); }
-// Grid export: grid()->visibleColumns() and grid()->model().
-void Tfrmbookmanage::exportGrid() { notInstalled(); }
-// Report printing over the grid's rows, or over the selected rows
-// (grid()->actionRows(), through lenttemp).
+void Tfrmbookmanage::exportGrid()
+{
+    exportDataGrid(this, QStringLiteral("表格内没有要导出到EXCEL的图书数据！"), grid(), windowTitle());
+}
+
+// The request of a print over the grid's rows or the selected rows (through
+// lenttemp), with what each template fills.
+PrintRequest Tfrmbookmanage::printRequest(const QString& templateName, bool selectedRows) const
+{
+    const bool labels = templateName.startsWith(QLatin1String("book_bq"));
+    PrintRequest r;
+    if (selectedRows) {
+        const QStringList keys = selectedKeys(*grid()->view(), grid()->model()->fieldIndex(QStringLiteral("tsbh")));
+        r = PrintRequest::selected(templateName, keys, labels ? LentTempSql::bookLabels : LentTempSql::barcodes,
+                                   labels ? QStringLiteral("表格内没有要打印书标的图书数据！")
+                                          : QStringLiteral("表格内没有要打印条码的图书数据！"));
+    } else {
+        r = PrintRequest::grid(templateName, grid()->model(), {},
+                               templateName == QLatin1String("book") ? QStringLiteral("表格内没有要打印的图书数据！") : QString());
+    }
+    if (templateName == QLatin1String("book"))
+        r.countPrefix = QStringLiteral("  共打印记录数：");
+    else
+        r.values = barcodeSheetValues(DM->FDCon1, QStringLiteral("tsbh"));
+    return r;
+}
+
 void Tfrmbookmanage::printReport(const QString& templateName, bool selectedRows)
 {
-    Q_UNUSED(templateName);
-    Q_UNUSED(selectedRows);
-    notInstalled();
+    zorvik::printReport(this, printRequest(templateName, selectedRows));
 }
-// Report design under its right.
+
+// The designer checks the file before the right.
 void Tfrmbookmanage::designReport(const QString& templateName, const QString& right)
 {
-    Q_UNUSED(templateName);
-    if (!checkRight(this, right))
-        return;
-    notInstalled();
+    zorvik::designReport(this, printRequest(templateName, false), right);
 }
 
 } // namespace zorvik

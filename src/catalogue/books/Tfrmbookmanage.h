@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/ReportPrinting.h"
+
 #include "catalogue/ItemOperations.h"
 #include "shared/ui/ListWindow.h"
 
@@ -69,6 +71,7 @@ private:
     void exportGrid();                     // grid export to Excel
     void printReport(const QString& templateName, bool selectedRows);
     void designReport(const QString& templateName, const QString& right);
+    PrintRequest printRequest(const QString& templateName, bool selectedRows) const;
     void notInstalled();
 
     QToolButton* TBtnZhuxiao = nullptr;

@@ -61,6 +61,7 @@ public:
     void setCaptions(const QMap<QString, QString>& captions);
     // Fields shown as money (two decimals).
     void setMoneyFields(const QStringList& fields);
+    QStringList moneyFields() const { return money_; }
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 

@@ -6,6 +6,10 @@
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FieldViewSet.h"
+#include "shared/report/ReportEngine.h"
+#include "shared/ui/GridExportAction.h"
+#include "shared/ui/ReportPreview.h"
+#include "support/XlsxReader.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -366,3 +370,60 @@ TEST_F(BookListTest, SortsByTheQueryAndSavesTheTreeWidth)
 }
 
 } // namespace
+
+// Export, print and design reach their shared actions with the grid's rows.
+TEST_F(BookListTest, ExportWritesEveryRowOfTheGridsQuery)
+{
+    QString written;
+    setExportOpener([&](const QString& path) {
+        written = path;
+        return true;
+    });
+    w->TBtnExcelClick();
+    setExportOpener({});
+    ASSERT_FALSE(written.isEmpty());
+    const zorvik_test::XlsxBook book = zorvik_test::readXlsx(written);
+    ASSERT_TRUE(book.ok);
+    const zorvik_test::XlsxSheet& sheet = book.sheets.at(0);
+    EXPECT_EQ(sheet.rowCount, 7); // the header and six books
+    EXPECT_EQ(sheet.at(QStringLiteral("A1")).value, grid()->visibleColumns().at(0).caption);
+    QStringList column;
+    for (int r = 2; r <= 7; ++r)
+        column << sheet.at(QStringLiteral("A%1").arg(r)).value;
+    EXPECT_TRUE(column.contains(QStringLiteral("TS0001")));
+}
+
+TEST_F(BookListTest, PrintsTheListAndTheSelectedBarcodesInGridOrder)
+{
+    zorvik_test::installReportTemplates(folder());
+    QStringList printed;
+    bool shown = false;
+    onModal = [&](QDialog* d) {
+        auto* p = qobject_cast<ReportPreview*>(d);
+        shown = p != nullptr;
+        if (p)
+            for (const PreparedObject& o : p->report().named(QStringLiteral("BarCode1")))
+                printed << o.text;
+        d->reject();
+    };
+    select({4, 1});
+    const QString first = grid()->value(4, QStringLiteral("tsbh")).toString();
+    const QString second = grid()->value(1, QStringLiteral("tsbh")).toString();
+    w->pop_barcode_printselectClick();
+    EXPECT_EQ(printed, (QStringList{second, first})); // grid order, not the order of selecting
+    shown = false;
+    w->Pop_PrintAllBookClick();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(BookListTest, DesignChecksTheTemplateThenTheRight)
+{
+    w->Pop_ReportSjClick();
+    EXPECT_EQ(messages.last().title, QStringLiteral("报表文件丢失"));
+    zorvik_test::installReportTemplates(folder());
+    exec(QStringLiteral("UPDATE pass SET sjgl_bookmanage_reportdesigner = 0"));
+    takeMessages();
+    w->Pop_ReportSjClick();
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+}

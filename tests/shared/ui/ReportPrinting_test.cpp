@@ -47,13 +47,7 @@ protected:
         Fixture::TearDown();
     }
 
-    void installTemplates()
-    {
-        const QDir source(zorvik_test::sourcePath(QStringLiteral("data/report")));
-        QDir(folder()).mkpath(QStringLiteral("report"));
-        for (const QString& f : source.entryList({QStringLiteral("*.fr3")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(source.filePath(f), QDir(folder()).filePath(QStringLiteral("report/") + f)));
-    }
+    void installTemplates() { zorvik_test::installReportTemplates(folder()); }
 
     void addBooks(const QStringList& numbers)
     {
