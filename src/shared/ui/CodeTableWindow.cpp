@@ -7,6 +7,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/GridExportAction.h"
+#include "shared/ui/DataGridActions.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/PickTargets.h"
@@ -274,8 +275,7 @@ void CodeTableWindow::TBtnPrintClick()
         info(this, layout_.noRowsToPrint);
         return;
     }
-    // The grid print preview ("出版社资料信息") comes with the report module.
-    info(this, QStringLiteral("表格打印功能尚未安装！"));
+    printDataGrid(this, layout_.printTitle, DBGridEh1);
 }
 
 void CodeTableWindow::TBtnSelectClick()

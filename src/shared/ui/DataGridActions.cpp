@@ -4,6 +4,14 @@
 #include "shared/db/QueryModel.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/GridExportAction.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportPreview.h"
+#include "shared/report/GridReport.h"
+#include "shared/report/ReportDataset.h"
+#include "shared/report/ReportEngine.h"
+#include "shared/Hourglass.h"
+#include "shared/db/Database.h"
 
 namespace zorvik {
 
@@ -29,6 +37,26 @@ qint64 exportDataGrid(QWidget* window, const QString& emptyMessage, DataGrid* gr
                           QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m->baseSql(), m->orderBy()),
                           m->params(), columns, rows);
     return exportGrid(window, emptyMessage, columns, source, title);
+}
+
+void printDataGrid(QWidget* window, const QString& title, DataGrid* grid)
+{
+    QVector<GridReportColumn> columns;
+    const QStringList money = grid->model()->moneyFields();
+    for (const DataGrid::VisibleColumn& c : grid->visibleColumns()) {
+        columns.append({c.field, c.caption, c.width, money.contains(c.field, Qt::CaseInsensitive)});
+    }
+    PreparedReport report;
+    try {
+        Hourglass wait;
+        grid->model()->ensureCount();
+        report = prepareReport(gridReportTemplate(title, columns), ReportDataset::fromModel(*grid->model(), {}));
+    } catch (const DbError& e) {
+        error(window, e.text(), QStringLiteral("出错了"));
+        return;
+    }
+    ReportPreview preview(report, window);
+    runModal(&preview);
 }
 
 } // namespace zorvik

@@ -14,4 +14,8 @@ class DataGrid;
 // keep two decimals, integer fields are numbers, everything else text.
 qint64 exportDataGrid(QWidget* window, const QString& emptyMessage, DataGrid* grid, const QString& title = QString());
 
+// A grid printed directly (no template): the title over its visible columns
+// and every row of the grid, in a print preview.
+void printDataGrid(QWidget* window, const QString& title, DataGrid* grid);
+
 } // namespace zorvik

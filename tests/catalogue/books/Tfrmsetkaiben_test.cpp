@@ -9,6 +9,8 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/PickTargets.h"
+#include "shared/ui/ReportPreview.h"
+#include "shared/report/ReportEngine.h"
 #include "support/Fixture.h"
 
 #include <QComboBox>
@@ -214,6 +216,23 @@ TEST_F(CodeTableWindowTest, NameProposesInitialsAndPrintNeedsRows)
     auto p = show<Tfrmsetpublish>();
     p->TBtnPrintClick();
     EXPECT_EQ(lastText(), QStringLiteral("表格内没有要打印的出版社信息数据！"));
+
+    // With rows the grid prints directly, under its title.
+    exec(QStringLiteral("INSERT INTO publish (cbs, pyjm, isbn) VALUES ('人民出版社', 'RMCBS', '7-01')"));
+    auto q = show<Tfrmsetpublish>();
+    QStringList printed;
+    setModalHook([&](QDialog* d) {
+        if (auto* preview = qobject_cast<ReportPreview*>(d))
+            for (const PreparedPage& page : preview->report().pages)
+                for (const PreparedObject& o : page.objects)
+                    printed << o.text;
+        d->reject();
+    });
+    q->TBtnPrintClick();
+    setModalHook({});
+    EXPECT_TRUE(printed.contains(QStringLiteral("出版社资料信息")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("人民出版社")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("RMCBS")));
 }
 
 } // namespace
