@@ -191,6 +191,7 @@ TEST_F(ReportDesignerTest, UnchangedSaveKeepsEveryTemplate)
         ASSERT_TRUE(d->save());
         const QByteArray first = readFile(reportPath(file));
         EXPECT_TRUE(sameTemplate(parsed(first), parsed(original)));
+        EXPECT_EQ(first, original); // the shipped files are written as the designer writes them
         auto d2 = open(file);
         ASSERT_TRUE(d2->save());
         EXPECT_EQ(readFile(reportPath(file)), first);
