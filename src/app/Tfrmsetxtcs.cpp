@@ -175,7 +175,9 @@ Tfrmsetxtcs::Tfrmsetxtcs(QWidget* parent) : QDialog(parent)
     f5->addRow(new QLabel(QStringLiteral("(读出卡号作读者编号使用)"), ic));
     f5->addRow(new QLabel(QStringLiteral("软件支持大部分明华非接触式IC卡"), ic));
     BtnTest = button(ic, QStringLiteral("测试"), "BtnTest");
-    f5->addRow(BtnTest);
+    BtnTest->setMinimumWidth(90);
+    f5->addRow(QString(), BtnTest);
+    f5->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     Btn_IC_Save = button(this, QStringLiteral("保存"), "Btn_IC_Save");
     BitBtn2 = button(this, QStringLiteral("退出"), "BitBtn2");
     PageControl1->addTab(page(ic, Btn_IC_Save, BitBtn2), QStringLiteral("IC卡设置"));
