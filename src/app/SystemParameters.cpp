@@ -88,7 +88,7 @@ QString lengthLeaveMessage(int kind, const QString& length)
     return QString();
 }
 
-ParameterRefusal saveNumbering(Database& db, const NumberingRule rules[3])
+ParameterRefusal saveNumbering(Database& db, const NumberingInput rules[3])
 {
     QVariantMap fields;
     for (int k = 0; k < 3; ++k) {

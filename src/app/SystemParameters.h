@@ -23,13 +23,13 @@ ParameterRefusal saveOtherParameters(Database& db, const QString& bookFine, cons
 // An amount shown as a plain number without trailing zeros ("0.5").
 QString plainAmount(const QVariant& amount);
 
-struct NumberingRule {
+struct NumberingInput {
     QString length; // as typed
     QString prefix;
     bool automatic = false;
 };
 // Books, periodicals, readers, in that order.
-ParameterRefusal saveNumbering(Database& db, const NumberingRule rules[3]);
+ParameterRefusal saveNumbering(Database& db, const NumberingInput rules[3]);
 // The message for a length above 10 when its field is left; empty when fine.
 QString lengthLeaveMessage(int kind, const QString& length);
 

@@ -329,7 +329,7 @@ void Tfrmsetxtcs::Btn_Tab2_SaveClick()
 
 void Tfrmsetxtcs::Btn_Tab3_SaveClick()
 {
-    const NumberingRule rules[3] = {
+    const NumberingInput rules[3] = {
         {bookid_len_Edt->text(), Edtbookid_first->text(), Chk_auto_bookid->isChecked()},
         {qikanid_len_Edt->text(), Edtqikanid_first->text(), Chk_auto_qikanid->isChecked()},
         {readerid_len_Edt->text(), Edtreaderid_first->text(), Chk_auto_readerid->isChecked()},

@@ -122,6 +122,7 @@ struct BackupFailure {
     std::function<void(Database& live, Database& other, const QString& path, const QString& key)> cause;
     bool missingFolder;
 };
+void PrintTo(const BackupFailure& c, std::ostream* os) { *os << c.name; }
 
 class BackupFailureTest : public DataBackupTest, public ::testing::WithParamInterface<BackupFailure> {};
 
@@ -175,6 +176,7 @@ struct RestoreCase {
     std::function<QString(DataBackupTest&)> chosen;
     QString expectedSafetyName;
 };
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoreTest : public DataBackupTest, public ::testing::WithParamInterface<RestoreCase> {
 public:
@@ -225,6 +227,7 @@ struct RefusedFile {
     const char* name;
     std::function<QString(const QString& bk, const QString& live)> make;
 };
+void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
 
 class RestoreRefusalTest : public DataBackupTest, public ::testing::WithParamInterface<RefusedFile> {};
 
@@ -297,6 +300,7 @@ struct LateFailure {
     const char* name;
     std::function<void(const QString& chosen)> spoil;
 };
+void PrintTo(const LateFailure& c, std::ostream* os) { *os << c.name; }
 
 class RestoreLateFailureTest : public DataBackupTest, public ::testing::WithParamInterface<LateFailure> {};
 

@@ -56,6 +56,7 @@ struct CompactionFailure {
     const char* name;
     std::function<void(Database& live, Database& other, const QString& path, const QString& key)> cause;
 };
+void PrintTo(const CompactionFailure& c, std::ostream* os) { *os << c.name; }
 
 class CompactionFailureTest : public MaintenanceTest, public ::testing::WithParamInterface<CompactionFailure> {};
 
@@ -96,6 +97,7 @@ struct HistoryCase {
     QStringList rows; // VALUES tuples
     int remaining;
 };
+void PrintTo(const HistoryCase& c, std::ostream* os) { *os << c.box; }
 
 const std::vector<HistoryCase>& historyCases()
 {
@@ -220,6 +222,7 @@ struct BaseCase {
     const char* box;
     QStringList emptied;
 };
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.box; }
 
 class BaseClearingTest : public ClearingTest, public ::testing::WithParamInterface<BaseCase> {};
 

@@ -550,6 +550,11 @@ ReportDesigner::~ReportDesigner()
     // Items refer back to the designer; let them go first.
     syncing_ = true;
     scene_->clear();
+    // The stack clears itself when it goes, announcing a clean state to a
+    // designer whose members are already gone: let it go first, unheard.
+    undo_->disconnect(this);
+    delete undo_;
+    undo_ = nullptr;
 }
 
 bool ReportDesigner::load(QString* error)

@@ -112,6 +112,7 @@ struct Member {
     IcCardReader::FailureReset reset;
     FollowUp followUp;
 };
+void PrintTo(const Member& c, std::ostream* os) { *os << c.window; }
 
 class IcCardReaderMembers : public IcCardReaderTest, public ::testing::WithParamInterface<Member> {};
 
