@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
@@ -81,8 +83,10 @@ int main(int argc, char** argv)
     std::printf("scroll the whole table: %.0f ms, %d fetches; resident now %ld KB, peak %ld KB (target < 200 MB)\n",
                 ms(t), model.fetchCount(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
 
-    t.restart();
-    {
+    // The commit waits for the disk, so one run says little: the median of 21.
+    std::vector<double> runs;
+    for (int run = 0; run < 21; ++run) {
+        t.restart();
         Transaction tr(db);
         scalar(db, QStringLiteral("SELECT count(*) FROM book WHERE tsbh = :b"), {{QStringLiteral("b"), QStringLiteral("T00500000")}});
         execSql(db, QStringLiteral("UPDATE book SET jccs = jccs + 1 WHERE tsbh = :b"), {{QStringLiteral("b"), QStringLiteral("T00500000")}});
@@ -90,8 +94,11 @@ int main(int argc, char** argv)
         execSql(db, QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES (:b, 'x', '在馆')"), {{QStringLiteral("b"), QStringLiteral("BENCH")}});
         execSql(db, QStringLiteral("DELETE FROM book WHERE tsbh = 'BENCH'"));
         tr.commit();
+        runs.push_back(ms(t));
     }
-    std::printf("5-statement transaction: %.1f ms (target <= 10)\n", ms(t));
+    std::sort(runs.begin(), runs.end());
+    std::printf("5-statement transaction: median %.1f ms, slowest %.1f ms of %zu (target <= 10)\n", runs[runs.size() / 2],
+                runs.back(), runs.size());
 
     for (int pass = 0; pass < 2; ++pass) {
         t.restart();
