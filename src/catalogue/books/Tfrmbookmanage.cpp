@@ -176,6 +176,20 @@ void Tfrmbookmanage::reopen(const QString& where, const QVariantMap& params)
     }
 }
 
+// The change is stored by then: a list that cannot be read again is shown,
+// not let out of the click.
+void Tfrmbookmanage::refreshList(int row)
+{
+    try {
+        grid()->refresh();
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (row >= 0)
+        grid()->setCurrentRow(row);
+}
+
 void Tfrmbookmanage::TreeView1Change(QTreeWidgetItem* node)
 {
     const ItemFilter f = tree()->filterFor(node);
@@ -277,7 +291,7 @@ void Tfrmbookmanage::TBtnDeleteClick()
         }
         return;
     }
-    grid()->refresh();
+    refreshList();
     if (several) {
         grid()->clearRowSelection();
         info(this, QStringLiteral("所选图书数据批量删除成功！"));
@@ -320,12 +334,10 @@ void Tfrmbookmanage::cancelWithdrawal()
     if (result.refusal == ItemRefusal::NotWithdrawn) {
         info(this, QStringLiteral("所选图书") + bookText(it.number, it.title) + QStringLiteral("已经不是“注销”状态，不能取消注销！"),
              QStringLiteral("提醒"));
-        grid()->refresh();
-        grid()->setCurrentRow(row);
+        refreshList(row);
         return;
     }
-    grid()->refresh();
-    grid()->setCurrentRow(row);
+    refreshList(row);
     info(this, QStringLiteral("所选图书取消注销，恢复“在馆”状态成功！"), QStringLiteral("提醒"));
 }
 
@@ -333,10 +345,7 @@ void Tfrmbookmanage::withdrawSelected()
 {
     const QVector<int> selected = grid()->selectedRows();
     const int current = grid()->currentRow();
-    auto refreshKeepingRow = [this, current] {
-        grid()->refresh();
-        grid()->setCurrentRow(current);
-    };
+    auto refreshKeepingRow = [this, current] { refreshList(current); };
     if (selected.size() > 1) {
         auto dialog = std::make_unique<Tfrmbookzhuxiao_bookinfo>(this, refreshKeepingRow);
         {

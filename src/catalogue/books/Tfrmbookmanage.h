@@ -61,6 +61,7 @@ private:
     void cancelWithdrawal();
     void withdrawSelected();
     void reopen(const QString& where, const QVariantMap& params);
+    void refreshList(int row = -1);
 
     // Where the windows and helpers of other tasks are reached; until they
     // are installed each says so.

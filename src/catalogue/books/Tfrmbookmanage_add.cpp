@@ -535,10 +535,15 @@ void Tfrmbookmanage_add::saveNew()
             Edtbookid->setFocus();
             return;
         }
-        refreshList();
     } catch (const DbError& e) {
         error(this, e.text());
         return;
+    }
+    // The book is stored: a list that cannot be read again does not undo that.
+    try {
+        refreshList();
+    } catch (const DbError& e) {
+        error(this, e.text());
     }
     info(this, QStringLiteral("图书资料添加成功！"));
     if (!CheckBox1->isChecked())

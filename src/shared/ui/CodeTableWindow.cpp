@@ -433,16 +433,15 @@ void CodeTableDialog::BtnSaveClick()
         valueEdit()->setFocus();
         return;
     }
-    if (result == CodeSaveResult::Missing) {
+    if (result == CodeSaveResult::Missing)
         error(this, QStringLiteral("准备修改的记录已不存在，请检查！"));
-        window_->reload();
-        return;
-    }
     try {
-        window_->reload(id);
+        window_->reload(result == CodeSaveResult::Missing ? -1 : id);
     } catch (const DbError& e) {
         error(this, e.text());
     }
+    if (result == CodeSaveResult::Missing)
+        return;
     info(this, QStringLiteral("修改成功！"), QStringLiteral("提醒"));
     accept();
 }

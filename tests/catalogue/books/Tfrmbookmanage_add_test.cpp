@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <memory>
+#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -131,6 +132,28 @@ TEST_F(BookEditorTest, AddStoresTheBookAndProposesTheNext)
     EXPECT_EQ(editor->Edtbookid->text(), QStringLiteral("TS000002"));
     EXPECT_TRUE(editor->Edtbookname->hasFocus());
     EXPECT_TRUE(editor->isVisible());
+}
+
+// A book stored while the list cannot be read again (another client busy
+// with the file) is still reported as added, and the form is emptied.
+TEST_F(BookEditorTest, AnAddIsReportedThoughTheListCannotBeReloaded)
+{
+    open(1);
+    fill(QStringLiteral("TS000001"), QStringLiteral("书"));
+    sqlite3_set_authorizer(
+        DM->FDCon1.handle(),
+        [](void*, int action, const char* table, const char* column, const char*, const char*) {
+            return action == SQLITE_READ && qstrcmp(table, "book") == 0 && qstrcmp(column, "isbn") == 0 ? SQLITE_DENY
+                                                                                                     : SQLITE_OK;
+        },
+        nullptr);
+    editor->BtnSaveClick();
+    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM book WHERE tsbh = 'TS000001'")), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("prohibited")));
+    EXPECT_EQ(messages[1].text, QStringLiteral("图书资料添加成功！"));
+    EXPECT_TRUE(editor->Edtbookname->text().isEmpty());
 }
 
 TEST_F(BookEditorTest, KeptValuesAreRefusedTheSecondTime)

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
+#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -426,4 +427,61 @@ TEST_F(BookListTest, DesignChecksTheTemplateThenTheRight)
     takeMessages();
     w->Pop_ReportSjClick();
     EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+}
+
+namespace {
+// Another client committing at the wrong moment makes the list's reload fail
+// after the change itself was stored; here reading book.isbn is refused.
+int refuseListReads(void*, int action, const char* table, const char* column, const char*, const char*)
+{
+    return action == SQLITE_READ && table && column && qstrcmp(table, "book") == 0 && qstrcmp(column, "isbn") == 0
+        ? SQLITE_DENY
+        : SQLITE_OK;
+}
+} // namespace
+
+// Each change reported and stored though the list cannot be reloaded after it.
+TEST_F(BookListTest, AFailedReloadAfterAChangeIsShownNotThrown)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<int> rows;
+        const char* button;
+        const char* done;
+        const char* check;
+    } cases[] = {
+        {"delete", {0}, "TBtnDelete", "所选图书删除成功！", "SELECT count(*) FROM book WHERE tsbh = 'TS0001'"},
+        {"batch", {1, 4}, "TBtnZhuxiao", "表格内所有图书批量注销成功！", "SELECT count(*) FROM book WHERE tsbh IN ('TS0003', 'TS0006') AND zt <> '注销'"},
+        {"withdraw", {3}, "TBtnZhuxiao", "所选图书注销成功！", "SELECT count(*) FROM book WHERE tsbh = 'TS0005' AND zt <> '注销'"},
+        {"cancel", {2}, "TBtnZhuxiao", "所选图书取消注销，恢复“在馆”状态成功！", "SELECT count(*) FROM book WHERE tsbh = 'TS0004' AND zt = '注销'"},
+    };
+    exec(QStringLiteral("UPDATE book SET zt = '在馆' WHERE tsbh IN ('TS0005', 'TS0006')"));
+    onModal = [](QDialog* d) {
+        if (auto* single = qobject_cast<Tfrmbookzhuxiao*>(d)) {
+            single->Edtzxyy->setText(QStringLiteral("破损"));
+            single->Btnok->click();
+        } else if (auto* batch = qobject_cast<Tfrmbookzhuxiao_bookinfo*>(d)) {
+            batch->Edtzxyy->setText(QStringLiteral("破损"));
+            batch->Btnok->click();
+        }
+        if (d->isVisible())
+            d->reject();
+    };
+    sqlite3* handle = DM->FDCon1.handle();
+    onMessage = [handle](const MessageRecord& r) {
+        if (r.buttons.testFlag(QMessageBox::Yes))
+            sqlite3_set_authorizer(handle, refuseListReads, nullptr);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->TBtnRefreshClick();
+        select(c.rows);
+        takeMessages();
+        EXPECT_NO_THROW(click(c.button));
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        const QStringList texts = takeMessages();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.done))) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("prohibited")).size() == 1) << texts.join(u'|').toStdString();
+        EXPECT_EQ(count(QString::fromUtf8(c.check)), 0);
+    }
 }

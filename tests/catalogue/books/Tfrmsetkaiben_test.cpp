@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -120,6 +121,33 @@ TEST_F(CodeTableWindowTest, ModifyRenamesTheCopiesAndCloses)
     EXPECT_EQ(scalar(QStringLiteral("SELECT tskb FROM book")).toString(), QStringLiteral("小32开"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT kaiben FROM qikan")).toString(), QStringLiteral("小32开"));
     EXPECT_EQ(w->currentValue(QStringLiteral("kaiben")).toString(), QStringLiteral("小32开"));
+}
+
+// A row deleted by another client while its dialog was open, with the list
+// then unreadable: both are said, nothing leaves the click.
+TEST_F(CodeTableWindowTest, ModifyOfAVanishedRowWithAnUnreadableList)
+{
+    exec(QStringLiteral("INSERT INTO publish (cbs, pyjm, isbn) VALUES ('科学出版社', 'KXCBS', '7-03')"));
+    auto w = show<Tfrmsetpublish>();
+    w->grid()->setCurrentRow(0);
+    onDialog([&](CodeTableDialog* d) {
+        exec(QStringLiteral("DELETE FROM publish"));
+        sqlite3_set_authorizer(
+            DM->FDCon1.handle(),
+            [](void*, int action, const char* table, const char* column, const char*, const char*) {
+                return action == SQLITE_READ && qstrcmp(table, "publish") == 0 && qstrcmp(column, "isbn") == 0
+                    ? SQLITE_DENY
+                    : SQLITE_OK;
+            },
+            nullptr);
+        d->edit(QStringLiteral("Edtcbs"))->setText(QStringLiteral("新出版社"));
+        EXPECT_NO_THROW(save(d));
+        sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    });
+    w->TBtnModifyClick();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("准备修改的记录已不存在，请检查！"));
+    EXPECT_TRUE(messages[1].text.contains(QStringLiteral("prohibited")));
 }
 
 TEST_F(CodeTableWindowTest, DeleteAsksAndLeavesTheCopies)
