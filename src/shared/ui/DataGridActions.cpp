@@ -32,7 +32,13 @@ qint64 exportDataGrid(QWidget* window, const QString& emptyMessage, DataGrid* gr
         CallbackRowSource none([](QVariantList&) { return false; }, 0);
         return exportGrid(window, emptyMessage, columns, none, title);
     }
-    const qint64 rows = m->totalRows();
+    qint64 rows = 0;
+    try {
+        rows = m->totalRows();
+    } catch (const DbError& e) {
+        error(window, e.text(), QStringLiteral("出错了"));
+        return 0;
+    }
     QueryRowSource source(*m->database(),
                           QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m->baseSql(), m->orderBy()),
                           m->params(), columns, rows);

@@ -394,6 +394,31 @@ TEST_F(BookListTest, ExportWritesEveryRowOfTheGridsQuery)
     EXPECT_TRUE(column.contains(QStringLiteral("TS0001")));
 }
 
+// A list longer than one page whose count cannot be taken (the file busy
+// elsewhere): the export says so instead of throwing out of the click.
+TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                        " INSERT INTO book (tsbh, tsmc, zt) SELECT 'X' || i, 'x', '在馆' FROM n"));
+    sqlite3_set_authorizer(
+        DM->FDCon1.handle(),
+        [](void*, int action, const char*, const char* function, const char*, const char*) {
+            return action == SQLITE_FUNCTION && qstricmp(function, "count") == 0 ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    w->TBtnRefreshClick();
+    QApplication::processEvents();
+    bool opened = false;
+    setExportOpener([&](const QString&) { return opened = true; });
+    takeMessages();
+    EXPECT_NO_THROW(w->TBtnExcelClick());
+    setExportOpener({});
+    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+}
+
 TEST_F(BookListTest, PrintsTheListAndTheSelectedBarcodesInGridOrder)
 {
     zorvik_test::installReportTemplates(folder());
