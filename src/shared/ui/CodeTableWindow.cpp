@@ -109,7 +109,17 @@ bool CodeTableWindow::pickMode() const
     return (layout_.pickForBook && *layout_.pickForBook) || (layout_.pickForQikan && *layout_.pickForQikan);
 }
 
-int CodeTableWindow::rowCount() const { return DBGridEh1->isOpen() ? model()->totalRows() : 0; }
+int CodeTableWindow::rowCount() const
+{
+    if (!DBGridEh1->isOpen())
+        return 0;
+    try {
+        return model()->totalRows();
+    } catch (const DbError&) {
+        // The rows read so far still answer "are there rows" and the pick.
+        return model()->rowCount();
+    }
+}
 
 int CodeTableWindow::currentRow() const { return rowCount() == 0 ? -1 : DBGridEh1->currentRow(); }
 

@@ -150,6 +150,29 @@ TEST_F(CodeTableWindowTest, ModifyOfAVanishedRowWithAnUnreadableList)
     EXPECT_TRUE(messages[1].text.contains(QStringLiteral("prohibited")));
 }
 
+// More publishers than one page and a count that cannot be taken: the
+// buttons still answer from the rows that were read.
+TEST_F(CodeTableWindowTest, ACountThatFailsLeavesTheButtonsWorking)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                        " INSERT INTO publish (cbs) SELECT 'P' || i FROM n"));
+    sqlite3_set_authorizer(
+        DM->FDCon1.handle(),
+        [](void*, int action, const char*, const char* function, const char*, const char*) {
+            return action == SQLITE_FUNCTION && qstricmp(function, "count") == 0 ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    auto w = show<Tfrmsetpublish>();
+    bool opened = false;
+    setModalHook([&](QDialog* d) {
+        opened = true;
+        d->reject();
+    });
+    EXPECT_NO_THROW(w->TBtnModifyClick());
+    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(CodeTableWindowTest, DeleteAsksAndLeavesTheCopies)
 {
     exec(QStringLiteral("INSERT INTO book (tsbh, tskb) VALUES ('B1', '16开')"));
