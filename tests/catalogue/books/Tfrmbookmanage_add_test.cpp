@@ -10,6 +10,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/UpperCaseEdit.h"
+#include "support/DbRefusals.h"
 #include "support/Fixture.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <memory>
-#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -140,15 +140,9 @@ TEST_F(BookEditorTest, AnAddIsReportedThoughTheListCannotBeReloaded)
 {
     open(1);
     fill(QStringLiteral("TS000001"), QStringLiteral("书"));
-    sqlite3_set_authorizer(
-        DM->FDCon1.handle(),
-        [](void*, int action, const char* table, const char* column, const char*, const char*) {
-            return action == SQLITE_READ && qstrcmp(table, "book") == 0 && qstrcmp(column, "isbn") == 0 ? SQLITE_DENY
-                                                                                                     : SQLITE_OK;
-        },
-        nullptr);
+    zorvik_test::refuseColumnReads(DM->FDCon1, "book", "isbn");
     editor->BtnSaveClick();
-    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    zorvik_test::refuseNothing(DM->FDCon1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM book WHERE tsbh = 'TS000001'")), 1);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("prohibited")));

@@ -9,6 +9,7 @@
 #include "shared/report/ReportEngine.h"
 #include "shared/ui/GridExportAction.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/DbRefusals.h"
 #include "support/XlsxReader.h"
 #include "support/ui/WindowFixture.h"
 
@@ -24,7 +25,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
-#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -400,12 +400,7 @@ TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)
 {
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
                         " INSERT INTO book (tsbh, tsmc, zt) SELECT 'X' || i, 'x', '在馆' FROM n"));
-    sqlite3_set_authorizer(
-        DM->FDCon1.handle(),
-        [](void*, int action, const char*, const char* function, const char*, const char*) {
-            return action == SQLITE_FUNCTION && qstricmp(function, "count") == 0 ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
+    zorvik_test::refuseFunction(DM->FDCon1, "count");
     w->TBtnRefreshClick();
     QApplication::processEvents();
     bool opened = false;
@@ -413,7 +408,7 @@ TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)
     takeMessages();
     EXPECT_NO_THROW(w->TBtnExcelClick());
     setExportOpener({});
-    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    zorvik_test::refuseNothing(DM->FDCon1);
     EXPECT_FALSE(opened);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
@@ -454,18 +449,8 @@ TEST_F(BookListTest, DesignChecksTheTemplateThenTheRight)
     EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
 }
 
-namespace {
-// Another client committing at the wrong moment makes the list's reload fail
-// after the change itself was stored; here reading book.isbn is refused.
-int refuseListReads(void*, int action, const char* table, const char* column, const char*, const char*)
-{
-    return action == SQLITE_READ && table && column && qstrcmp(table, "book") == 0 && qstrcmp(column, "isbn") == 0
-        ? SQLITE_DENY
-        : SQLITE_OK;
-}
-} // namespace
-
-// Each change reported and stored though the list cannot be reloaded after it.
+// Each change reported and stored though the list cannot be reloaded after it
+// (another client committing at the wrong moment; here reading book.isbn is refused).
 TEST_F(BookListTest, AFailedReloadAfterAChangeIsShownNotThrown)
 {
     const struct {
@@ -492,10 +477,9 @@ TEST_F(BookListTest, AFailedReloadAfterAChangeIsShownNotThrown)
         if (d->isVisible())
             d->reject();
     };
-    sqlite3* handle = DM->FDCon1.handle();
-    onMessage = [handle](const MessageRecord& r) {
+    onMessage = [](const MessageRecord& r) {
         if (r.buttons.testFlag(QMessageBox::Yes))
-            sqlite3_set_authorizer(handle, refuseListReads, nullptr);
+            zorvik_test::refuseColumnReads(DM->FDCon1, "book", "isbn");
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -503,7 +487,7 @@ TEST_F(BookListTest, AFailedReloadAfterAChangeIsShownNotThrown)
         select(c.rows);
         takeMessages();
         EXPECT_NO_THROW(click(c.button));
-        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        zorvik_test::refuseNothing(DM->FDCon1);
         const QStringList texts = takeMessages();
         EXPECT_TRUE(texts.contains(QString::fromUtf8(c.done))) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.filter(QStringLiteral("prohibited")).size() == 1) << texts.join(u'|').toStdString();

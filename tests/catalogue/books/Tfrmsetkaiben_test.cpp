@@ -11,6 +11,7 @@
 #include "shared/ui/PickTargets.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/report/ReportEngine.h"
+#include "support/DbRefusals.h"
 #include "support/Fixture.h"
 
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
-#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -132,17 +132,10 @@ TEST_F(CodeTableWindowTest, ModifyOfAVanishedRowWithAnUnreadableList)
     w->grid()->setCurrentRow(0);
     onDialog([&](CodeTableDialog* d) {
         exec(QStringLiteral("DELETE FROM publish"));
-        sqlite3_set_authorizer(
-            DM->FDCon1.handle(),
-            [](void*, int action, const char* table, const char* column, const char*, const char*) {
-                return action == SQLITE_READ && qstrcmp(table, "publish") == 0 && qstrcmp(column, "isbn") == 0
-                    ? SQLITE_DENY
-                    : SQLITE_OK;
-            },
-            nullptr);
+        zorvik_test::refuseColumnReads(DM->FDCon1, "publish", "isbn");
         d->edit(QStringLiteral("Edtcbs"))->setText(QStringLiteral("新出版社"));
         EXPECT_NO_THROW(save(d));
-        sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+        zorvik_test::refuseNothing(DM->FDCon1);
     });
     w->TBtnModifyClick();
     ASSERT_EQ(messages.size(), 2u);
@@ -156,12 +149,7 @@ TEST_F(CodeTableWindowTest, ACountThatFailsLeavesTheButtonsWorking)
 {
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
                         " INSERT INTO publish (cbs) SELECT 'P' || i FROM n"));
-    sqlite3_set_authorizer(
-        DM->FDCon1.handle(),
-        [](void*, int action, const char*, const char* function, const char*, const char*) {
-            return action == SQLITE_FUNCTION && qstricmp(function, "count") == 0 ? SQLITE_DENY : SQLITE_OK;
-        },
-        nullptr);
+    zorvik_test::refuseFunction(DM->FDCon1, "count");
     auto w = show<Tfrmsetpublish>();
     bool opened = false;
     setModalHook([&](QDialog* d) {
@@ -169,7 +157,7 @@ TEST_F(CodeTableWindowTest, ACountThatFailsLeavesTheButtonsWorking)
         d->reject();
     });
     EXPECT_NO_THROW(w->TBtnModifyClick());
-    sqlite3_set_authorizer(DM->FDCon1.handle(), nullptr, nullptr);
+    zorvik_test::refuseNothing(DM->FDCon1);
     EXPECT_TRUE(opened);
 }
 
