@@ -503,8 +503,8 @@ void Tfrmbookmanage::exportGrid()
 }
 
 // The request of a print over the grid's rows or the selected rows (through
-// lenttemp), with what each template fills.
-PrintRequest Tfrmbookmanage::printRequest(const QString& templateName, bool selectedRows) const
+// lenttemp), with what each template fills; none when those cannot be read.
+std::optional<PrintRequest> Tfrmbookmanage::printRequest(const QString& templateName, bool selectedRows)
 {
     const bool labels = templateName.startsWith(QLatin1String("book_bq"));
     PrintRequest r;
@@ -517,22 +517,30 @@ PrintRequest Tfrmbookmanage::printRequest(const QString& templateName, bool sele
         r = PrintRequest::grid(templateName, grid()->model(), {},
                                templateName == QLatin1String("book") ? QStringLiteral("表格内没有要打印的图书数据！") : QString());
     }
-    if (templateName == QLatin1String("book"))
+    if (templateName == QLatin1String("book")) {
         r.countPrefix = QStringLiteral("  共打印记录数：");
-    else
+        return r;
+    }
+    try {
         r.values = barcodeSheetValues(DM->FDCon1, QStringLiteral("tsbh"));
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return std::nullopt;
+    }
     return r;
 }
 
 void Tfrmbookmanage::printReport(const QString& templateName, bool selectedRows)
 {
-    zorvik::printReport(this, printRequest(templateName, selectedRows));
+    if (const auto request = printRequest(templateName, selectedRows))
+        zorvik::printReport(this, *request);
 }
 
 // The designer checks the file before the right.
 void Tfrmbookmanage::designReport(const QString& templateName, const QString& right)
 {
-    zorvik::designReport(this, printRequest(templateName, false), right);
+    if (const auto request = printRequest(templateName, false))
+        zorvik::designReport(this, *request, right);
 }
 
 } // namespace zorvik

@@ -5,6 +5,8 @@
 #include "catalogue/ItemOperations.h"
 #include "shared/ui/ListWindow.h"
 
+#include <optional>
+
 class QTreeWidgetItem;
 
 namespace zorvik {
@@ -72,7 +74,7 @@ private:
     void exportGrid();                     // grid export to Excel
     void printReport(const QString& templateName, bool selectedRows);
     void designReport(const QString& templateName, const QString& right);
-    PrintRequest printRequest(const QString& templateName, bool selectedRows) const;
+    std::optional<PrintRequest> printRequest(const QString& templateName, bool selectedRows);
     void notInstalled();
 
     QToolButton* TBtnZhuxiao = nullptr;

@@ -438,6 +438,25 @@ TEST_F(BookListTest, PrintsTheListAndTheSelectedBarcodesInGridOrder)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
+// The library's name for the barcode sheets cannot be read: shown, nothing printed or designed.
+TEST_F(BookListTest, BarcodesWhoseSheetValuesCannotBeReadShowTheError)
+{
+    zorvik_test::installReportTemplates(folder());
+    bool opened = false;
+    onModal = [&](QDialog* d) {
+        opened = true;
+        d->reject();
+    };
+    zorvik_test::refuseColumnReads(DM->FDCon1, "zvset", "tsgmc");
+    EXPECT_NO_THROW(w->pop_barcode_printallClick());
+    EXPECT_NO_THROW(w->pop_barcode_designerClick());
+    zorvik_test::refuseNothing(DM->FDCon1);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("prohibited")));
+    EXPECT_EQ(messages[1].text, messages[0].text);
+}
+
 TEST_F(BookListTest, DesignChecksTheTemplateThenTheRight)
 {
     w->Pop_ReportSjClick();
