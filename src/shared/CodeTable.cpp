@@ -63,7 +63,8 @@ void deleteCodeValue(Database& db, const CodeTableSpec& spec, qint64 id)
 {
     if (!isIdentifier(spec.table))
         throw DbError(QStringLiteral("invalid name: %1").arg(spec.table));
-    execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(spec.table), {{QStringLiteral("id"), id}});
+    requireChanged(execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(spec.table), {{QStringLiteral("id"), id}}),
+                   QStringLiteral("准备删除的记录已不存在，请检查！"));
 }
 
 } // namespace zorvik

@@ -64,6 +64,13 @@ TEST_P(CodeTableTest, RenameRewritesBookAndPeriodicalCopies)
     EXPECT_EQ(addCodeValue(dm().FDCon1, spec(), {{spec().valueColumn, QStringLiteral("丙")}}), CodeSaveResult::Duplicate);
     deleteCodeValue(dm().FDCon1, spec(), id);
     EXPECT_EQ(copies(QStringLiteral("丙")), 2) << "the items keep their copies";
+    // A row already gone is said, not passed over in silence.
+    try {
+        deleteCodeValue(dm().FDCon1, spec(), id);
+        ADD_FAILURE() << "deleting a vanished row should be refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("准备删除的记录已不存在，请检查！"));
+    }
 }
 
 TEST_P(CodeTableTest, FailedRenameRollsEverythingBack)

@@ -267,6 +267,11 @@ void CodeTableWindow::TBtnDeleteClick()
     const int row = currentRow();
     try {
         deleteCodeValue(DM->FDCon1, spec_, currentId());
+    } catch (const DbError& e) {
+        error(this, e.text());
+    }
+    // Deleted or gone meanwhile: the list shows what the table holds now.
+    try {
         reload();
         DBGridEh1->setCurrentRow(qMin(row, rowCount() - 1));
     } catch (const DbError& e) {
