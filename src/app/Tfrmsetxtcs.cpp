@@ -289,42 +289,50 @@ void Tfrmsetxtcs::done(int r)
     QDialog::done(r);
 }
 
-void Tfrmsetxtcs::Btn_Tab1_SaveClick()
+// A page's save: its refusal (with the focus on its field) or its success
+// message; a database error is shown and nothing more happens.
+bool Tfrmsetxtcs::savePage(const std::function<ParameterRefusal()>& save, const QString& success)
 {
     try {
-        const ParameterRefusal r = saveNames(DM->FDCon1, Edtsoftname->text(), Edttsg_name->text());
-        if (!r.ok()) {
-            remind(r.message);
-            focusField(r.field);
-            return;
-        }
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
-        return;
-    }
-    if (MainWindowLink::setCaption)
-        MainWindowLink::setCaption(Edtsoftname->text().trimmed());
-    remind(QStringLiteral("图书馆名称更改成功！"));
-}
-
-void Tfrmsetxtcs::Btn_Tab2_SaveClick()
-{
-    try {
-        const ParameterRefusal r = saveOtherParameters(DM->FDCon1, Edtbookfakuan->text(), Edtqikanfakuan->text(),
-                                                       Cmbsearch_fs->currentIndex() == 1, chk1->isChecked());
+        const ParameterRefusal r = save();
         if (!r.ok()) {
             if (r.message == QStringLiteral("输入的不是货币型数据！请检查。"))
                 showMessage(this, r.message, QStringLiteral("提示"), QMessageBox::Critical);
             else
                 remind(r.message);
             focusField(r.field);
-            return;
+            return false;
         }
     } catch (const DbError& e) {
         error(this, e.text(), QStringLiteral("出错了"));
-        return;
+        return false;
     }
-    remind(QStringLiteral("其它参数设置成功！"));
+    remind(success);
+    return true;
+}
+
+void Tfrmsetxtcs::Btn_Tab1_SaveClick()
+{
+    const QString title = Edtsoftname->text().trimmed();
+    // The caption changes at once, before the message is read.
+    savePage(
+        [&] {
+            ParameterRefusal r = saveNames(DM->FDCon1, Edtsoftname->text(), Edttsg_name->text());
+            if (r.ok() && MainWindowLink::setCaption)
+                MainWindowLink::setCaption(title);
+            return r;
+        },
+        QStringLiteral("图书馆名称更改成功！"));
+}
+
+void Tfrmsetxtcs::Btn_Tab2_SaveClick()
+{
+    savePage(
+        [&] {
+            return saveOtherParameters(DM->FDCon1, Edtbookfakuan->text(), Edtqikanfakuan->text(),
+                                       Cmbsearch_fs->currentIndex() == 1, chk1->isChecked());
+        },
+        QStringLiteral("其它参数设置成功！"));
 }
 
 void Tfrmsetxtcs::Btn_Tab3_SaveClick()
@@ -334,18 +342,7 @@ void Tfrmsetxtcs::Btn_Tab3_SaveClick()
         {qikanid_len_Edt->text(), Edtqikanid_first->text(), Chk_auto_qikanid->isChecked()},
         {readerid_len_Edt->text(), Edtreaderid_first->text(), Chk_auto_readerid->isChecked()},
     };
-    try {
-        const ParameterRefusal r = saveNumbering(DM->FDCon1, rules);
-        if (!r.ok()) {
-            remind(r.message);
-            focusField(r.field);
-            return;
-        }
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
-        return;
-    }
-    remind(QStringLiteral("编号规则参数设置成功！"));
+    savePage([&] { return saveNumbering(DM->FDCon1, rules); }, QStringLiteral("编号规则参数设置成功！"));
 }
 
 void Tfrmsetxtcs::PicSearchBtnClick()
@@ -380,19 +377,14 @@ void Tfrmsetxtcs::RestorePicBtnClick()
 
 void Tfrmsetxtcs::Btn_Tab4_SaveClick()
 {
-    try {
-        const ParameterRefusal r = saveBackground(DM->FDCon1, preview_, PicEdt->text());
-        if (!r.ok()) {
-            remind(r.message);
-            return;
-        }
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
-        return;
-    }
-    if (MainWindowLink::setBackground)
-        MainWindowLink::setBackground(preview_);
-    remind(QStringLiteral("背景图片设置成功！"));
+    savePage(
+        [&] {
+            ParameterRefusal r = saveBackground(DM->FDCon1, preview_, PicEdt->text());
+            if (r.ok() && MainWindowLink::setBackground)
+                MainWindowLink::setBackground(preview_);
+            return r;
+        },
+        QStringLiteral("背景图片设置成功！"));
 }
 
 void Tfrmsetxtcs::Image1DblClick()
@@ -439,13 +431,12 @@ void Tfrmsetxtcs::Btn_IC_SaveClick()
     int speed = 0;
     if (!typedSpeed(&speed))
         return;
-    try {
-        saveIcSettings(DM->FDCon1, Chk_IC_Read->isChecked(), Cmbckh->currentIndex(), speed);
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
-        return;
-    }
-    remind(QStringLiteral("IC卡设置参数保存成功！"));
+    savePage(
+        [&] {
+            saveIcSettings(DM->FDCon1, Chk_IC_Read->isChecked(), Cmbckh->currentIndex(), speed);
+            return ParameterRefusal{};
+        },
+        QStringLiteral("IC卡设置参数保存成功！"));
 }
 
 bool Tfrmsetxtcs::eventFilter(QObject* o, QEvent* e)

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QImage>
+#include <functional>
+
+#include "app/SystemParameters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +64,7 @@ private:
     void setPreview(const QImage& image);
     void closeReader();
     void remind(const QString& text);
+    bool savePage(const std::function<ParameterRefusal()>& save, const QString& success);
     // The speed typed in Cmbbtl; false after showing the conversion error.
     bool typedSpeed(int* speed);
     void focusField(const QString& name);
