@@ -37,34 +37,15 @@ Tfrmlikai::Tfrmlikai(QWidget* parent) : QDialog(parent)
     LblHint->setStyleSheet(QStringLiteral("color: red;"));
     LblHint->setWordWrap(true);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("操 作 员")), 0, 0);
-    grid->addWidget(EdtUserName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("密    码")), 1, 0);
-    grid->addWidget(EdtPass, 1, 1);
-    grid->addWidget(LblHint, 2, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-
     SureBtn = new QPushButton(QStringLiteral("确定(&O)"));
     SureBtn->setObjectName(QStringLiteral("SureBtn"));
     CloseBtn = new QPushButton(QStringLiteral("关闭(&C)"));
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
     for (QPushButton* b : {SureBtn, CloseBtn})
         b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SureBtn);
-    buttons->addWidget(CloseBtn);
-
-    auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(14, 12, 14, 12);
-    inner->addLayout(grid);
-    inner->addLayout(buttons);
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new PictureBand(caption));
-    top->addLayout(inner);
-    setFixedWidth(400);
+    layOutOperatorDialog(this, caption, QString(),
+                         {QStringLiteral("操 作 员"), EdtUserName, QStringLiteral("密    码"), EdtPass, LblHint}, SureBtn,
+                         CloseBtn);
 
     connect(SureBtn, &QPushButton::clicked, this, &Tfrmlikai::SureBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &Tfrmlikai::CloseBtnClick);

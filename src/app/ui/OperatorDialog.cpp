@@ -24,7 +24,6 @@ OperatorDialog::OperatorDialog(const QString& caption, const QString& okText, QW
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    auto* box = new QGroupBox(QStringLiteral("操作员登陆"));
     UserCmb = new QComboBox;
     UserCmb->setObjectName(QStringLiteral("UserCmb"));
     UserCmb->setEditable(false);
@@ -36,34 +35,15 @@ OperatorDialog::OperatorDialog(const QString& caption, const QString& okText, QW
     LblHint->setStyleSheet(QStringLiteral("color: red;"));
     LblHint->setWordWrap(true);
 
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("操 作 员：")), 0, 0);
-    grid->addWidget(UserCmb, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("密    码：")), 1, 0);
-    grid->addWidget(PasswordEdt, 1, 1);
-    grid->addWidget(LblHint, 2, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-
     SureBtn = new QPushButton(okText);
     SureBtn->setObjectName(QStringLiteral("SureBtn"));
     BitBtn1 = new QPushButton(QStringLiteral("取消(&C)"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     for (QPushButton* b : {SureBtn, BitBtn1})
         b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SureBtn);
-    buttons->addWidget(BitBtn1);
-
-    auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(14, 10, 14, 12);
-    inner->addWidget(box);
-    inner->addLayout(buttons);
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new PictureBand(caption));
-    top->addLayout(inner);
-    setFixedWidth(400);
+    layOutOperatorDialog(this, caption, QStringLiteral("操作员登陆"),
+                         {QStringLiteral("操 作 员："), UserCmb, QStringLiteral("密    码："), PasswordEdt, LblHint},
+                         SureBtn, BitBtn1);
 
     connect(SureBtn, &QPushButton::clicked, this, &OperatorDialog::SureBtnClick);
     connect(BitBtn1, &QPushButton::clicked, this, &OperatorDialog::BitBtn1Click);

@@ -1,10 +1,15 @@
 #include "app/ui/PictureBand.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace zorvik {
 
@@ -66,6 +71,40 @@ private:
     std::function<void()> action_;
 };
 } // namespace
+
+void layOutOperatorDialog(QWidget* dialog, const QString& caption, const QString& groupTitle, const OperatorRows& rows,
+                          QWidget* okButton, QWidget* cancelButton)
+{
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(rows.nameLabel), 0, 0);
+    grid->addWidget(rows.name, 0, 1);
+    grid->addWidget(new QLabel(rows.passwordLabel), 1, 0);
+    grid->addWidget(rows.password, 1, 1);
+    grid->addWidget(rows.hint, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+
+    auto* inner = new QVBoxLayout;
+    if (groupTitle.isEmpty()) {
+        inner->setContentsMargins(14, 12, 14, 12);
+        inner->addLayout(grid);
+    } else {
+        inner->setContentsMargins(14, 10, 14, 12);
+        auto* box = new QGroupBox(groupTitle);
+        box->setLayout(grid);
+        inner->addWidget(box);
+    }
+    inner->addLayout(buttons);
+    auto* top = new QVBoxLayout(dialog);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(new PictureBand(caption));
+    top->addLayout(inner);
+    dialog->setFixedWidth(400);
+}
 
 void onEnter(QWidget* from, std::function<void()> action)
 {

@@ -19,6 +19,19 @@ private:
     QString subtitle_;
 };
 
+// The body the login, change-of-operator and lock windows share: the picture
+// band, the operator and password rows with the red hint under them (inside
+// a group box when groupTitle is given) and the two buttons on the right.
+struct OperatorRows {
+    QString nameLabel;
+    QWidget* name = nullptr;
+    QString passwordLabel;
+    QWidget* password = nullptr;
+    QWidget* hint = nullptr;
+};
+void layOutOperatorDialog(QWidget* dialog, const QString& caption, const QString& groupTitle, const OperatorRows& rows,
+                          QWidget* okButton, QWidget* cancelButton);
+
 // Enter in `from` moves the focus to `to`, or runs `action` when given.
 void onEnter(QWidget* from, QWidget* to);
 void onEnter(QWidget* from, std::function<void()> action);
