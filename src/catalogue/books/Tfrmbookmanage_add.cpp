@@ -539,12 +539,7 @@ void Tfrmbookmanage_add::saveNew()
         error(this, e.text());
         return;
     }
-    // The book is stored: a list that cannot be read again does not undo that.
-    try {
-        refreshList();
-    } catch (const DbError& e) {
-        error(this, e.text());
-    }
+    refreshList();
     info(this, QStringLiteral("图书资料添加成功！"));
     if (!CheckBox1->isChecked())
         emptyFields();
@@ -557,7 +552,16 @@ void Tfrmbookmanage_add::saveNew()
         BitBtn1Click();
 }
 
-void Tfrmbookmanage_add::refreshList() { (list_ ? list_ : &DM->FDQy_Book)->refresh(); }
+// The book is stored: a list that cannot be read again is said, and does not
+// undo the save.
+void Tfrmbookmanage_add::refreshList()
+{
+    try {
+        (list_ ? list_ : &DM->FDQy_Book)->refresh();
+    } catch (const DbError& e) {
+        error(this, e.text());
+    }
+}
 
 void Tfrmbookmanage_add::emptyFields()
 {
@@ -591,11 +595,7 @@ void Tfrmbookmanage_add::saveChanges()
         warn(this, QStringLiteral("准备修改的图书资料已不存在，请检查！"), QStringLiteral("提醒"));
         return;
     }
-    try {
-        refreshList();
-    } catch (const DbError& e) {
-        error(this, e.text());
-    }
+    refreshList();
     info(this, QStringLiteral("图书资料修改成功！"));
     accept();
 }
