@@ -262,10 +262,12 @@ private:
         auto it = sums_.find(c);
         if (it != sums_.end())
             return *it;
-        double total = 0;
+        // Amounts add up in whole cents, so a long list totals exactly.
+        qint64 cents = 0;
         for (const QVariantList& r : d_.rows)
             if (c < r.size())
-                total += r.at(c).toDouble();
+                cents += toCents(r.at(c).toDouble());
+        const double total = fromCents(cents);
         sums_.insert(c, total);
         return total;
     }
