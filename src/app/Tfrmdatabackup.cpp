@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "app/ui/PathDialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,21 +28,13 @@ Tfrmdatabackup::Tfrmdatabackup(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmdatabackup"));
     setWindowTitle(QStringLiteral("数据备份"));
 
-    BackPathEdt = new QLineEdit(this);
-    BackPathEdt->setObjectName(QStringLiteral("BackPathEdt"));
-    BackPathEdt->setReadOnly(true);
-    BackPathEdt->setMinimumWidth(320);
-    PathSearchBtn = new QToolButton(this);
-    PathSearchBtn->setObjectName(QStringLiteral("PathSearchBtn"));
-    PathSearchBtn->setText(QStringLiteral("..."));
+    const PathDialogControls c = makePathDialogControls(this, QStringLiteral("BackPathEdt"), QStringLiteral("备份(&S)"));
+    BackPathEdt = c.path;
+    PathSearchBtn = c.pick;
     PathSearchBtn->setToolTip(QStringLiteral("选择备份数据存放位置"));
-    BackBtn = new QPushButton(QStringLiteral("备份(&S)"), this);
-    BackBtn->setObjectName(QStringLiteral("BackBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("取消(&C)"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
+    BackBtn = c.ok;
+    CancelBtn = c.cancel;
+    ProgressBar1 = c.progress;
 
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(new QLabel(QStringLiteral("备份路径："), this));

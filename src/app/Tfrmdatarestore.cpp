@@ -9,6 +9,8 @@
 #include "shared/ui/Messages.h"
 
 #include <QCoreApplication>
+#include "app/ui/PathDialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,20 +38,12 @@ Tfrmdatarestore::Tfrmdatarestore(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmdatarestore"));
     setWindowTitle(QStringLiteral("数据恢复"));
 
-    RestorePathEdt = new QLineEdit(this);
-    RestorePathEdt->setObjectName(QStringLiteral("RestorePathEdt"));
-    RestorePathEdt->setReadOnly(true);
-    RestorePathEdt->setMinimumWidth(320);
-    PathSearchBtn = new QToolButton(this);
-    PathSearchBtn->setObjectName(QStringLiteral("PathSearchBtn"));
-    PathSearchBtn->setText(QStringLiteral("..."));
-    BackBtn = new QPushButton(QStringLiteral("恢复(&R)"), this);
-    BackBtn->setObjectName(QStringLiteral("BackBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("取消(&C)"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
+    const PathDialogControls c = makePathDialogControls(this, QStringLiteral("RestorePathEdt"), QStringLiteral("恢复(&R)"));
+    RestorePathEdt = c.path;
+    PathSearchBtn = c.pick;
+    BackBtn = c.ok;
+    CancelBtn = c.cancel;
+    ProgressBar1 = c.progress;
 
     auto* caution = new QLabel(QStringLiteral("数据恢复是不可逆的，请谨慎操作！恢复前，软件将自动备份一次数据。"), this);
     caution->setWordWrap(true);

@@ -9,6 +9,8 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ProgramEnd.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,10 +57,8 @@ Tfrmlikai::Tfrmlikai(QWidget* parent) : QDialog(parent)
 void Tfrmlikai::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
+    if (firstShow(this))
         FormShow();
-    }
 }
 
 void Tfrmlikai::FormShow()

@@ -35,7 +35,6 @@ protected:
 private:
     void FormShow();
     bool unlocked_ = false;
-    bool shown_ = false;
     bool ending_ = false;
 };
 

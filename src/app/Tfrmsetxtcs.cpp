@@ -12,6 +12,8 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -262,10 +264,8 @@ void Tfrmsetxtcs::setPreview(const QImage& image)
 void Tfrmsetxtcs::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!loaded_) {
-        loaded_ = true;
+    if (firstShow(this))
         load();
-    }
 }
 
 void Tfrmsetxtcs::closeReader()

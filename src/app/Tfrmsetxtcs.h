@@ -70,7 +70,6 @@ private:
     void focusField(const QString& name);
 
     QImage preview_;
-    bool loaded_ = false;
     bool readerClosed_ = false;
 };
 

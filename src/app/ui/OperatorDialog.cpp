@@ -7,6 +7,8 @@
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,10 +74,8 @@ void OperatorDialog::FormShow()
 void OperatorDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
+    if (firstShow(this))
         FormShow();
-    }
 }
 
 void OperatorDialog::SureBtnClick()

@@ -38,7 +38,6 @@ protected:
 
 private:
     bool accepted_ = false;
-    bool shown_ = false;
 };
 
 } // namespace zorvik

@@ -18,6 +18,8 @@
 #include "shared/ui/ReportPrinting.h"
 #include "shared/ui/RightCheck.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -139,10 +141,8 @@ Tfrmbookmanage::~Tfrmbookmanage()
 void Tfrmbookmanage::showEvent(QShowEvent* e)
 {
     ListWindow::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
+    if (firstShow(this))
         FormShow();
-    }
 }
 
 void Tfrmbookmanage::FormShow()

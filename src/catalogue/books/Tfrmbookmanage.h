@@ -78,7 +78,6 @@ private:
     void notInstalled();
 
     QToolButton* TBtnZhuxiao = nullptr;
-    bool shown_ = false;
 };
 
 } // namespace zorvik

@@ -21,6 +21,8 @@
 #include "shared/ui/UpperCaseEdit.h"
 
 
+#include "shared/ui/FirstShow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -305,10 +307,8 @@ void Tfrmbookmanage_add::loadBook(const QueryModel& list, int row)
 void Tfrmbookmanage_add::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
+    if (firstShow(this))
         FormShow();
-    }
 }
 
 void Tfrmbookmanage_add::FormShow()

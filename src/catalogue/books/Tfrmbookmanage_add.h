@@ -104,7 +104,6 @@ private:
     void openPicker(const QString& right, bool& forBook, bool& forQikan);
 
     bool adding_ = true;
-    bool shown_ = false;
     qint64 bookId_ = -1;
     QueryModel* list_ = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/UpperCaseEdit.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,10 +82,8 @@ Tfrmsetbooklb::~Tfrmsetbooklb() = default;
 void Tfrmsetbooklb::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
+    if (firstShow(this))
         FormShow();
-    }
 }
 
 void Tfrmsetbooklb::FormShow()

@@ -57,7 +57,6 @@ private:
     // The selected node when the table has rows and it is not the root;
     // otherwise the message and nullptr.
     QTreeWidgetItem* nodeBelowRoot(const QString& emptyMessage, const QString& rootMessage);
-    bool shown_ = false;
 };
 
 // Adds nodes under a node (BooklbAddMode 1) or renames one (0).

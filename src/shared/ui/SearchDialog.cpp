@@ -9,6 +9,8 @@
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
 
+#include "shared/ui/FirstShow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -204,10 +206,8 @@ void SearchDialog::prepare()
 void SearchDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!prepared_) {
-        prepared_ = true;
+    if (firstShow(this))
         prepare();
-    }
 }
 
 void SearchDialog::closeEvent(QCloseEvent* e)

@@ -77,7 +77,6 @@ private:
     QList<Input> inputs_;
     QGridLayout* grid_ = nullptr;
     int cell_ = 0;
-    bool prepared_ = false;
 };
 
 } // namespace zorvik
