@@ -6,7 +6,7 @@
 //   booklist_bench [folder]    (default /tmp/zorvik-booklist-bench; the data is kept)
 
 #include "app/Installation.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"

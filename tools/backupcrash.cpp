@@ -7,7 +7,7 @@
 // Prints "ready" once the database is open, "done" when the work is finished.
 
 #include "app/DataBackup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"

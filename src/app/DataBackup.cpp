@@ -1,7 +1,7 @@
 #include "app/DataBackup.h"
 
 #include "app/Backup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"

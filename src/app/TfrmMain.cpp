@@ -2,7 +2,7 @@
 
 #include "app/DataBackup.h"
 #include "app/SystemParameters.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmlikai.h"
 #include "app/Tfrmlogin.h"
 #include "app/Tfrmrelogin.h"

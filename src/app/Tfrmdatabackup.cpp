@@ -1,7 +1,7 @@
 #include "app/Tfrmdatabackup.h"
 
 #include "app/DataBackup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/ui/FileDialogs.h"

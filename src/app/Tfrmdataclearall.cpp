@@ -1,7 +1,7 @@
 #include "app/Tfrmdataclearall.h"
 
 #include "app/DataMaintenance.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/ui/Messages.h"

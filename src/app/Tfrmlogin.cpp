@@ -1,7 +1,7 @@
 #include "app/Tfrmlogin.h"
 
 #include "app/OperatorLogin.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/InstallSettings.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"

@@ -1,7 +1,7 @@
 #include "app/Tfrmsetquanxian.h"
 
 #include "app/Operators.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/Rights.h"
 #include "shared/db/QueryModel.h"

@@ -1,7 +1,7 @@
 #include "app/Tfrmsetquanxian_add.h"
 
 #include "app/Operators.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"

@@ -1,7 +1,7 @@
 #include "app/Tfrmsetxtcs.h"
 
 #include "app/SystemParameters.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/ui/MainWindowLink.h"
 #include "readers/Tfrmviewphoto.h"
 #include "shared/Environment.h"

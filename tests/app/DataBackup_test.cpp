@@ -1,6 +1,6 @@
 #include "app/Backup.h"
 #include "app/DataBackup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"

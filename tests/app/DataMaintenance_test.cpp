@@ -1,6 +1,6 @@
 #include "app/DataBackup.h"
 #include "app/DataMaintenance.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"

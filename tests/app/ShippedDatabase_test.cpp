@@ -1,7 +1,7 @@
 // The database a new installation gets: its tables, columns, declared types and
 // defaults, and the rows it ships with.
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/PasswordCipher.h"
 #include "shared/Rights.h"
 #include "shared/db/Query.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "app/ui/MainWindowLink.h"

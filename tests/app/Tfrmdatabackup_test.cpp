@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmdatabackup.h"
 #include "shared/db/Database.h"
 #include "support/ui/WindowFixture.h"

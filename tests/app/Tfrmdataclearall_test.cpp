@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmdataclearall.h"
 #include "app/ui/CompactionTask.h"
 #include "shared/db/Database.h"

@@ -1,5 +1,5 @@
 #include "app/DataBackup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmdatarestore.h"
 #include "shared/Environment.h"
 #include "support/ui/WindowFixture.h"

@@ -1,5 +1,5 @@
 #include "app/Operators.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmsetquanxian.h"
 #include "app/Tfrmsetquanxian_add.h"
 #include "app/Tfrmsetquanxian_edit.h"

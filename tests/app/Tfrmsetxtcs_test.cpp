@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/SystemParameters.h"
 #include "app/Tfrmsetxtcs.h"
 #include "app/ui/MainWindowLink.h"

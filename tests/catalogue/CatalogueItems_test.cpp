@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/CatalogueItems.h"
 #include "support/Fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/ItemOperations.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/AutoNumber.h"
 #include "support/Fixture.h"
 

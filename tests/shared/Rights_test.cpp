@@ -1,6 +1,6 @@
 #include "shared/Rights.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
 

@@ -1,7 +1,7 @@
 #include "support/Fixture.h"
 
 #include "app/Installation.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"

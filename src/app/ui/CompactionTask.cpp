@@ -1,7 +1,7 @@
 #include "app/ui/CompactionTask.h"
 
 #include "app/DataMaintenance.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Messages.h"

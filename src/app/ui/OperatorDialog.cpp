@@ -1,7 +1,7 @@
 #include "app/ui/OperatorDialog.h"
 
 #include "app/OperatorLogin.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/ui/PictureBand.h"
 #include "shared/PasswordCipher.h"
 #include "shared/state.h"

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/InstanceGuard.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "shared/Environment.h"

@@ -1,6 +1,6 @@
 #include "catalogue/books/Tfrmbookmanage.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage_add.h"
 #include "catalogue/books/Tfrmbookmanage_search.h"
 #include "catalogue/books/Tfrmbookzhuxiao.h"

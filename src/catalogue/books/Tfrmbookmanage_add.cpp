@@ -1,6 +1,6 @@
 #include "catalogue/books/Tfrmbookmanage_add.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/books/Tfrmsetkaiben.h"
 #include "catalogue/books/Tfrmsetplace.h"

@@ -1,6 +1,6 @@
 #include "catalogue/books/Tfrmbookmanage_search.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/state.h"
 #include "shared/ui/QuickEntryBox.h"
 

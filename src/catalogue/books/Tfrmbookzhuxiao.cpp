@@ -1,6 +1,6 @@
 #include "catalogue/books/Tfrmbookzhuxiao.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/ItemOperations.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"

@@ -1,7 +1,7 @@
 #include "catalogue/books/Tfrmsetbooklb.h"
 
-#include "app/TDM.h"
-#include "catalogue/books/Categories.h"
+#include "shared/TDM.h"
+#include "shared/Categories.h"
 #include "shared/Hourglass.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/CategoryTree.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/ui/Messages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/books/Categories.h"
+#include "shared/Categories.h"
 
 #include <QTreeWidget>
 

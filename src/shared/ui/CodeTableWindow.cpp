@@ -1,6 +1,6 @@
 #include "shared/ui/CodeTableWindow.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/Pinyin.h"
 #include "shared/db/QueryModel.h"

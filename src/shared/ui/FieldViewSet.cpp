@@ -1,6 +1,6 @@
 #include "shared/ui/FieldViewSet.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/ColumnSettings.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/Messages.h"

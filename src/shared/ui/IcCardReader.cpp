@@ -1,6 +1,6 @@
 #include "shared/ui/IcCardReader.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/IcReaderLibrary.h"
 #include "shared/db/Database.h"
 #include "shared/state.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/ListWindow.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/ColumnSettings.h"
 #include "shared/Hourglass.h"
 #include "shared/ui/CategoryTree.h"

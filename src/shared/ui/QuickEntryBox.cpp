@@ -1,6 +1,6 @@
 #include "shared/ui/QuickEntryBox.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/ui/Messages.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "shared/ui/ReportPrinting.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/db/Transaction.h"
 #include "shared/report/LentTemp.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/RightCheck.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Rights.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/SearchDialog.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/SearchCondition.h"

@@ -1,6 +1,6 @@
 // The login, the change of operator and the lock screen, driven offscreen.
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/TfrmMain.h"
 #include "app/Tfrmlikai.h"
 #include "app/Tfrmlogin.h"

@@ -1,6 +1,6 @@
 #include "app/Installation.h"
 #include "app/Startup.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "app/Tfrmabout.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"

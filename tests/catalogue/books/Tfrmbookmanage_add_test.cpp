@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage.h"
 #include "catalogue/books/Tfrmbookmanage_add.h"
 #include "catalogue/books/Tfrmsetbooklb.h"

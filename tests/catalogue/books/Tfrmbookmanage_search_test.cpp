@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage_search.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage.h"
 #include "catalogue/books/Tfrmbookzhuxiao.h"
 #include "shared/db/QueryModel.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "catalogue/books/Tfrmsetbooklb.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"

@@ -1,7 +1,7 @@
 #include "shared/report/ReportEngine.h"
 #include "shared/report/ReportFiles.h"
 #include "shared/Environment.h"
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "support/Fixture.h"
 

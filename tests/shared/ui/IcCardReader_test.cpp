@@ -1,6 +1,6 @@
 #include "shared/ui/IcCardReader.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/FakeIcReader.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"

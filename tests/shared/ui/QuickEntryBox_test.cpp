@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/QuickEntryBox.h"
 #include "support/Fixture.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/ReportDesigner.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "shared/report/ReportDesignModel.h"
 #include "shared/report/ReportFiles.h"

@@ -1,6 +1,6 @@
 #include "shared/ui/ReportPrinting.h"
 
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "shared/report/LentTemp.h"
 #include "shared/ui/Messages.h"

@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 #include "shared/PasswordCipher.h"
 #include "shared/state.h"
 #include "shared/ui/RightCheck.h"

@@ -1,5 +1,5 @@
-#include "app/TDM.h"
-#include "catalogue/books/Categories.h"
+#include "shared/TDM.h"
+#include "shared/Categories.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
 

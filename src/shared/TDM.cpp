@@ -1,4 +1,4 @@
-#include "app/TDM.h"
+#include "shared/TDM.h"
 
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"

@@ -1,4 +1,4 @@
-#include "catalogue/books/Categories.h"
+#include "shared/Categories.h"
 
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
