@@ -30,13 +30,13 @@ const struct {
     int width;
     bool left;
 } kFineColumns[] = {
-    {u"fkyy", u"罚款原因", 90, false},       {u"fkrq", u"罚款日期", 80, false},
-    {u"fjzf", u"罚金支付", 80, false},       {u"fkje", u"罚款金额", 66, false},
+    {u"fkyy", u"罚款原因", 96, false},       {u"fkrq", u"罚款日期", 80, false},
+    {u"fjzf", u"罚金支付", 86, false},       {u"fkje", u"罚款金额", 66, false},
     {u"fkjsr", u"罚款经手人", 76, false},    {u"dzbh", u"读者编号", 76, false},
     {u"dzxm", u"读者姓名", 70, false},       {u"dzxb", u"性别", 40, false},
     {u"dzlb", u"读者类别", 70, false},       {u"dzbm", u"单位或部门", 110, true},
     {u"zlid", u"资料编号", 80, false},       {u"zlmc", u"资料名称", 160, true},
-    {u"isbn_issn", u"ISBN号(ISSN号)", 110, false}, {u"yzz", u"译作者(或主编)", 90, true},
+    {u"isbn_issn", u"ISBN号(ISSN号)", 124, false}, {u"yzz", u"译作者(或主编)", 90, true},
     {u"price", u"价格", 60, false},          {u"zllb", u"资料类别", 60, false},
     {u"jcrq", u"借出日期", 80, false},       {u"jcjsr", u"借出经手人", 76, false},
     {u"yhrq", u"应还日期", 80, false},       {u"shrq", u"实还日期", 80, false},

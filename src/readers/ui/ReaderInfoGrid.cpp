@@ -27,7 +27,6 @@ QLabel* addValueLabel(QWidget* parent, QBoxLayout* row, const QString& caption, 
     row->addWidget(new QLabel(caption, parent));
     auto* value = new QLabel(parent);
     value->setObjectName(name);
-    value->setMinimumWidth(50);
     value->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     row->addWidget(value);
     if (!trailer.isEmpty())
