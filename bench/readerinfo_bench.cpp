@@ -39,17 +39,6 @@ constexpr int kBookLoans = 700000;
 constexpr int kIssueLoans = 300000;
 constexpr int kFines = 200000;
 
-QString dataPath(const QString& name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + name);
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 QString reader(int i) { return QStringLiteral("D%1").arg(i % kReaders, 6, 10, QLatin1Char('0')); }
 
 void run(Database& db, const QString& sql, int n, const std::function<QVariantList(int)>& row)
@@ -74,19 +63,8 @@ void run(Database& db, const QString& sql, int n, const std::function<QVariantLi
     sqlite3_finalize(st);
 }
 
-void generate(const QString& folder, const InstallSettings& s)
+void generate(Database& db)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
-    QString err;
-    if (!buildDatabase(path, s, readText(dataPath(QStringLiteral("schema.sql"))),
-                       readText(dataPath(QStringLiteral("rows.sql"))), &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        std::exit(1);
-    }
-    std::printf("generating in %s ...\n", qPrintable(path));
-    Database db;
-    db.open(path, s.databasePassword);
-    db.begin();
     zorvik_bench::insertBooks(db.handle(), kBooks);
     run(db, QStringLiteral("INSERT INTO qikan (qkbh, qkmc, issn, qkjg, zhubian, cbs, zt) VALUES (?, ?, '1000-0000', ?,"
                            " '主编', '出版社', '在馆')"),
@@ -116,7 +94,6 @@ void generate(const QString& folder, const InstallSettings& s)
     run(db, QStringLiteral("INSERT INTO fakuan (fkyy, fjzf, fkje, fkrq, fkjsr, dzbh, zlid, zlmc, price, zllb)"
                            " VALUES ('图书逾期归还', ?, ?, '2026-11-01', '管理员', ?, 'T1', '书', 20, '图书')"),
         kFines, [&](int i) { return QVariantList{ways[i % 3], 0.5 + i % 7, reader(i)}; });
-    db.commit();
 }
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -159,22 +136,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerinfo-bench");
-    QDir().mkpath(folder);
-    InstallSettings settings;
-    QString err;
-    if (!ensureSettingsFile(folder, &settings, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))))
-        generate(folder, settings);
-    setProgramFolder(folder);
-    InstallSettings::setCurrent(settings);
     TDM dm;
-    if (dm.open(&err) != TDM::OpenResult::Ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
+    zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
     Database& db = dm.FDCon1;
 

@@ -60,16 +60,9 @@ Tfrmviewreaderfakuaninfo::Tfrmviewreaderfakuaninfo(QWidget* parent) : QDialog(pa
     row->addSpacing(12);
     Lblzsws = addValueLabel(this, row, QStringLiteral("暂时未收："), QStringLiteral("Lblzsws"));
     row->addStretch(1);
-    auto button = [&](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        return b;
-    };
-    BtnExport = button(QStringLiteral("BtnExport"), QStringLiteral("导出Excel(&E)"));
-    BtnPrint = button(QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
-    BtnClose = button(QStringLiteral("BtnClose"), QStringLiteral("关闭(&X)"));
+    BtnExport = addButton(this, row, QStringLiteral("BtnExport"), QStringLiteral("导出Excel(&E)"));
+    BtnPrint = addButton(this, row, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
+    BtnClose = addButton(this, row, QStringLiteral("BtnClose"), QStringLiteral("关闭(&X)"));
     box->addLayout(row);
     QVector<DataGrid::FixedColumn> columns;
     for (const auto& c : kFineColumns)

@@ -115,16 +115,9 @@ void Tfrmviewreaderlentinfo::makePage(const Page& page, DataGrid** grid, QLabel*
     *count = addValueLabel(sheet, row, QStringLiteral("当前读者共借出%1：").arg(page.noun), page.countLabel);
     *price = addValueLabel(sheet, row, QStringLiteral("本  借出%1金额共：").arg(page.noun), page.priceLabel);
     row->addStretch(1);
-    auto button = [&](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, sheet);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        return b;
-    };
-    *exportButton = button(page.exportButton, QStringLiteral("导出Excel"));
-    *printButton = button(page.printButton, QStringLiteral("打印"));
-    *closeButton = button(page.closeButton, QStringLiteral("关闭(Esc)"));
+    *exportButton = addButton(sheet, row, page.exportButton, QStringLiteral("导出Excel"));
+    *printButton = addButton(sheet, row, page.printButton, QStringLiteral("打印"));
+    *closeButton = addButton(sheet, row, page.closeButton, QStringLiteral("关闭(Esc)"));
     box->addLayout(row);
     const ReaderLoanKind& kind = page.qikan ? readerQikanLoans() : readerBookLoans();
     *grid = makeReaderInfoGrid(sheet, page.grid, loanColumns(page.qikan), {kind.price}, {kind.price});

@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace zorvik {
 
@@ -32,6 +33,15 @@ QLabel* addValueLabel(QWidget* parent, QBoxLayout* row, const QString& caption, 
     if (!trailer.isEmpty())
         row->addWidget(new QLabel(trailer, parent));
     return value;
+}
+
+QPushButton* addButton(QWidget* parent, QBoxLayout* row, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
 }
 
 } // namespace zorvik

@@ -7,6 +7,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace zorvik {
@@ -18,5 +19,8 @@ DataGrid* makeReaderInfoGrid(QWidget* parent, const QString& name, const QVector
 
 // A caption followed by its value label (named name), added to row.
 QLabel* addValueLabel(QWidget* parent, QBoxLayout* row, const QString& caption, const QString& name, const QString& trailer = {});
+
+// A button of the window's top row; Enter never presses it.
+QPushButton* addButton(QWidget* parent, QBoxLayout* row, const QString& name, const QString& caption);
 
 } // namespace zorvik
