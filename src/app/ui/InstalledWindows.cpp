@@ -18,6 +18,8 @@
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
 #include "catalogue/books/Tfrmsetyuzhong.h"
+#include "queries/ui/CategoryStatisticsWindow.h"
+#include "queries/ui/RankingWindow.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -64,6 +66,16 @@ void registerInstalledWindows()
     dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
     dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
     dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
+
+    // Rankings and category statistics.
+    dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");
+    dialog<Tfrmviewqikanlentcs>("Menu_Index_qikanjccsClick");
+    dialog<Tfrmviewreaderlentcount>("Menu_Index_readerljjsClick");
+    dialog<Tfrmviewreaderlb_lentcount>("Menu_Index_readlb_jccsClick");
+    dialog<Tfrmviewreaderdept_lentcount>("Menu_Index_readerdwbm_jccsClick");
+    dialog<Tfrmviewreadersex_lentcount>("Menu_Index_readxb_jccsClick");
+    dialog<Tfrmviewbooklb_tongji>("Menu_Index_bookfltjClick");
+    dialog<Tfrmviewqikanlb_tongji>("Menu_Index_qikanfltjClick");
 }
 
 } // namespace zorvik
