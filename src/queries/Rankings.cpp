@@ -43,9 +43,9 @@ QString groupSql(const QString& table, const QString& name, const QString& reade
                                      .arg(readerColumn, kReaderRangeSums)
                                : QStringLiteral("select %1 as k, sum(ljjs) as ljjy from reader group by %1").arg(readerColumn);
     return QStringLiteral("select g.%2, coalesce(s.ljjy, 0) as ljjy from (select %2 from %1 group by %2) g"
-                          " left join (%4) s on s.k = g.%2 where exists (select 1 from reader)"
+                          " left join (%3) s on s.k = g.%2 where exists (select 1 from reader)"
                           " order by ljjy desc limit :n")
-        .arg(table, name, readerColumn, sums);
+        .arg(table, name, sums);
 }
 
 RankingColumn col(const char16_t* field, const char16_t* caption, int width, bool left = false,
