@@ -253,6 +253,14 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
         {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},
         {"Menu_stsz_publishClick", "Tfrmsetpublish"},
+        {"Menu_Index_bookjccsClick", "Tfrmviewbooklentcs"},
+        {"Menu_Index_qikanjccsClick", "Tfrmviewqikanlentcs"},
+        {"Menu_Index_readerljjsClick", "Tfrmviewreaderlentcount"},
+        {"Menu_Index_readlb_jccsClick", "Tfrmviewreaderlb_lentcount"},
+        {"Menu_Index_readerdwbm_jccsClick", "Tfrmviewreaderdept_lentcount"},
+        {"Menu_Index_readxb_jccsClick", "Tfrmviewreadersex_lentcount"},
+        {"Menu_Index_bookfltjClick", "Tfrmviewbooklb_tongji"},
+        {"Menu_Index_qikanfltjClick", "Tfrmviewqikanlb_tongji"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();

@@ -24,8 +24,7 @@ CategoryStatisticsWindow::CategoryStatisticsWindow(const StatisticsKind& kind, Q
                                 {QStringLiteral("ltl"), QStringLiteral("流通率%"), 90},
                                 {QStringLiteral("jczsl"), QStringLiteral("借出总数量"), 90},
                                 {QStringLiteral("gczsl"), QStringLiteral("馆存总数量"), 90}});
-    DBGridEh1->model()->setMoneyFields({kind.valueField});
-    DBGridEh1->model()->setPercentFields({QStringLiteral("ltl")});
+    setFieldFormats({kind.valueField}, {QStringLiteral("ltl")});
     DBGridEh1->setFooter(QStringLiteral("合计："), {{kind.countField, false},
                                                    {kind.valueField, true},
                                                    {QStringLiteral("jczcs"), false},

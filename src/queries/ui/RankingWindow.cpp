@@ -72,7 +72,7 @@ RankingWindow::RankingWindow(const RankingMember& member, QWidget* parent)
         counted = counted || c.footer == RankingColumn::Count;
     }
     DBGridEh1->setFixedColumns(columns);
-    DBGridEh1->model()->setMoneyFields(money);
+    setFieldFormats(money);
     DBGridEh1->setFooter(QStringLiteral("合计："), sums);
     DBGridEh1->setFooterCountShown(counted);
     setScratchTable(rankingTable(), member.closesScratchQuery);

@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/TDM.h"
+#include "shared/db/QueryModel.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/FirstShow.h"
@@ -80,9 +81,6 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const QString& name, const Q
 
     DBGridEh1 = new DataGrid(&DM->FDCon1, &DM->FDQuery1, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->model()->setRowColor({});
-    DBGridEh1->model()->setMoneyFields({});
-    DBGridEh1->model()->setPercentFields({});
     box->addWidget(DBGridEh1, 1);
 
     connect(BtnSearch, &QPushButton::clicked, this, [this] { BtnSearchClick(); });
@@ -102,8 +100,18 @@ bool StatisticsWindow::rangeChosen() const { return Rad1->isChecked(); }
 QString StatisticsWindow::fromText() const { return LentDT1->date().toString(QStringLiteral("yyyy-MM-dd")); }
 QString StatisticsWindow::toText() const { return LentDT2->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
+void StatisticsWindow::setFieldFormats(const QStringList& money, const QStringList& percent)
+{
+    money_ = money;
+    percent_ = percent;
+}
+
 void StatisticsWindow::showRows(const QString& sql)
 {
+    QueryModel* m = DBGridEh1->model();
+    m->setRowColor({});
+    m->setMoneyFields(money_);
+    m->setPercentFields(percent_);
     DBGridEh1->setQuery(sql, QStringLiteral("id"));
     DBGridEh1->applyColumnSettings();
 }

@@ -46,6 +46,9 @@ protected:
     bool rangeChosen() const;
     QString fromText() const;
     QString toText() const;
+    // How the shared query shows the window's fields; applied at each count,
+    // as other windows set the same query their way.
+    void setFieldFormats(const QStringList& money, const QStringList& percent = {});
     // Shows the statement's rows, "id" being their place.
     void showRows(const QString& sql);
     // The scratch table the grid shows; dropped with the window.
@@ -60,6 +63,7 @@ private:
     void release();
     QHBoxLayout* extraRow_;
     QString scratchTable_;
+    QStringList money_, percent_;
     bool closesScratchQuery_ = false;
     bool released_ = false;
 };
