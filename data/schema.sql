@@ -37,7 +37,8 @@ CREATE INDEX book_isbn ON book (isbn);
 -- Covers the list footer (count, sum of prices, sum of loans) without a table scan.
 CREATE INDEX book_sums ON book (tsjg, jccs);
 CREATE INDEX book_jccs ON book (jccs);
-CREATE INDEX book_class ON book (tsbh, flh, djrq);
+CREATE INDEX book_figures ON book (tsbh, flh, tsjg, jccs, zt);
+CREATE INDEX book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh);
 
 CREATE TABLE qikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -71,7 +72,8 @@ CREATE INDEX qikan_djrq ON qikan (djrq);
 CREATE INDEX qikan_issn ON qikan (issn);
 CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
 CREATE INDEX qikan_jccs ON qikan (jccs);
-CREATE INDEX qikan_class ON qikan (qkbh, flh, djrq);
+CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);
+CREATE INDEX qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh);
 
 CREATE TABLE zxbook (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -15,6 +15,70 @@ struct KeyFigures {
     qint64 items = 0, cents = 0, timesLent = 0, inLibrary = 0, loans = 0;
 };
 
+// All items: the items and their loans counted per number, both in number
+// order, walked side by side; one pass over each table, no lookup per item.
+QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
+{
+    QHash<QString, KeyFigures> byKey;
+    Query items(&db);
+    items.setSql(QStringLiteral("select %2, substr(flh, 1, 1), %3, jccs, zt from %1 order by %2")
+                     .arg(k.items, k.number, k.price));
+    Query loans(&db);
+    loans.setSql(QStringLiteral("select %2, count(*) from %1 where %2 is not null group by %2 order by %2")
+                     .arg(k.loans, k.number));
+    loans.open();
+    QByteArray loanKey = loans.eof() ? QByteArray() : loans.value(0).toString().toUtf8();
+    const QString inLibrary = QStringLiteral("在馆");
+    for (items.open(); !items.eof(); items.next()) {
+        const QVariant category = items.value(1);
+        if (category.isNull())
+            continue;
+        KeyFigures& f = byKey[category.toString()];
+        ++f.items;
+        f.cents += std::llround(items.value(2).toDouble() * 100);
+        f.timesLent += items.value(3).toLongLong();
+        if (items.value(4).toString() == inLibrary)
+            ++f.inLibrary;
+        const QVariant number = items.value(0);
+        if (number.isNull())
+            continue;
+        // Text keys compare as the engine's binary order does: by UTF-8 bytes.
+        const QByteArray key = number.toString().toUtf8();
+        while (!loans.eof() && loanKey < key) {
+            loans.next();
+            loanKey = loans.eof() ? QByteArray() : loans.value(0).toString().toUtf8();
+        }
+        if (!loans.eof() && loanKey == key)
+            f.loans += loans.value(1).toLongLong();
+    }
+    return byKey;
+}
+
+// Items registered in a range: those items from the date index, each with a
+// count of its loans from the loans' number index.
+QHash<QString, KeyFigures> figuresInRange(Database& db, const StatisticsKind& k, const StatisticsRange& range)
+{
+    QHash<QString, KeyFigures> byKey;
+    Query q(&db);
+    q.setSql(QStringLiteral("select substr(i.flh, 1, 1) as k, count(*), total(round(i.%2 * 100)), total(i.jccs),"
+                            " total(i.zt = '在馆'), total((select count(*) from %3 l where l.%4 = i.%4))"
+                            " from %1 i where i.djrq between :d1 and :d2 group by k")
+                 .arg(k.items, k.price, k.loans, k.number));
+    q.setParam(QStringLiteral("d1"), range.from);
+    q.setParam(QStringLiteral("d2"), range.to);
+    for (q.open(); !q.eof(); q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        KeyFigures& f = byKey[q.value(0).toString()];
+        f.items = q.value(1).toLongLong();
+        f.cents = std::llround(q.value(2).toDouble());
+        f.timesLent = std::llround(q.value(3).toDouble());
+        f.inLibrary = std::llround(q.value(4).toDouble());
+        f.loans = std::llround(q.value(5).toDouble());
+    }
+    return byKey;
+}
+
 } // namespace
 
 const StatisticsKind& bookStatistics()
@@ -36,42 +100,7 @@ QVector<CategoryFigures> categoryStatistics(Database& db, const StatisticsKind& 
     QVector<CategoryFigures> out;
     if (!scalar(db, QStringLiteral("select exists (select 1 from %1)").arg(k.items)).toBool())
         return out;
-    QVariantMap params;
-    QString registered;
-    if (range.on) {
-        params = {{QStringLiteral("d1"), range.from}, {QStringLiteral("d2"), range.to}};
-        registered = QStringLiteral(" where i.djrq between :d1 and :d2");
-    }
-    QHash<QString, KeyFigures> byKey;
-    {
-        Query q(&db);
-        q.setSql(QStringLiteral("select substr(i.flh, 1, 1) as k, count(*) as n, total(round(i.%2 * 100)) as cents,"
-                                " total(i.jccs) as jc, total(i.zt = '在馆') as gc from %1 i%3 group by k")
-                     .arg(k.items, k.price, registered));
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        for (q.open(); !q.eof(); q.next()) {
-            if (q.isNull(QStringLiteral("k")))
-                continue;
-            KeyFigures& f = byKey[q.text(QStringLiteral("k"))];
-            f.items = q.integer(QStringLiteral("n"));
-            f.cents = std::llround(q.number(QStringLiteral("cents")));
-            f.timesLent = std::llround(q.number(QStringLiteral("jc")));
-            f.inLibrary = std::llround(q.number(QStringLiteral("gc")));
-        }
-    }
-    {
-        // The loans are counted per item number first, so each item is read once.
-        Query q(&db);
-        q.setSql(QStringLiteral("select substr(i.flh, 1, 1) as k, sum(l.n) as n from (select %3, count(*) as n from %2"
-                                " group by %3) l join %1 i on i.%3 = l.%3%4 group by k")
-                     .arg(k.items, k.loans, k.number, registered));
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        for (q.open(); !q.eof(); q.next())
-            if (!q.isNull(QStringLiteral("k")))
-                byKey[q.text(QStringLiteral("k"))].loans = q.integer(QStringLiteral("n"));
-    }
+    const QHash<QString, KeyFigures> byKey = range.on ? figuresInRange(db, k, range) : figuresOfAll(db, k);
     Query q(&db);
     q.setSql(QStringLiteral("select flh, flmc from booklb where pid = 0 group by flh"));
     for (q.open(); !q.eof(); q.next()) {
