@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Lookup, LookupCharsetTest,
                          ::testing::Values(CharsetCase{"HeaderGbk", "text/html; charset=GBK", nullptr, "GBK"},
                                            CharsetCase{"HeaderWinsOverMeta", "text/html; charset=gbk", "utf-8", "GBK"},
                                            CharsetCase{"MetaGb2312", "text/html", "gb2312", "GB2312"},
-                                           CharsetCase{"NoneMeansUtf8", "text/html", nullptr, "UTF-8"}));
+                                           CharsetCase{"NoneMeansUtf8", "text/html", nullptr, "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
@@ -156,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](LocalHttpServer& s) {
                         s.setHandler([](const auto&) { return answer(200, QByteArray(3 * 1024 * 1024, 'x')); });
                     },
-                    LookupFailure::Other, "2 MB"}));
+                    LookupFailure::Other, "2 MB"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
 {

@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         BookCase{"FullRecordPlain", "book_first_holdings.html", "empty.html",
                  book("data structures  数据结构", "zhang san", "机械工业出版社", "2004", "tp311.12",
                       "数据结构-高等学校-教材", "0", "26cm+&nbsp;光盘1片", "chi", "356页", "",
-                      "本书讲解c;c++的数据结构。")}));
+                      "本书讲解c;c++的数据结构。")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BookParser, APageWithoutMarkersGivesEmptyFieldsAndPriceZero)
 {
