@@ -42,6 +42,43 @@ void step(const LookupProgress& progress, int position)
         progress(position);
 }
 
+// What sets the two kinds apart; the stages are the same.
+template <typename Record>
+struct StageRules {
+    const char* firstCode;
+    const char* secondCode;
+    LookupKind kind;
+    std::function<void(const QString& page, Record&)> firstRecord;
+    std::function<void(const QString& page, const QString& pricePage, Record&)> fullRecord;
+};
+
+template <typename Record>
+void runStages(LookupTransport& http, const LookupAddresses& at, const QString& key, Record& out,
+               const StageRules<Record>& rules, const HitChooser& choose, const LookupProgress& progress)
+{
+    step(progress, 2);
+    LookupPage1 = http.post(at.first, searchForm(rules.firstCode, key, "NLC01"));
+    int count = firstSearchCount(LookupPage1);
+    if (count == 1 && !trimBlanks(GetStr(LookupPage1, QStringLiteral("题名与责任"), QStringLiteral("出版项"))).isEmpty())
+        rules.firstRecord(LookupPage1, out);
+    // Several first-search hits are never offered: the second search decides.
+    if (count <= 1 && !trimBlanks(out.title).isEmpty())
+        return;
+
+    LookupPage1 = http.post(at.second, searchForm(rules.secondCode, key, "UCS01"));
+    count = secondSearchCount(LookupPage1);
+    if (count == 1) {
+        const QString set = singleHitSetNumber(LookupPage1);
+        LookupPage3 = allDigits(set) ? http.post(at.second, recordForm(set, 1, "037")) : QString();
+        rules.fullRecord(LookupPage1, LookupPage3, out);
+    } else if (count > 1) {
+        choose(parseHitList(LookupPage1, count, rules.kind), [&](const LookupHit& hit) {
+            if (fetchRecord(http, at.second, trimBlanks(hit.setNumber), hit.entry))
+                rules.fullRecord(LookupPage1, LookupPage3, out);
+        });
+    }
+}
+
 } // namespace
 
 LookupAddresses LookupAddresses::fromSettings()
@@ -53,60 +90,29 @@ LookupAddresses LookupAddresses::fromSettings()
 void lookupBook(LookupTransport& http, const LookupAddresses& at, const QString& isbn, BookRecord& out,
                 const HitChooser& choose, const LookupProgress& progress)
 {
-    step(progress, 2);
-    LookupPage1 = http.post(at.first, searchForm("ISB", isbn, "NLC01"));
-    int count = firstSearchCount(LookupPage1);
-    if (count == 1 && !trimBlanks(GetStr(LookupPage1, QStringLiteral("题名与责任"), QStringLiteral("出版项"))).isEmpty())
-        parseBookFirstSearch(LookupPage1, out, progress);
-    if ((count == 0 || count == 1) && !trimBlanks(out.title).isEmpty())
-        return;
-
-    LookupPage1 = http.post(at.second, searchForm("ISB", isbn, "UCS01"));
-    count = secondSearchCount(LookupPage1);
-    if (count == 1) {
-        const QString set = singleHitSetNumber(LookupPage1);
-        LookupPage3 = allDigits(set) ? http.post(at.second, recordForm(set, 1, "037")) : QString();
-        parseBookFullRecord(LookupPage1, LookupPage3, out, progress);
-    } else if (count > 1) {
-        const QList<LookupHit> hits = parseHitList(LookupPage1, count, LookupKind::Book);
-        choose(hits, [&](const LookupHit& hit) {
-            if (fetchRecord(http, at.second, trimBlanks(hit.setNumber), hit.entry))
-                parseBookFullRecord(LookupPage1, LookupPage3, out, progress);
-        });
-    }
+    const StageRules<BookRecord> rules{
+        "ISB", "ISB", LookupKind::Book,
+        [&](const QString& page, BookRecord& r) { parseBookFirstSearch(page, r, progress); },
+        [&](const QString& page, const QString& price, BookRecord& r) { parseBookFullRecord(page, price, r, progress); }};
+    runStages(http, at, isbn, out, rules, choose, progress);
 }
 
 void lookupPeriodical(LookupTransport& http, const LookupAddresses& at, const QString& issn, PeriodicalRecord& out,
                       QString& className, Database* db, const HitChooser& choose, const LookupProgress& progress)
 {
-    step(progress, 2);
-    LookupPage1 = http.post(at.first, searchForm("ISS", issn, "NLC01"));
-    int count = firstSearchCount(LookupPage1);
-    if (count == 1 && !trimBlanks(GetStr(LookupPage1, QStringLiteral("题名与责任"), QStringLiteral("出版项"))).isEmpty()) {
-        parsePeriodicalFirstSearch(LookupPage1, out);
-        const QString code = asciiUpper(trimBlanks(out.classCode));
-        className = db && !code.isEmpty() ? periodicalClassName(*db, code) : QString();
-        step(progress, 10);
-    }
-    if (count <= 1 && !trimBlanks(out.title).isEmpty())
-        return;
-
-    LookupPage1 = http.post(at.second, searchForm("WRD", issn, "UCS01"));
-    count = secondSearchCount(LookupPage1);
-    if (count == 1) {
-        const QString set = singleHitSetNumber(LookupPage1);
-        LookupPage3 = allDigits(set) ? http.post(at.second, recordForm(set, 1, "037")) : QString();
-        parsePeriodicalFullRecord(LookupPage1, LookupPage3, out);
-        step(progress, 20);
-    } else if (count > 1) {
-        const QList<LookupHit> hits = parseHitList(LookupPage1, count, LookupKind::Periodical);
-        choose(hits, [&](const LookupHit& hit) {
-            if (fetchRecord(http, at.second, trimBlanks(hit.setNumber), hit.entry)) {
-                parsePeriodicalFullRecord(LookupPage1, LookupPage3, out);
-                step(progress, 20);
-            }
-        });
-    }
+    const StageRules<PeriodicalRecord> rules{
+        "ISS", "WRD", LookupKind::Periodical,
+        [&](const QString& page, PeriodicalRecord& r) {
+            parsePeriodicalFirstSearch(page, r);
+            const QString code = asciiUpper(trimBlanks(r.classCode));
+            className = db && !code.isEmpty() ? periodicalClassName(*db, code) : QString();
+            step(progress, 10);
+        },
+        [&](const QString& page, const QString& price, PeriodicalRecord& r) {
+            parsePeriodicalFullRecord(page, price, r);
+            step(progress, 20);
+        }};
+    runStages(http, at, issn, out, rules, choose, progress);
 }
 
 QString periodicalClassName(Database& db, const QString& code)

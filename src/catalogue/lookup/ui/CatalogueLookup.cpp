@@ -50,16 +50,6 @@ void setField(QWidget* editor, const char* name, const QString& text)
         t->setPlainText(text);
 }
 
-QString fieldText(QWidget* editor, const char* name)
-{
-    QWidget* w = editor->findChild<QWidget*>(QLatin1String(name));
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return QString();
-}
-
 void emptyFields(QWidget* editor, std::initializer_list<const char*> names, bool adding)
 {
     for (const char* name : names)
@@ -150,6 +140,53 @@ private:
     std::optional<Hourglass> wait_;
 };
 
+// Checks the input, runs `stages` with the window busy, shows a failure;
+// the outcome and key go into `result`.
+template <typename Result, typename Stages>
+void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupKind kind, Result& result,
+               QString& key, Stages stages)
+{
+    const auto checked = checkedInput(editor, text, k);
+    if (!checked)
+        return;
+    key = *checked;
+    LookupRun run(editor);
+    try {
+        stages(run.chooser(kind), run.progress());
+        result.outcome = trimBlanks(result.record.title).isEmpty() ? LookupOutcome::NotFound : LookupOutcome::Found;
+    } catch (const LookupError& e) {
+        run.failed(e);
+        result.outcome = LookupOutcome::Failed;
+    } catch (const DbError& e) {
+        run.failed(LookupError(LookupFailure::Other, e.text()));
+        result.outcome = LookupOutcome::Failed;
+    }
+}
+
+// Empties the fields, writes the values found (title first: its change
+// proposes the initials) and finishes: the key into the ISBN/ISSN field and
+// the focus on the number, or everything emptied and "not found".
+void applyFields(QWidget* editor, const QList<QPair<const char*, QString>>& values, LookupOutcome outcome,
+                 bool adding, const std::initializer_list<const char*>& lookupFields, const KindTexts& k,
+                 const char* keyField, const QString& key, const char* numberField)
+{
+    if (outcome == LookupOutcome::Refused)
+        return;
+    emptyFields(editor, lookupFields, adding);
+    for (const auto& [name, value] : values)
+        setField(editor, name, value);
+    if (outcome == LookupOutcome::Failed)
+        return;
+    setField(editor, keyField, key);
+    if (outcome == LookupOutcome::Found) {
+        focusField(editor, numberField);
+        return;
+    }
+    emptyFields(editor, lookupFields, adding);
+    focusField(editor, k.searchField);
+    info(editor, QString::fromUtf8(k.notFound), QStringLiteral("提醒"));
+}
+
 } // namespace
 
 bool lookupRunning(const QWidget* editor) { return editor->property("zv_lookupBusy").toBool(); }
@@ -164,103 +201,46 @@ LookupTransport& lookupTransport(QWidget* editor)
 BookLookupResult lookupBook(QWidget* editor, const QString& isbnText)
 {
     BookLookupResult r;
-    const auto isbn = checkedInput(editor, isbnText, kBook);
-    if (!isbn)
-        return r;
-    r.isbn = *isbn;
-    LookupRun run(editor);
-    try {
-        lookupBook(lookupTransport(editor), LookupAddresses::fromSettings(), r.isbn, r.record,
-                   run.chooser(LookupKind::Book), run.progress());
-        r.outcome = trimBlanks(r.record.title).isEmpty() ? LookupOutcome::NotFound : LookupOutcome::Found;
-    } catch (const LookupError& e) {
-        run.failed(e);
-        r.outcome = LookupOutcome::Failed;
-    }
+    runLookup(editor, isbnText, kBook, LookupKind::Book, r, r.isbn,
+              [&](const HitChooser& choose, const LookupProgress& progress) {
+                  lookupBook(lookupTransport(editor), LookupAddresses::fromSettings(), r.isbn, r.record, choose,
+                             progress);
+              });
     return r;
 }
 
 PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText)
 {
     PeriodicalLookupResult r;
-    const auto issn = checkedInput(editor, issnText, kPeriodical);
-    if (!issn)
-        return r;
-    r.issn = *issn;
-    LookupRun run(editor);
-    try {
-        lookupPeriodical(lookupTransport(editor), LookupAddresses::fromSettings(), r.issn, r.record, r.className,
-                         DM ? &DM->FDCon1 : nullptr, run.chooser(LookupKind::Periodical), run.progress());
-        r.outcome = trimBlanks(r.record.title).isEmpty() ? LookupOutcome::NotFound : LookupOutcome::Found;
-    } catch (const LookupError& e) {
-        run.failed(e);
-        r.outcome = LookupOutcome::Failed;
-    } catch (const DbError& e) {
-        run.failed(LookupError(LookupFailure::Other, e.text()));
-        r.outcome = LookupOutcome::Failed;
-    }
+    runLookup(editor, issnText, kPeriodical, LookupKind::Periodical, r, r.issn,
+              [&](const HitChooser& choose, const LookupProgress& progress) {
+                  lookupPeriodical(lookupTransport(editor), LookupAddresses::fromSettings(), r.issn, r.record,
+                                   r.className, DM ? &DM->FDCon1 : nullptr, choose, progress);
+              });
     return r;
 }
 
 void applyBookLookup(QWidget* editor, const BookLookupResult& result, bool adding)
 {
-    if (result.outcome == LookupOutcome::Refused)
-        return;
     const BookRecord& b = result.record;
-    emptyFields(editor, kBookFields, adding);
-    // The title first: its change proposes the initials.
-    setField(editor, "Edtbookname", b.title);
-    setField(editor, "Edtwriter", b.writer);
-    setField(editor, "Edtprice", b.price);
-    setField(editor, "Cmbcbs", b.publisher);
-    setField(editor, "Edtcbrq", b.date);
-    setField(editor, "Edtpages", b.pages);
-    setField(editor, "Cmbkaiben", b.format);
-    setField(editor, "Edtfujian", b.attachment);
-    setField(editor, "Cmbyuzhong", b.language);
-    setField(editor, "Edtflh", b.classCode);
-    setField(editor, "Edtbooklb", b.category);
-    setField(editor, "Edtmemo", b.memo);
-    if (result.outcome == LookupOutcome::Failed)
-        return;
-    setField(editor, "Edtmemo", bookMemoCleanUp(b.memo));
-    setField(editor, "Edtisbn", result.isbn);
-    if (!trimBlanks(fieldText(editor, "Edtbookname")).isEmpty()) {
-        focusField(editor, "Edtbookid");
-        return;
-    }
-    emptyFields(editor, kBookFields, adding);
-    focusField(editor, kBook.searchField);
-    info(editor, QString::fromUtf8(kBook.notFound), QStringLiteral("提醒"));
+    const bool finished = result.outcome != LookupOutcome::Failed;
+    applyFields(editor,
+                {{"Edtbookname", b.title}, {"Edtwriter", b.writer}, {"Edtprice", b.price}, {"Cmbcbs", b.publisher},
+                 {"Edtcbrq", b.date}, {"Edtpages", b.pages}, {"Cmbkaiben", b.format}, {"Edtfujian", b.attachment},
+                 {"Cmbyuzhong", b.language}, {"Edtflh", b.classCode}, {"Edtbooklb", b.category},
+                 {"Edtmemo", finished ? bookMemoCleanUp(b.memo) : b.memo}},
+                result.outcome, adding, kBookFields, kBook, "Edtisbn", result.isbn, "Edtbookid");
 }
 
 void applyPeriodicalLookup(QWidget* editor, const PeriodicalLookupResult& result, bool adding)
 {
-    if (result.outcome == LookupOutcome::Refused)
-        return;
     const PeriodicalRecord& p = result.record;
-    emptyFields(editor, kPeriodicalFields, adding);
-    setField(editor, "Edtqikanname", p.title);
-    setField(editor, "Edtzhubian", p.editor);
-    setField(editor, "Edtprice", p.price);
-    setField(editor, "Cmbcbs", p.publisher);
-    setField(editor, "Edtpages", p.pages);
-    setField(editor, "Cmbkaiben", p.format);
-    setField(editor, "Edtfujian", p.attachment);
-    setField(editor, "Cmbyuzhong", p.language);
-    setField(editor, "Edtflh", p.classCode);
-    setField(editor, "Edtflmc", result.className);
-    setField(editor, "Edtmemo", p.memo);
-    if (result.outcome == LookupOutcome::Failed)
-        return;
-    setField(editor, "Edtissn", result.issn);
-    if (!trimBlanks(fieldText(editor, "Edtqikanname")).isEmpty()) {
-        focusField(editor, "Edtqikanid");
-        return;
-    }
-    emptyFields(editor, kPeriodicalFields, adding);
-    focusField(editor, kPeriodical.searchField);
-    info(editor, QString::fromUtf8(kPeriodical.notFound), QStringLiteral("提醒"));
+    applyFields(editor,
+                {{"Edtqikanname", p.title}, {"Edtzhubian", p.editor}, {"Edtprice", p.price}, {"Cmbcbs", p.publisher},
+                 {"Edtpages", p.pages}, {"Cmbkaiben", p.format}, {"Edtfujian", p.attachment},
+                 {"Cmbyuzhong", p.language}, {"Edtflh", p.classCode}, {"Edtflmc", result.className},
+                 {"Edtmemo", p.memo}},
+                result.outcome, adding, kPeriodicalFields, kPeriodical, "Edtissn", result.issn, "Edtqikanid");
 }
 
 } // namespace zorvik
