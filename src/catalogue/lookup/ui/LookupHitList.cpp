@@ -55,7 +55,9 @@ LookupHitList::LookupHitList(LookupKind kind, const QList<LookupHit>& hits, HitF
     LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV1->setToolTip(book ? QStringLiteral("双击图书所在栏，可以选定！") : QStringLiteral("双击期刊所在栏，可以选定！"));
-    LV1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    // Grid lines; a style sheet on the items must also give the selection's colours.
+    LV1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     LV1->setHeaderLabels({book ? QStringLiteral("图书名称") : QStringLiteral("期刊名称"),
                           book ? QStringLiteral("译作者") : QStringLiteral("主编"), QStringLiteral("出版社"),
                           QStringLiteral("出版年份"), QStringLiteral("id"), QStringLiteral("i")});
