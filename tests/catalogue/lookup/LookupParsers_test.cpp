@@ -242,6 +242,21 @@ TEST(PeriodicalParser, FirstSearchHoldingsWithThreeLinkedNames)
     EXPECT_EQ(r.memo, u("本刊是图书馆学 核心期刊"));
 }
 
+TEST(PeriodicalParser, FirstSearchPlainWithResponsibilityAndNote)
+{
+    PeriodicalRecord r;
+    parsePeriodicalFirstSearch(page("issn_first_plain.html"), r);
+    EXPECT_EQ(r.title, u("读者"));
+    EXPECT_EQ(r.editor, u("读者编辑部 编"));
+    EXPECT_EQ(r.price, u(" 12.00")); // "hkd" becomes a blank; the editor's save trims
+    EXPECT_EQ(r.publisher, u("甘肃人民出版社"));
+    EXPECT_EQ(r.pages, u("12册")); // ";" removed
+    EXPECT_EQ(r.format, u("21cm"));
+    EXPECT_EQ(r.language, u("chi"));
+    EXPECT_EQ(r.classCode, u("i218"));
+    EXPECT_EQ(r.memo, u("半月刊 每月1日出版"));
+}
+
 TEST(PeriodicalParser, FullRecordWithPricePage)
 {
     PeriodicalRecord r;
