@@ -23,8 +23,12 @@ int countOf(const QString& text)
 {
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok)
-        throw LookupError(LookupFailure::Other, u("“%1”不是有效的整数。").arg(text));
+    if (!ok) {
+        // Page text in a message box: never taken for markup.
+        QString shown = text.left(40);
+        shown.replace(u'<', QChar(0xFF1C)).replace(u'>', QChar(0xFF1E));
+        throw LookupError(LookupFailure::Other, u("“%1”不是有效的整数。").arg(shown));
+    }
     return n;
 }
 

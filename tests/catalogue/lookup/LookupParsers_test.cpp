@@ -113,6 +113,12 @@ TEST(HitCount, ACountThatIsNoNumberIsAnError)
         EXPECT_EQ(e.kind(), LookupFailure::Other);
         EXPECT_EQ(lookupErrorMessage(e), u("“许多”不是有效的整数。"));
     }
+    try {
+        firstSearchCount(u("条记录(共 <b>5</b> 条)"));
+        FAIL() << "no error";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(e.text(), u("“＜b＞5＜/b＞”不是有效的整数。")); // shown as text, never as markup
+    }
 }
 
 struct BookCase {

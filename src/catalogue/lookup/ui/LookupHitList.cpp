@@ -75,6 +75,8 @@ LookupHitList::LookupHitList(LookupKind kind, const QList<LookupHit>& hits, HitF
         if (book)
             item->setTextAlignment(1, Qt::AlignCenter);
     }
+    if (LV1->topLevelItemCount() > 0)
+        LV1->setCurrentItem(LV1->topLevelItem(0)); // Enter or F4 takes the first hit
     top->addWidget(LV1);
     resize(widths[0] + widths[1] + widths[2] + widths[3] + 30, 360);
 

@@ -449,6 +449,24 @@ TEST_F(BookLookupTest, EmptyHitListSaysSoAndStaysOpen)
     EXPECT_FALSE(list.isVisible());
 }
 
+TEST_F(BookLookupTest, EnterAndF4TakeTheCurrentHitEscClosesWithoutAFetch)
+{
+    for (int key : {Qt::Key_Return, Qt::Key_F4, Qt::Key_Escape}) {
+        QList<int> fetched;
+        LookupHit first, second;
+        first.setNumber = u("000001");
+        first.entry = 1;
+        second.setNumber = u("000001");
+        second.entry = 2;
+        LookupHitList list(LookupKind::Book, {first, second}, [&](const LookupHit& h) { fetched << h.entry; });
+        list.show();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(list.LV1, &press);
+        EXPECT_EQ(fetched, key == Qt::Key_Escape ? QList<int>{} : QList<int>{1}) << key;
+        EXPECT_FALSE(list.isVisible());
+    }
+}
+
 // ---- The periodical lookup, on the fields of the periodical editor ----
 
 class PeriodicalEditor : public QDialog {
