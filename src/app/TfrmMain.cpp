@@ -178,6 +178,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     MainWindowLink::setCaption = [this](const QString& caption) {
         setWindowTitle(caption.isEmpty() ? kProgramCaption : caption);
     };
+    MainWindowLink::setLibraryName = [this](const QString& name) { panels_[1]->setText(name); };
     MainWindowLink::setBackground = [this](const QImage& image) {
         background_->setPicture(QPixmap::fromImage(image), QString());
     };
@@ -186,6 +187,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 TfrmMain::~TfrmMain()
 {
     MainWindowLink::setCaption = {};
+    MainWindowLink::setLibraryName = {};
     MainWindowLink::setBackground = {};
     if (frmMain == this)
         frmMain = nullptr;

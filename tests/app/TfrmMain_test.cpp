@@ -315,6 +315,8 @@ TEST_F(MainWindowTest, FirstShowLogsInAndFillsTheWindow)
     // The settings window changes caption and picture at once.
     MainWindowLink::setCaption(QStringLiteral("城东图书馆"));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("城东图书馆"));
+    MainWindowLink::setLibraryName(QStringLiteral("城东分馆"));
+    EXPECT_EQ(main->panelText(1), QStringLiteral("城东分馆"));
     MainWindowLink::setBackground(QImage());
     EXPECT_FALSE(main->hasBackground());
     MainWindowLink::setBackground(img);
