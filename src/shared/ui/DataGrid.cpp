@@ -5,6 +5,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/TableWriter.h"
+#include "shared/ui/GridFind.h"
 #include "shared/ui/Messages.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -125,6 +127,10 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row()); });
     view_->viewport()->installEventFilter(this);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] { GridFind::open(this); });
 }
 
 DataGrid::~DataGrid() = default;
