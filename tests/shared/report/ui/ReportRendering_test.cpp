@@ -3,6 +3,8 @@
 #include "support/Fixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -115,4 +117,30 @@ TEST(ReportRendering, ListPagesCarryTextOnWhitePaper)
         for (int y = 0; y < img.height(); ++y)
             ASSERT_EQ(qGray(img.pixel(2, y)), 255) << p;
     }
+}
+
+// The PDF's text layer says what the page shows: read back through poppler.
+TEST(ReportRendering, PdfTextReadsBackAsPrinted)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is not installed (scripts/deps)";
+    ReportDataset d = books(8);
+    // Numbers after letters, and ideographs that have radical look-alikes.
+    d.rows[0][0] = QStringLiteral("CD00001");
+    d.rows[0][1] = QStringLiteral("日月山水一二三人大小");
+    const PreparedReport r = shippedReport("book", d, {{QStringLiteral("Meo_hj"), QStringLiteral("  共打印记录数：8")}});
+    QTemporaryDir out;
+    QString err;
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    ASSERT_TRUE(writePdf(r, pdf, &err)) << err.toStdString();
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* want : {"CD00001", "日月山水一二三人大小", "TS000002", "978-7-100037", "共打印记录数：8", "数据库系统概论（第五版）"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
+    // No radical or stroke stands in for an ideograph.
+    for (QChar c : text)
+        ASSERT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF))
+            << QString(c).toStdString() << "\n" << text.toStdString();
 }
