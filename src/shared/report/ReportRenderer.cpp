@@ -103,20 +103,43 @@ private:
             return;
         const double pad = 0.8 * dotsX_;
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-        p_.setFont(font);
         p_.setPen(Qt::black);
         Qt::Alignment align = s.hAlign == 1 ? Qt::AlignHCenter : s.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
         align |= s.vAlign == 0 ? Qt::AlignTop : s.vAlign == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
-        const QFontMetricsF fm(font, p_.device());
+        QString line = text;
+        if (!s.wrap)
+            line.replace(u'\n', u' ').replace(u'\r', u' ');
+        const int wrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+        // A text that does not fit its frame (a long title on a label) is
+        // drawn smaller, down to a size still readable, then cut to the frame.
+        QFont f = font;
+        auto fits = [&](const QFont& candidate) {
+            const QFontMetricsF fm(candidate, p_.device());
+            if (!s.wrap)
+                return fm.horizontalAdvance(line) <= inner.width();
+            const QRectF need = fm.boundingRect(QRectF(inner.topLeft(), QSizeF(inner.width(), 1e6)), wrapFlags, line);
+            return need.height() <= inner.height() + 0.5 && need.width() <= inner.width() + 0.5;
+        };
+        constexpr double minimumPoints = 5;
+        while (!fits(f) && f.pointSizeF() > minimumPoints)
+            f.setPointSizeF(std::max(minimumPoints, f.pointSizeF() - 0.5));
+        p_.setFont(f);
+        const QFontMetricsF fm(f, p_.device());
         p_.save();
         p_.setClipRect(r);
         if (s.wrap) {
+            QRectF box = inner;
+            if (!fits(f)) {
+                // Only whole lines, from the first.
+                const int lines = std::max(1, int(inner.height() / fm.lineSpacing()));
+                box.setHeight(std::min(inner.height(), lines * fm.lineSpacing()));
+                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                p_.setClipRect(box.adjusted(-pad, 0, pad, 0));
+            }
             QTextOption opt(align);
             opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            p_.drawText(inner, text, opt);
+            p_.drawText(box, line, opt);
         } else {
-            QString line = text;
-            line.replace(u'\n', u' ').replace(u'\r', u' ');
             p_.drawText(inner, int(align) | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, inner.width()));
         }
         p_.restore();

@@ -144,3 +144,39 @@ TEST(ReportRendering, PdfTextReadsBackAsPrinted)
         ASSERT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF))
             << QString(c).toStdString() << "\n" << text.toStdString();
 }
+
+// A long title on a spine label stays inside its own label.
+TEST(ReportRendering, LongTitlesStayInsideTheirLabel)
+{
+    ReportDataset d = books(10);
+    for (QVariantList& row : d.rows)
+        row[1] = QStringLiteral("中华人民共和国图书馆藏书分类与编目工作实用手册（修订第三版）上下册合订本附光盘一张");
+    for (const char* name : {"book_bq2", "book_bq3"}) {
+        SCOPED_TRACE(name);
+        const PreparedReport r = shippedReport(name, d, {});
+        const QImage img = renderPageImage(r, 0, 150);
+        if (qEnvironmentVariableIsSet("ZV_SHOT"))
+            img.save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(name)));
+        const double dots = 150 / 25.4;
+        for (const PreparedObject& o : r.objects(0, ObjectKind::Text)) {
+            if (!o.text.startsWith(QStringLiteral("中华")))
+                continue;
+            // Nothing drawn in the strip between the text's frame and the label's border.
+            const int y0 = qRound((o.rect.bottom() + 0.15) * dots), y1 = qRound((o.rect.bottom() + 0.85) * dots);
+            for (int y = y0; y < y1; ++y)
+                for (int x = qRound(o.rect.left() * dots); x < qRound(o.rect.right() * dots); ++x)
+                    ASSERT_GT(qGray(img.pixel(x, y)), 200) << x << "," << y;
+        }
+        // Shrunk and cut at whole lines: the text's first row of pixels is not sliced by the frame.
+        const PreparedObject* title = nullptr;
+        for (const PreparedObject& o : r.objects(0, ObjectKind::Text))
+            if (o.text.startsWith(QStringLiteral("中华")))
+                title = &o;
+        ASSERT_NE(title, nullptr);
+        int inkOnTop = 0;
+        const int top = qRound(title->rect.top() * dots) + 1;
+        for (int x = qRound(title->rect.left() * dots); x < qRound(title->rect.right() * dots); ++x)
+            inkOnTop += qGray(img.pixel(x, top)) < 128;
+        EXPECT_EQ(inkOnTop, 0);
+    }
+}
