@@ -358,6 +358,30 @@ TEST_F(MainWindowTest, BackgroundPictureRule)
     }
 }
 
+TEST_F(MainWindowTest, BackgroundIsStretchedOverTheClientArea)
+{
+    // A wide picture with a dark border: stretched, the border lines every edge;
+    // scaled to cover, two of them would be cut away.
+    QImage img(80, 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int x = 0; x < img.width(); ++x)
+        img.setPixel(x, 0, qRgb(0, 0, 0)), img.setPixel(x, img.height() - 1, qRgb(0, 0, 0));
+    for (int y = 0; y < img.height(); ++y)
+        img.setPixel(0, y, qRgb(0, 0, 0)), img.setPixel(img.width() - 1, y, qRgb(0, 0, 0));
+    QDir().mkpath(programPath(QStringLiteral("pic")));
+    ASSERT_TRUE(img.save(programPath(QStringLiteral("pic/wide.png")), "PNG"));
+    exec(QStringLiteral("update zvset set picpath='wide.png'"));
+    logIn();
+    main->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QImage shown = main->mdiArea()->viewport()->grab().toImage();
+    ASSERT_GT(shown.height(), 100);
+    const int w = shown.width(), h = shown.height();
+    for (const QPoint& edge : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)})
+        EXPECT_LT(qGray(shown.pixel(edge)), 128) << edge.x() << "," << edge.y();
+    EXPECT_GT(qGray(shown.pixel(w / 2, h / 2)), 200);
+}
+
 TEST_F(MainWindowTest, CancelledLoginEndsWithoutTheExitQuestion)
 {
     ui.onDialog = [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); };

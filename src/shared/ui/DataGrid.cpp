@@ -5,6 +5,7 @@
 #include "shared/db/Database.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/TableWriter.h"
+#include "shared/ui/ColumnWidths.h"
 #include "shared/ui/GridFind.h"
 #include "shared/ui/Messages.h"
 
@@ -202,7 +203,7 @@ bool DataGrid::applyColumnSettings()
             }
             header->setSectionHidden(logical, false);
             captions.insert(r.field, r.caption);
-            header->resizeSection(logical, r.width);
+            header->resizeSection(logical, ColumnWidths(view_).onScreen(r.width));
             const bool left = kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive);
             alignments.insert(r.field, int(left ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter));
         }
@@ -227,7 +228,7 @@ void DataGrid::saveColumnLayout()
             continue;
         if (!designFields_.contains(fields[logical].toLower()))
             continue;
-        columns.append({fields[logical], header->sectionSize(logical), v});
+        columns.append({fields[logical], ColumnWidths(view_).stored(header->sectionSize(logical)), v});
     }
     zorvik::saveColumnLayout(*db_, kind_, columns);
 }
