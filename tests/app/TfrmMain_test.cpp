@@ -514,4 +514,35 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFile)
     setDesktopOpener({});
 }
 
+TEST_F(MainWindowTest, HelpWithoutABrowserSaysSoWithThePath)
+{
+    ASSERT_TRUE(QFile::copy(zorvik_test::sourcePath(QStringLiteral("data/help/help.html")), programPath(QStringLiteral("help.html"))));
+    // A desktop whose xdg-open starts fine but which has no program for pages.
+    QTemporaryDir bin;
+    auto script = [&](const char* name, const char* body) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script("xdg-open", "exit 0");
+    script("xdg-mime", "exit 0");
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    qunsetenv("BROWSER");
+    setDesktopOpener({});
+    main->runTask(QStringLiteral("Menu_help_helpClick"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(programPath(QStringLiteral("help.html"))));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("浏览器")));
+
+    // With a program registered for pages the file is handed over.
+    script("xdg-mime", "echo firefox-esr.desktop");
+    EXPECT_TRUE(desktopCanOpen(programPath(QStringLiteral("help.html"))));
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+}
+
 } // namespace
