@@ -78,27 +78,20 @@ void scan(Database* db, const QString& sql, const QVariantMap& params, qint64 of
 
 } // namespace
 
-qint64 RowFind::first(Database* db, qint64 from, qint64 to) const
+qint64 RowFind::find(Database* db, qint64 from, qint64 to, bool lastHit) const
 {
     qint64 found = -1;
     from = std::max<qint64>(from, 0);
     scan(db, selectSql(), params, from, to < 0 ? -1 : std::max<qint64>(to - from, 0), *this, &stopped_, [&](qint64 row) {
         found = row;
-        return false;
+        return lastHit;
     });
     return found;
 }
 
-qint64 RowFind::last(Database* db, qint64 from, qint64 to) const
-{
-    qint64 found = -1;
-    from = std::max<qint64>(from, 0);
-    // The order cannot be reversed in general: the last hit in the range wins.
-    scan(db, selectSql(), params, from, to < 0 ? -1 : std::max<qint64>(to - from, 0), *this, &stopped_, [&](qint64 row) {
-        found = row;
-        return true;
-    });
-    return found;
-}
+qint64 RowFind::first(Database* db, qint64 from, qint64 to) const { return find(db, from, to, false); }
+
+// The order cannot be reversed in general: the last hit in the range wins.
+qint64 RowFind::last(Database* db, qint64 from, qint64 to) const { return find(db, from, to, true); }
 
 } // namespace zorvik

@@ -37,6 +37,7 @@ struct RowFind {
 
 private:
     QString selectSql() const;
+    qint64 find(Database* db, qint64 from, qint64 to, bool lastHit) const;
     mutable bool stopped_ = false;
 };
 
