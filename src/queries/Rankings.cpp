@@ -141,6 +141,17 @@ RankingMember groupMember(const char16_t* window, const char16_t* subject, const
     return m;
 }
 
+// A group kept in a code table (categories, departments), matched to the
+// reader column of the same name.
+RankingMember tableGroupMember(const char16_t* window, const char16_t* subject, const char16_t* tmpl,
+                               const char16_t* table, const char16_t* name, const char16_t* caption)
+{
+    RankingMember g = groupMember(window, subject, tmpl, name, caption);
+    g.allTimeSql = groupSql(t(table), t(name), t(table), false);
+    g.rangeSql = groupSql(t(table), t(name), t(table), true);
+    return g;
+}
+
 } // namespace
 
 const RankingMember& bookRanking()
@@ -163,25 +174,15 @@ const RankingMember& readerRanking()
 
 const RankingMember& readerCategoryRanking()
 {
-    static const RankingMember m = [] {
-        RankingMember g = groupMember(u"Tfrmviewreaderlb_lentcount", u"读者类别累计借阅", u"readerlb_lentcs", u"lbmc",
-                                      u"读者类别");
-        g.allTimeSql = groupSql(t(u"dzlb"), t(u"lbmc"), t(u"dzlb"), false);
-        g.rangeSql = groupSql(t(u"dzlb"), t(u"lbmc"), t(u"dzlb"), true);
-        return g;
-    }();
+    static const RankingMember m = tableGroupMember(u"Tfrmviewreaderlb_lentcount", u"读者类别累计借阅", u"readerlb_lentcs",
+                                                    u"dzlb", u"lbmc", u"读者类别");
     return m;
 }
 
 const RankingMember& readerDepartmentRanking()
 {
-    static const RankingMember m = [] {
-        RankingMember g = groupMember(u"Tfrmviewreaderdept_lentcount", u"读者单位或部门累计借阅", u"readerbm_lentcs",
-                                      u"bmmc", u"读者单位或部门");
-        g.allTimeSql = groupSql(t(u"dzbm"), t(u"bmmc"), t(u"dzbm"), false);
-        g.rangeSql = groupSql(t(u"dzbm"), t(u"bmmc"), t(u"dzbm"), true);
-        return g;
-    }();
+    static const RankingMember m = tableGroupMember(u"Tfrmviewreaderdept_lentcount", u"读者单位或部门累计借阅",
+                                                    u"readerbm_lentcs", u"dzbm", u"bmmc", u"读者单位或部门");
     return m;
 }
 

@@ -77,7 +77,7 @@ RankingWindow::RankingWindow(const RankingMember& member, QWidget* parent)
     DBGridEh1->setFooterCountShown(counted);
     setScratchTable(rankingTable(), member.closesScratchQuery);
     setMinimumWidth(member.minimumWidth);
-    resize(std::max(member.minimumWidth, 860), 560);
+    resize(std::max(member.minimumWidth, 900), 560);
 }
 
 bool RankingWindow::eventFilter(QObject* watched, QEvent* event)
