@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DataBackup.h"
 #include "app/InstanceGuard.h"
 #include "shared/TDM.h"
 #include "app/TfrmMain.h"
@@ -17,6 +18,19 @@
 #include <QTimer>
 
 namespace zorvik {
+
+namespace {
+// A backup or restore killed half-way leaves its temporary files behind.
+void removeLeftoversOfKilledCopies(TDM& dm)
+{
+    QString backpath;
+    try {
+        backpath = scalar(dm.FDCon1, QStringLiteral("SELECT backpath FROM zvset")).toString();
+    } catch (const DbError&) {
+    }
+    removeLeftoverFiles(backpath);
+}
+} // namespace
 
 int runProgram(QApplication& app)
 {
@@ -60,6 +74,7 @@ int runProgram(QApplication& app)
     case TDM::OpenResult::Ok:
         break;
     }
+    removeLeftoversOfKilledCopies(dm);
 
     registerInstalledWindows();
     int rc = 0;
