@@ -41,10 +41,13 @@ int runProgram(QApplication& app)
 
     InstallSettings settings;
     QString err;
-    if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err)) {
+    QString exposed;
+    if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err, &exposed)) {
         error(nullptr, err, QStringLiteral("错误"));
         return 1;
     }
+    if (!exposed.isEmpty())
+        warn(nullptr, exposed, QStringLiteral("警告"));
     InstallSettings::setCurrent(settings);
 
     // Chinese texts for Qt's own buttons and dialogs.

@@ -12,6 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace zorvik;
@@ -335,6 +336,40 @@ TEST(InstallSettingsFile, CreatedOwnerOnlyAndNeverReplaced)
     EXPECT_EQ(loaded.databasePassword, s.databasePassword);
     EXPECT_EQ(loaded.cipherPassPhrase, s.cipherPassPhrase);
     EXPECT_FALSE(InstallSettings::load(dir.filePath(QStringLiteral("none.ini")), &loaded, &err));
+}
+
+TEST(InstallSettingsFile, OwnerOnlyWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InstallSettings::fileName());
+    const mode_t saved = ::umask(0);
+    InstallSettings s;
+    QString err;
+    const bool made = InstallSettings::createNew(path, &s, &err);
+    ::umask(saved);
+    ASSERT_TRUE(made) << err.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                 | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+}
+
+TEST(InstallSettingsFile, OneReadableByOthersIsMadeOwnerOnlyWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InstallSettings::fileName());
+    InstallSettings s;
+    QString err;
+    ASSERT_TRUE(InstallSettings::createNew(path, &s, &err));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    QString warning;
+    ASSERT_TRUE(InstallSettings::load(path, &s, &err, &warning));
+    EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    warning.clear();
+    ASSERT_TRUE(InstallSettings::load(path, &s, &err, &warning));
+    EXPECT_TRUE(warning.isEmpty());
 }
 
 struct CentsCase {
