@@ -9,6 +9,7 @@
 #include "shared/Rights.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
@@ -38,10 +39,6 @@
 namespace zorvik {
 
 namespace {
-
-// Qt cuts a line edit's text at 32767 characters by default: a long value
-// from an import or an outside tool would be shortened by saving it unchanged.
-void noSilentCut(QLineEdit* e) { e->setMaxLength(std::numeric_limits<int>::max()); }
 
 QLineEdit* lineEdit(QWidget* parent, const QString& name)
 {
