@@ -325,13 +325,7 @@ void CatalogueEditor::FormShow()
         DTRegdate->setDate(today());
         registrar_->setCurrentText(CurrentOperator);
         count_->setReadOnly(true);
-        bool numbering = false;
-        try {
-            numbering = autoNumberingOn(DM->FDCon1, kind_.numbering);
-        } catch (const DbError&) {
-        }
-        if (numbering)
-            BitBtn1Click();
+        proposeNumber();
         lookupEdit->setFocus();
     } else {
         setWindowTitle(kind_.text("修改%1资料"));
@@ -524,6 +518,12 @@ void CatalogueEditor::saveNew()
     info(this, kind_.text("%1资料添加成功！"));
     if (!CheckBox1->isChecked())
         emptyFields();
+    proposeNumber();
+}
+
+// With automatic numbering on, the number button runs by itself.
+void CatalogueEditor::proposeNumber()
+{
     bool numbering = false;
     try {
         numbering = autoNumberingOn(DM->FDCon1, kind_.numbering);

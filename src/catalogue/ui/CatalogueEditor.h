@@ -75,6 +75,7 @@ private:
     bool checkFields();
     QVariantMap itemFields() const;
     void saveNew();
+    void proposeNumber();
     void saveChanges();
     void emptyFields();
     void refreshList();

@@ -218,6 +218,15 @@ TEST_P(CatalogueWindowsTest, EditorRefusalsLookupAndLongValues)
     EXPECT_EQ(messages[0].title, QStringLiteral("编号重复"));
     EXPECT_EQ(QApplication::focusWidget(), editor->edit(kind().tables->number));
     takeMessages();
+    // A new number is added; the window stays open with emptied fields for the next copy.
+    editor->edit(kind().tables->number)->setText(text("TS8"));
+    editor->BtnSaveClick();
+    EXPECT_EQ(takeMessages(), texts({"图书资料添加成功！"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT tsmc FROM book WHERE tsbh = '") + text("TS8") + QStringLiteral("'")),
+              QStringLiteral("另一种"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->edit(kind().tables->title)->text().isEmpty());
+    EXPECT_EQ(editor->edit(QStringLiteral("zt"))->text(), QStringLiteral("在馆"));
 
     editor->BtnSearchID->click();
     editor->lookupEdit->setText(QStringLiteral("9787111"));
