@@ -3,7 +3,8 @@
 // first screen with its footers, a category filter at the first and at a
 // deeper level, and memory while scrolling the whole list.
 //
-//   booklist_bench [folder]    (default /tmp/zorvik-cataloguelist-bench; the data is kept)
+//   booklist_bench [folder [books|periodicals]]
+//   (default /tmp/zorvik-cataloguelist-bench, both lists one after the other; the data is kept)
 
 #include "app/Installation.h"
 #include "shared/TDM.h"
@@ -152,8 +153,11 @@ int main(int argc, char** argv)
             w.close();
         }
     };
-    measure(static_cast<Tfrmbookmanage*>(nullptr), "books");
-    measure(static_cast<Tfrmqikanmanage*>(nullptr), "periodicals");
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only.isEmpty() || only == QLatin1String("books"))
+        measure(static_cast<Tfrmbookmanage*>(nullptr), "books");
+    if (only.isEmpty() || only == QLatin1String("periodicals"))
+        measure(static_cast<Tfrmqikanmanage*>(nullptr), "periodicals");
     DM = nullptr;
     return 0;
 }
