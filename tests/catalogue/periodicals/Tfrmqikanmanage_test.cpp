@@ -11,6 +11,7 @@
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
+#include "support/ui/GridSelection.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -89,14 +90,7 @@ protected:
         WindowFixture::TearDown();
     }
     DataGrid* grid() { return w->grid(); }
-    void select(std::initializer_list<int> rows)
-    {
-        auto* sm = grid()->view()->selectionModel();
-        sm->clearSelection();
-        for (int r : rows)
-            sm->select(grid()->model()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        sm->setCurrentIndex(grid()->model()->index(*rows.begin(), 1), QItemSelectionModel::NoUpdate);
-    }
+    void select(std::initializer_list<int> rows) { zorvik_test::selectGridRows(grid(), rows); }
     void click(const char* name) { w->findChild<QToolButton*>(QString::fromLatin1(name))->click(); }
     // Answers the withdrawal dialog, single or batch, with a reason.
     void withdrawWith(const QString& reason, QStringList* shown = nullptr)
