@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace zorvik {
 
@@ -29,6 +30,11 @@ Tfrmbookmanage_add::Tfrmbookmanage_add(QWidget* parent) : CatalogueEditor(bookKi
     Edtjccs = edit(QStringLiteral("jccs"));
     Cmbdjr = combo(QStringLiteral("djr"));
     Edttszt = edit(QStringLiteral("zt"));
+    BtnSelectPublish = findChild<QToolButton*>(QStringLiteral("BtnSelectPublish"));
+    BtnSelectKaiben = findChild<QToolButton*>(QStringLiteral("BtnSelectKaiben"));
+    BtnSelectYuzhong = findChild<QToolButton*>(QStringLiteral("BtnSelectYuzhong"));
+    BtnSelectPlace = findChild<QToolButton*>(QStringLiteral("BtnSelectPlace"));
+    BtnSelectBooklb = findChild<QToolButton*>(QStringLiteral("BtnSelectBooklb"));
 }
 
 } // namespace zorvik

@@ -35,6 +35,11 @@ public:
     QComboBox* Cmbdjr = nullptr;
     QLineEdit* Edttszt = nullptr;
 
+    QToolButton* BtnSelectPublish = nullptr;
+    QToolButton* BtnSelectKaiben = nullptr;
+    QToolButton* BtnSelectYuzhong = nullptr;
+    QToolButton* BtnSelectPlace = nullptr;
+    QToolButton* BtnSelectBooklb = nullptr;
 public slots:
     void BtnSelectPublishClick() { pick(QStringLiteral("BtnSelectPublish")); }
     void BtnSelectKaibenClick() { pick(QStringLiteral("BtnSelectKaiben")); }

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace zorvik {
 
@@ -31,6 +32,12 @@ Tfrmqikanmanage_add::Tfrmqikanmanage_add(QWidget* parent) : CatalogueEditor(qika
     Edtjccs = edit(QStringLiteral("jccs"));
     Cmbdjr = combo(QStringLiteral("djr"));
     Edtqkzt = edit(QStringLiteral("zt"));
+    BtnSelectKaiben = findChild<QToolButton*>(QStringLiteral("BtnSelectKaiben"));
+    BtnSelectPlace = findChild<QToolButton*>(QStringLiteral("BtnSelectPlace"));
+    BtnSelectPublish = findChild<QToolButton*>(QStringLiteral("BtnSelectPublish"));
+    BtnSelectQikanlb = findChild<QToolButton*>(QStringLiteral("BtnSelectQikanlb"));
+    BtnSelectYuzhong = findChild<QToolButton*>(QStringLiteral("BtnSelectYuzhong"));
+    BtnSelectZhouqi = findChild<QToolButton*>(QStringLiteral("BtnSelectZhouqi"));
 }
 
 } // namespace zorvik

@@ -34,6 +34,12 @@ public:
     QComboBox* Cmbdjr = nullptr;
     QLineEdit* Edtqkzt = nullptr;
 
+    QToolButton* BtnSelectKaiben = nullptr;
+    QToolButton* BtnSelectPlace = nullptr;
+    QToolButton* BtnSelectPublish = nullptr;
+    QToolButton* BtnSelectQikanlb = nullptr;
+    QToolButton* BtnSelectYuzhong = nullptr;
+    QToolButton* BtnSelectZhouqi = nullptr;
 public slots:
     void BtnSelectKaibenClick() { pick(QStringLiteral("BtnSelectKaiben")); }
     void BtnSelectPlaceClick() { pick(QStringLiteral("BtnSelectPlace")); }

@@ -365,7 +365,7 @@ void CatalogueEditor::BitBtn1Click()
 void CatalogueEditor::BtnSearchIDClick()
 {
     if (kind_.lookup && *kind_.lookup)
-        (*kind_.lookup)(*this, lookupEdit->text().trimmed());
+        (*kind_.lookup)(*this, lookupEdit->text());
     else
         info(this, QStringLiteral("该功能尚未安装。"));
 }

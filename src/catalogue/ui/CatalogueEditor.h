@@ -39,6 +39,7 @@ public:
     void setList(QueryModel* list) { list_ = list; }
     void categoryPicked(const QString& code, const QString& name) override;
     qint64 itemId() const { return itemId_; }
+    bool adding() const { return adding_; }
 
     // The field of a column (line edit, or a combo box's edit).
     QLineEdit* edit(const QString& column) const;

@@ -37,8 +37,8 @@ struct EditorField {
     std::function<QDialog*(QWidget*)> openPicker;
 };
 
-// The online lookup by ISBN or ISSN: installed by the lookup module, which
-// fills the editor's fields; until then the editor says it is not there.
+// The online lookup by ISBN or ISSN (the typed text as it stands), which
+// fills the editor's fields; without one the editor says it is not there.
 using CatalogueLookup = std::function<void(CatalogueEditor& editor, const QString& code)>;
 
 // Everything that tells the book catalogue's windows from the periodical
@@ -91,7 +91,7 @@ struct CatalogueKind {
     QString registrarRight;   // "sjgl_bookmanage_add_edit_djr"
     QList<EditorField> fields;
     bool plainPrice = false;   // modify shows "12.5", not "12.50"
-    CatalogueLookup* lookup = nullptr; // the installed lookup, empty until then
+    CatalogueLookup* lookup = nullptr; // the kind's lookup
 
     QString right(const char* action) const { return rightPrefix + QLatin1Char('_') + QLatin1String(action); }
     // A message of the windows with the kind's noun for "%1".

@@ -9,6 +9,7 @@
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
 #include "catalogue/books/Tfrmsetyuzhong.h"
+#include "catalogue/lookup/ui/CatalogueLookup.h"
 #include "catalogue/periodicals/Tfrmqikanmanage_add.h"
 #include "catalogue/periodicals/Tfrmqikanmanage_search.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
@@ -75,13 +76,17 @@ EditorField date(const char* control, const char* label, const char* column)
 
 CatalogueLookup& bookLookup()
 {
-    static CatalogueLookup lookup;
+    static CatalogueLookup lookup = [](CatalogueEditor& editor, const QString& code) {
+        applyBookLookup(&editor, lookupBook(&editor, code), editor.adding());
+    };
     return lookup;
 }
 
 CatalogueLookup& qikanLookup()
 {
-    static CatalogueLookup lookup;
+    static CatalogueLookup lookup = [](CatalogueEditor& editor, const QString& code) {
+        applyPeriodicalLookup(&editor, lookupPeriodical(&editor, code), editor.adding());
+    };
     return lookup;
 }
 

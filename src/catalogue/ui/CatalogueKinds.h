@@ -8,8 +8,8 @@ namespace zorvik {
 const CatalogueKind& bookKind();
 const CatalogueKind& qikanKind();
 
-// Where the online lookup module plugs in (by ISBN for books, ISSN for
-// periodicals); empty until it is installed.
+// Where the online lookup plugs into the editors (by ISBN for books, ISSN
+// for periodicals); a test may replace it.
 CatalogueLookup& bookLookup();
 CatalogueLookup& qikanLookup();
 

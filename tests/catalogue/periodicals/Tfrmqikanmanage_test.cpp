@@ -222,17 +222,24 @@ TEST_P(CatalogueWindowsTest, EditorRefusalsLookupAndLongValues)
     EXPECT_TRUE(editor->edit(kind().tables->title)->text().isEmpty());
     EXPECT_EQ(editor->edit(QStringLiteral("zt"))->text(), QStringLiteral("在馆"));
 
+    // The button and Enter in the code's field run the kind's lookup, with the text as typed.
+    const CatalogueLookup installed = *kind().lookup;
+    ASSERT_TRUE(installed);
+    QStringList looked;
+    *kind().lookup = [&](CatalogueEditor& e, const QString& code) {
+        EXPECT_EQ(&e, editor.get());
+        looked << code;
+    };
+    editor->lookupEdit->setText(QStringLiteral(" 9787111"));
     editor->BtnSearchID->click();
-    editor->lookupEdit->setText(QStringLiteral("9787111"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor->lookupEdit, &enter);
-    EXPECT_EQ(takeMessages(), QStringList({"该功能尚未安装。", "该功能尚未安装。"}));
-    // The lookup module plugs in through the kind.
-    QString looked;
-    *kind().lookup = [&](CatalogueEditor&, const QString& code) { looked = code; };
-    editor->BtnSearchID->click();
+    // Without a lookup the editor says so.
     *kind().lookup = {};
-    EXPECT_EQ(looked, QStringLiteral("9787111"));
+    editor->BtnSearchID->click();
+    *kind().lookup = installed;
+    EXPECT_EQ(takeMessages(), QStringList({"该功能尚未安装。"}));
+    EXPECT_EQ(looked, QStringList({" 9787111", " 9787111"}));
     editor.reset();
 
     // Modify: a title longer than Qt's default limit is saved whole; the new number reaches the loans.
