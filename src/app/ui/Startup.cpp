@@ -44,14 +44,14 @@ int runProgram(QApplication& app)
         error(nullptr, err, QStringLiteral("错误"));
         return 1;
     }
-    if (!exposed.isEmpty())
-        warn(nullptr, exposed, QStringLiteral("警告"));
     InstallSettings::setCurrent(settings);
 
     // Chinese texts for Qt's own buttons and dialogs.
     if (!loadQtTexts(app, &err))
         warn(nullptr, err);
     installButtonEnter(app);
+    if (!exposed.isEmpty())
+        warn(nullptr, exposed, QStringLiteral("警告"));
 
     // The title of the taskbar button; kept out of the window captions.
     QApplication::setApplicationDisplayName(QString());
