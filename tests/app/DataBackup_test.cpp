@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zorvik;
 
@@ -164,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
         BackupFailure{"OpenTransaction",
                       [](Database& live, Database&, const QString&, const QString&) { live.begin(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up half-way through the copy: no temporary file and no
+// journal stay behind, and the error says why.
+TEST_F(DataBackupTest, ABackupOnAFullDiskLeavesNothingBehind)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, nrty) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 2000) SELECT 'T' || i, hex(randomblob(100)) FROM n"));
+    const QString dir = makeFolder(QStringLiteral("bk"));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024; // files may not grow past this: as a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString failure;
+    try {
+        backupIntoFolder(dm(), dir, today());
+    } catch (const DbError& e) {
+        failure = e.text();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("磁盘已满：")) || failure.startsWith(QStringLiteral("读写数据库文件时出错：")))
+        << failure.toStdString();
+    EXPECT_EQ(filesIn(dir), QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(), 2000);
+}
 
 // Restoring --------------------------------------------------------------
 
