@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <memory>
 
@@ -147,6 +148,11 @@ TEST_F(StatisticsWindowsTest, LimitEdit)
     key(w->Edtpaiming, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(w->DBGridEh1->rowCount(), 3);
     EXPECT_TRUE(w->isVisible());
+    // Left empty, the edit reads 10 again.
+    w->Edtpaiming->clear();
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w->Edtpaiming, &out);
+    EXPECT_EQ(w->Edtpaiming->text(), QStringLiteral("10"));
     w->Edtpaiming->setText(QStringLiteral("123456789012345678901234567890"));
     key(w->Edtpaiming, Qt::Key_Enter, QStringLiteral("\r"));
     EXPECT_EQ(w->DBGridEh1->rowCount(), 12);
