@@ -18,6 +18,8 @@
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
 #include "catalogue/books/Tfrmsetyuzhong.h"
+#include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -64,6 +66,11 @@ void registerInstalledWindows()
     dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
     dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
     dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
+
+    // Readers.
+    dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
+    dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
+    dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
 }
 
 } // namespace zorvik
