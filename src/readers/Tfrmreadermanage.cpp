@@ -258,8 +258,12 @@ void Tfrmreadermanage::TBtnDeleteClick()
 void Tfrmreadermanage::TBtnSearchClick()
 {
     ReaderSearchForManage = 1;
+    const bool wasOpen = grid()->isOpen();
     Tfrmreadermanage_search dialog(this);
     runModal(&dialog);
+    // A list closed by a group node gets its columns with its new rows.
+    if (!wasOpen && grid()->isOpen())
+        applyColumns();
 }
 
 void Tfrmreadermanage::TBtnRefreshClick() { FormShow(); }
