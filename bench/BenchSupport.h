@@ -2,10 +2,22 @@
 
 // What the benchmark programs share: generated book rows and the memory figures.
 
+#include "app/Installation.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/TDM.h"
+#include "shared/db/Database.h"
+#include "shared/state.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik_bench {
@@ -62,6 +74,45 @@ inline void insertBooks(sqlite3* handle, int n)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+}
+
+// A program folder of a benchmark opened as the data module: the settings
+// file and, with `fill` run on it inside one transaction, the database from
+// the shipped schema and rows are made where missing (the data is kept for
+// later runs). Ends the program on a failure.
+inline void openBenchFolder(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill)
+{
+    using namespace zorvik;
+    const auto fail = [](const QString& err) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        std::exit(1);
+    };
+    const auto shipped = [](const char* name) {
+        QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QDir().mkpath(folder);
+    InstallSettings settings;
+    QString err;
+    if (!ensureSettingsFile(folder, &settings, &err))
+        fail(err);
+    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
+    if (!QFile::exists(path)) {
+        if (!buildDatabase(path, settings, shipped("schema.sql"), shipped("rows.sql"), &err))
+            fail(err);
+        std::printf("generating the data in %s ...\n", qPrintable(path));
+        Database db;
+        db.open(path, settings.databasePassword);
+        db.begin();
+        fill(db);
+        db.commit();
+    }
+    setProgramFolder(folder);
+    InstallSettings::setCurrent(settings);
+    CurrentOperator = QStringLiteral("系统管理员");
+    if (dm.open(&err) != TDM::OpenResult::Ok)
+        fail(err);
+    DM = &dm;
 }
 
 } // namespace zorvik_bench

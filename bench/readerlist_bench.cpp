@@ -42,17 +42,6 @@ const char* const kCategories[] = {"普通读者", "教师", "学生", "职工",
 const char* const kSurnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴",
                                  "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "高", "罗"};
 
-QString dataPath(const QString& name)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + name);
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 void step(sqlite3_stmt* st)
 {
     sqlite3_step(st);
@@ -61,19 +50,8 @@ void step(sqlite3_stmt* st)
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
 
-void generate(const QString& folder, const InstallSettings& s)
+void generate(Database& db)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
-    QString err;
-    if (!buildDatabase(path, s, readText(dataPath(QStringLiteral("schema.sql"))),
-                       readText(dataPath(QStringLiteral("rows.sql"))), &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        std::exit(1);
-    }
-    std::printf("generating %d readers and %d loans in %s ...\n", kReaders, kLoans, qPrintable(path));
-    Database db;
-    db.open(path, s.databasePassword);
-    db.begin();
     db.execScript(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('教师'), ('学生'), ('职工'), ('校外读者')"));
     sqlite3* h = db.handle();
     sqlite3_stmt* st = nullptr;
@@ -126,7 +104,6 @@ void generate(const QString& folder, const InstallSettings& s)
         step(st);
     }
     sqlite3_finalize(st);
-    db.commit();
 }
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -165,24 +142,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerlist-bench");
-    QDir().mkpath(folder);
-    InstallSettings settings;
-    QString err;
-    if (!ensureSettingsFile(folder, &settings, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))))
-        generate(folder, settings);
-    setProgramFolder(folder);
-    InstallSettings::setCurrent(settings);
-    CurrentOperator = QStringLiteral("系统管理员");
     TDM dm;
-    if (dm.open(&err) != TDM::OpenResult::Ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
-    DM = &dm;
+    zorvik_bench::openBenchFolder(folder, dm, generate);
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";
