@@ -91,10 +91,13 @@ void generate(Database& db)
         step(st);
     }
     sqlite3_finalize(st);
+    std::printf("readers written\n");
+    std::fflush(stdout);
     sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh,tsbh,jsrq,jsjsr,yhrq,ghrq,tszt,sfzx) VALUES (?,?,?,?,?,?,?,0)", -1, &st,
                        nullptr);
     for (int i = 1; i <= kLoans; ++i) {
-        bindText(st, 1, QStringLiteral("D%1").arg(1 + (i * 7919) % kReaders, 7, 10, QLatin1Char('0')).toUtf8());
+        // Ten loans per reader, in the order of lending.
+        bindText(st, 1, QStringLiteral("D%1").arg(1 + (i - 1) / (kLoans / kReaders), 7, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 2, QStringLiteral("T%1").arg(i % 200000, 8, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 3, "2026-01-05");
         bindText(st, 4, QStringLiteral("系统管理员").toUtf8());
@@ -172,8 +175,7 @@ int main(int argc, char** argv)
             c.addText(QStringLiteral("dzxm"), QStringLiteral("读者1234"), false);
             t.restart();
             c.applyTo(dm.FDQy_Reader, readerListSelect(), QStringLiteral("id"));
-            QApplication::processEvents();
-            w.grid()->updateFooter();
+            waitForFooter(w.grid());
             grid.push_back(ms(t));
             bare.push_back(bareScan(dm.FDCon1.handle(),
                                     (readerListSelect() + QStringLiteral(" where dzxm like '%' || ? || '%' order by id")).toUtf8(),
@@ -187,6 +189,7 @@ int main(int argc, char** argv)
             w.readerTree()->setCurrentItem(w.readerTree()->topLevelItem(0));
             QApplication::processEvents();
             waitForFooter(w.grid());
+            std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
             t.restart();
             QScrollBar* bar = w.grid()->view()->verticalScrollBar();
             const int stepSize = std::max(1, bar->maximum() / 2000);

@@ -106,6 +106,8 @@ protected:
 private:
     void headerClicked(int logical);
     void scheduleFooter();
+    // The footer sums over the rows in memory.
+    QVariantList readSums() const;
     void applyOrder();
 
     Database* db_;
