@@ -6,13 +6,10 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/TDM.h"
-#include "shared/db/Database.h"
-#include "shared/state.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -76,19 +73,19 @@ inline void insertBooks(sqlite3* handle, int n)
     sqlite3_finalize(st);
 }
 
-// A program folder of a benchmark opened as the data module: the settings
-// file and, with `fill` run on it inside one transaction, the database from
-// the shipped schema and rows are made where missing (the data is kept for
-// later runs). Ends the program on a failure.
-inline void openBenchFolder(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill)
+// A real installation in folder, kept between runs: the settings file and a
+// database built from the shipped schema and rows and filled by fill (in one
+// transaction) the first time; then the program folder points there and dm
+// is opened. Exits with the error on failure.
+inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill)
 {
     using namespace zorvik;
-    const auto fail = [](const QString& err) {
+    auto fail = [](const QString& err) {
         std::fprintf(stderr, "%s\n", qPrintable(err));
         std::exit(1);
     };
-    const auto shipped = [](const char* name) {
-        QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + QLatin1String(name)));
+    auto readData = [](const char* name) {
+        QFile f(QStringLiteral(ZORVIK_SOURCE_DIR "/data/") + QLatin1String(name));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     QDir().mkpath(folder);
@@ -98,9 +95,9 @@ inline void openBenchFolder(const QString& folder, zorvik::TDM& dm, const std::f
         fail(err);
     const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
     if (!QFile::exists(path)) {
-        if (!buildDatabase(path, settings, shipped("schema.sql"), shipped("rows.sql"), &err))
+        if (!buildDatabase(path, settings, readData("schema.sql"), readData("rows.sql"), &err))
             fail(err);
-        std::printf("generating the data in %s ...\n", qPrintable(path));
+        std::printf("generating rows in %s ...\n", qPrintable(path));
         Database db;
         db.open(path, settings.databasePassword);
         db.begin();
@@ -109,10 +106,8 @@ inline void openBenchFolder(const QString& folder, zorvik::TDM& dm, const std::f
     }
     setProgramFolder(folder);
     InstallSettings::setCurrent(settings);
-    CurrentOperator = QStringLiteral("系统管理员");
     if (dm.open(&err) != TDM::OpenResult::Ok)
         fail(err);
-    DM = &dm;
 }
 
 } // namespace zorvik_bench

@@ -145,8 +145,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerlist-bench");
+    CurrentOperator = QStringLiteral("系统管理员");
     TDM dm;
-    zorvik_bench::openBenchFolder(folder, dm, generate);
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";
