@@ -117,11 +117,22 @@ Tfrmreadermanage::~Tfrmreadermanage()
 
 ReaderTree* Tfrmreadermanage::readerTree() const { return static_cast<ReaderTree*>(treeWidget()); }
 
+// Walking the list reads past every photo to the columns stored after it: a
+// smaller page cache keeps those pages from holding memory, and the rows the
+// list needs fit it many times over.
+constexpr int kReaderListCacheKib = 65536;
+
 void Tfrmreadermanage::showEvent(QShowEvent* e)
 {
     ListWindow::showEvent(e);
-    if (firstShow(this))
+    if (firstShow(this)) {
+        try {
+            DM->FDCon1.setCacheKib(kReaderListCacheKib);
+        } catch (const DbError&) {
+            // The default cache only costs memory.
+        }
         FormShow();
+    }
 }
 
 void Tfrmreadermanage::BuildReaderTree()
@@ -435,6 +446,10 @@ void Tfrmreadermanage::closeEvent(QCloseEvent* e)
     grid()->close();
     DM->FDQuery9.close();
     DM->FDQy_Reader.deactivate();
+    try {
+        DM->FDCon1.setCacheKib(Database::kDefaultCacheKib);
+    } catch (const DbError&) {
+    }
     ListWindow::closeEvent(e);
 }
 

@@ -129,6 +129,11 @@ TEST_F(ReaderListTest, RedRowsFootersAndMinimumWidth)
     w->resize(800, 500);
     QApplication::processEvents();
     EXPECT_EQ(w->width(), 938);
+
+    // The list's smaller page cache lasts as long as the window.
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -65536);
+    w->close();
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -Database::kDefaultCacheKib);
 }
 
 TEST_F(ReaderListTest, ColumnEditorRefusesAMandatoryCaption)
