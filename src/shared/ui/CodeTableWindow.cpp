@@ -350,6 +350,7 @@ CodeTableDialog::CodeTableDialog(CodeTableWindow* window, const CodeTableDialogL
     for (const CodeTableEditField& f : layout.fields) {
         auto* e = new QLineEdit(this);
         e->setObjectName(f.editName);
+        noSilentCut(e);
         e->setMinimumWidth(220);
         if (f.integer) {
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
