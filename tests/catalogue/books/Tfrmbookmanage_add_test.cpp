@@ -256,7 +256,7 @@ TEST_F(BookEditorTest, FailedModifyRollsTheCascadeBack)
     open(0, 0);
     editor->Edtbookid->setText(QStringLiteral("TS9"));
     editor->BtnSaveClick();
-    EXPECT_EQ(lastText(), QStringLiteral("disk full"));
+    EXPECT_EQ(lastText(), QStringLiteral("数据不符合数据库的约束：disk full"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM lentbook WHERE tsbh = 'TS1'")), 1);
     EXPECT_FALSE(dm().FDCon1.inTransaction());
