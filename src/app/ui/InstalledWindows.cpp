@@ -22,6 +22,8 @@
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -72,6 +74,11 @@ void registerInstalledWindows()
     dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
     dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
     dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
+
+    // Readers.
+    dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
+    dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
+    dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");
