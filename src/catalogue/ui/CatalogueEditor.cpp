@@ -10,6 +10,7 @@
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/DialogKeys.h"
+#include "shared/ui/EditorFields.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
@@ -40,75 +41,6 @@ namespace zorvik {
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    noSilentCut(e);
-    return e;
-}
-
-QComboBox* comboBox(QWidget* parent, const QString& name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    noSilentCut(c->lineEdit());
-    return c;
-}
-
-QToolButton* pickButton(QWidget* parent, const QString& name, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("…"));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QWidget* withButton(QWidget* field, QToolButton* button)
-{
-    auto* w = new QWidget(field->parentWidget());
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    field->setParent(w);
-    h->addWidget(field, 1);
-    button->setParent(w);
-    h->addWidget(button);
-    return w;
-}
-
-// Fills a combo box's list with one column of a code table, in id order.
-void fillList(QComboBox* box, const QString& column, const QString& table)
-{
-    const QString text = box->currentText();
-    box->clear();
-    Query& q = DM->FDQuery9;
-    q.close();
-    q.setSql(QStringLiteral("SELECT %1 AS v FROM %2 ORDER BY id").arg(column, table));
-    q.clearParams();
-    q.open();
-    for (; !q.eof(); q.next())
-        box->addItem(q.text(QStringLiteral("v")));
-    q.close();
-    box->setCurrentText(text);
-}
-
-// Keys a field takes besides the digits: backspace, Esc, and for money the point.
-bool keyAllowed(const QString& typed, bool money)
-{
-    if (typed.isEmpty())
-        return true;
-    const QChar c = typed.at(0);
-    if (!c.isPrint())
-        return true; // backspace, Esc, Ctrl combinations
-    return (c >= u'0' && c <= u'9') || (money && c == u'.');
-}
-
-
 bool isBook(const CatalogueKind& k) { return k.numbering == NumberedRecord::Book; }
 
 } // namespace
@@ -126,7 +58,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
     auto* lookup = new QGroupBox(kind.lookupGroup, this);
     auto* lookupRow = new QHBoxLayout(lookup);
     lookupRow->addWidget(new QLabel(kind.lookupLabel, lookup));
-    lookupEdit = lineEdit(lookup, kind.lookupEdit);
+    lookupEdit = makeLineEdit(lookup, kind.lookupEdit);
     lookupRow->addWidget(lookupEdit, 1);
     BtnSearchID = new QPushButton(kind.lookupButton, lookup);
     BtnSearchID->setObjectName(QStringLiteral("BtnSearchID"));
@@ -146,7 +78,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
         QWidget* field = nullptr;
         switch (f.kind) {
         case EditorField::Combo:
-            field = comboBox(this, f.control);
+            field = makeComboBox(this, f.control);
             break;
         case EditorField::Upper: {
             auto* e = new UpperCaseEdit(this);
@@ -163,19 +95,19 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
             field = DTRegdate;
             break;
         case EditorField::Line:
-            field = lineEdit(this, f.control);
+            field = makeLineEdit(this, f.control);
             break;
         }
         controls_.insert(f.column, field);
         chain_ << field;
         QWidget* cell = field;
         if (f.column == kind.tables->number) {
-            BitBtn1 = pickButton(this, QStringLiteral("BitBtn1"), kind.numberHint);
-            cell = withButton(field, BitBtn1);
+            BitBtn1 = makePickButton(this, QStringLiteral("BitBtn1"), kind.numberHint);
+            cell = withPickButton(field, BitBtn1);
         } else if (!f.pickButton.isEmpty()) {
-            QToolButton* b = pickButton(this, f.pickButton, f.pickHint);
+            QToolButton* b = makePickButton(this, f.pickButton, f.pickHint);
             connect(b, &QToolButton::clicked, this, [this, name = f.pickButton] { pick(name); });
-            cell = withButton(field, b);
+            cell = withPickButton(field, b);
         }
         auto* label = new QLabel(f.label, this);
         if (f.required)
@@ -313,7 +245,7 @@ void CatalogueEditor::FormShow()
     try {
         for (const EditorField& f : kind_.fields)
             if (!f.listTable.isEmpty())
-                fillList(combo(f.column), f.listColumn, f.listTable);
+                fillComboList(combo(f.column), f.listColumn, f.listTable);
     } catch (const DbError& e) {
         error(this, e.text());
     }
@@ -420,7 +352,7 @@ bool CatalogueEditor::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             return moveOnEnter(w);
-        if ((w == price_ || w == count_) && !keyAllowed(k->text(), w == price_))
+        if ((w == price_ || w == count_) && !digitKeyAllowed(k->text(), w == price_))
             return true;
     } else if (e->type() == QEvent::FocusOut && o == price_) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();

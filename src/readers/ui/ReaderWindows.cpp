@@ -1,5 +1,6 @@
 #include "readers/ui/ReaderWindows.h"
 
+#include "readers/Tfrmreadermanage_add.h"
 #include "shared/ui/Messages.h"
 
 namespace zorvik {
@@ -12,7 +13,7 @@ void openReaderLoans(QWidget* parent, int /*page*/) { notInstalled(parent); }
 void openReaderFines(QWidget* parent) { notInstalled(parent); }
 void openReaderDeposit(QWidget* parent) { notInstalled(parent); }
 void openReaderStatus(QWidget* parent) { notInstalled(parent); }
-void openReaderEditor(QWidget* parent, QueryModel& /*list*/, int /*row*/) { notInstalled(parent); }
+void openReaderEditor(QWidget* parent, QueryModel& list, int row) { showReaderEditor(parent, list, row); }
 void openReaderImport(QWidget* parent) { notInstalled(parent); }
 
 } // namespace zorvik
