@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -190,13 +189,7 @@ Tfrmreadermanage_add::Tfrmreadermanage_add(QWidget* parent) : QDialog(parent)
 
     chain_ = {Edtdzbh, Edtdzxm, Edtpyjm, Cmbsex, Cmbdzlx, Edtphone, DTRegdate,
               Cmbdwbm, Edtbcjs, Edtljjs, Edtcqcs, Edtyjje, Edtmemo};
-    for (QWidget* w : std::as_const(chain_)) {
-        if (w == Edtmemo)
-            continue;
-        w->installEventFilter(this);
-        if (auto* box = qobject_cast<QComboBox*>(w))
-            box->lineEdit()->installEventFilter(this);
-    }
+    watchFields(this, chain_, Edtmemo);
     installQuickEntry(Cmbdzlx, QuickEntryField::ReaderCategory);
     installQuickEntry(Cmbdwbm, QuickEntryField::Department);
     card_ = new IcCardReader(this, Edtdzbh, {QString(), true}, [this] { Edtdzxm->setFocus(); });
@@ -300,30 +293,9 @@ void Tfrmreadermanage_add::done(int r)
 
 void Tfrmreadermanage_add::BtnExitClick() { reject(); }
 
-void Tfrmreadermanage_add::BitBtn1Click()
-{
-    try {
-        if (const auto proposal = AutoNumber(DM->FDCon1, NumberedRecord::Reader))
-            Edtdzbh->setText(*proposal);
-    } catch (const DbError&) {
-        // No proposal: the field keeps its text.
-    }
-    if (!Edtdzbh->text().trimmed().isEmpty())
-        Edtdzxm->setFocus();
-    else
-        Edtdzbh->setFocus();
-}
+void Tfrmreadermanage_add::BitBtn1Click() { proposeNumberInto(NumberedRecord::Reader, Edtdzbh, Edtdzxm); }
 
-void Tfrmreadermanage_add::proposeNumber()
-{
-    bool numbering = false;
-    try {
-        numbering = autoNumberingOn(DM->FDCon1, NumberedRecord::Reader);
-    } catch (const DbError&) {
-    }
-    if (numbering)
-        BitBtn1Click();
-}
+void Tfrmreadermanage_add::proposeNumber() { proposeNumberIfOn(NumberedRecord::Reader, Edtdzbh, Edtdzxm); }
 
 void Tfrmreadermanage_add::EdtdzxmChange()
 {
@@ -332,15 +304,7 @@ void Tfrmreadermanage_add::EdtdzxmChange()
 
 bool Tfrmreadermanage_add::EdtyjjeExit()
 {
-    if (Edtyjje->text().trimmed().isEmpty())
-        Edtyjje->setText(QStringLiteral("0"));
-    qint64 cents = 0;
-    if (parseCents(Edtyjje->text().trimmed(), &cents))
-        return true;
-    showMessage(this, QStringLiteral("输入的不是货币型数据格式！请检查。"), QStringLiteral("提示"),
-                QMessageBox::Critical);
-    Edtyjje->setFocus();
-    return false;
+    return amountFieldExit(this, Edtyjje, QStringLiteral("输入的不是货币型数据格式！请检查。"));
 }
 
 bool Tfrmreadermanage_add::eventFilter(QObject* o, QEvent* e)
@@ -352,10 +316,7 @@ bool Tfrmreadermanage_add::eventFilter(QObject* o, QEvent* e)
         }
         return QDialog::eventFilter(o, e);
     }
-    QWidget* w = qobject_cast<QWidget*>(o);
-    // A combo box's edit stands for its box.
-    if (auto* box = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr; box && box->lineEdit() == w)
-        w = box;
+    QWidget* w = fieldOf(o);
     if (e->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -367,10 +328,8 @@ bool Tfrmreadermanage_add::eventFilter(QObject* o, QEvent* e)
         const bool money = w == Edtyjje;
         if ((money || w == Edtbcjs || w == Edtljjs || w == Edtcqcs) && !digitKeyAllowed(k->text(), money))
             return true;
-    } else if (e->type() == QEvent::FocusOut && o == Edtyjje && !Edtyjje->isReadOnly()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            EdtyjjeExit();
+    } else if (o == Edtyjje && !Edtyjje->isReadOnly() && leftForAnotherControl(e)) {
+        EdtyjjeExit();
     } else if (e->type() == QEvent::MouseButtonRelease
                && (o == Edtdzbh || o == Edtbcjs || o == Edtljjs || o == Edtcqcs || o == Edtyjje)) {
         static_cast<QLineEdit*>(o)->selectAll();
@@ -381,15 +340,10 @@ bool Tfrmreadermanage_add::eventFilter(QObject* o, QEvent* e)
 bool Tfrmreadermanage_add::checkFields()
 {
     auto refuse = [this](QWidget* focus, const QString& text, QMessageBox::Icon icon = QMessageBox::Information) {
-        showMessage(this, text, QStringLiteral("提示"), icon);
-        focus->setFocus();
-        return false;
+        return refuseField(this, focus, text, icon);
     };
-    const QString number = Edtdzbh->text().trimmed();
-    if (number.isEmpty())
-        return refuse(Edtdzbh, QStringLiteral("读者编号不能为空！"));
-    if (number.contains(u'\''))
-        return refuse(Edtdzbh, QStringLiteral("读者编号中不能出现引号！"));
+    if (!numberAccepted(this, Edtdzbh, QStringLiteral("读者")))
+        return false;
     if (Edtdzxm->text().trimmed().isEmpty())
         return refuse(Edtdzxm, QStringLiteral("读者姓名不能为空！"));
     const QString category = Cmbdzlx->currentText().trimmed();
@@ -474,15 +428,11 @@ bool Tfrmreadermanage_add::readRecord(ReaderRecord* r)
 
 void Tfrmreadermanage_add::BtnSaveClick()
 {
-    if (!checkFields())
-        return;
-    if (adding_)
-        saveNew();
-    else
-        saveChanges();
+    if (checkFields())
+        save();
 }
 
-void Tfrmreadermanage_add::saveNew()
+void Tfrmreadermanage_add::save()
 {
     ReaderRecord record;
     if (!readRecord(&record))
@@ -491,32 +441,7 @@ void Tfrmreadermanage_add::saveNew()
     ReaderSaveResult result;
     try {
         Hourglass wait;
-        result = addReader(DM->FDCon1, record);
-    } catch (const DbError& e) {
-        error(this, e.text());
-        return;
-    }
-    if (result == ReaderSaveResult::Duplicate) {
-        info(this, QStringLiteral("该读者编号已存在！请重新输入。"), QStringLiteral("编号重复"));
-        Edtdzbh->setFocus();
-        return;
-    }
-    afterSave(fromCamera);
-    info(this, QStringLiteral("读者资料添加成功！"));
-    emptyFields();
-    proposeNumber();
-}
-
-void Tfrmreadermanage_add::saveChanges()
-{
-    ReaderRecord record;
-    if (!readRecord(&record))
-        return;
-    const bool fromCamera = Lblphototype->text().trimmed().toLower() == kCameraSource;
-    ReaderSaveResult result;
-    try {
-        Hourglass wait;
-        result = modifyReader(DM->FDCon1, readerId_, record);
+        result = adding_ ? addReader(DM->FDCon1, record) : modifyReader(DM->FDCon1, readerId_, record);
     } catch (const DbError& e) {
         error(this, e.text());
         return;
@@ -531,8 +456,14 @@ void Tfrmreadermanage_add::saveChanges()
         return;
     }
     afterSave(fromCamera);
-    info(this, QStringLiteral("读者资料修改成功！"));
-    accept();
+    if (adding_) {
+        info(this, QStringLiteral("读者资料添加成功！"));
+        emptyFields();
+        proposeNumber();
+    } else {
+        info(this, QStringLiteral("读者资料修改成功！"));
+        accept();
+    }
 }
 
 // The reader is stored: the capture's file goes, and the list reads the rows
@@ -612,22 +543,25 @@ void Tfrmreadermanage_add::BtnBigPicClick()
     runModal(&viewer);
 }
 
+// A code table in pick mode: its right first, then the flag it clears on closing.
+template <class Window>
+void pickFrom(QWidget* editor, const QString& right, bool& flag)
+{
+    if (!checkRight(editor, right))
+        return;
+    flag = true;
+    Window window(editor);
+    runModal(&window);
+}
+
 void Tfrmreadermanage_add::BtnSelectDzlbClick()
 {
-    if (!checkRight(this, QStringLiteral("set_dzlb")))
-        return;
-    DzlbForReaderEdit = true;
-    Tfrmsetdzlb window(this);
-    runModal(&window);
+    pickFrom<Tfrmsetdzlb>(this, QStringLiteral("set_dzlb"), DzlbForReaderEdit);
 }
 
 void Tfrmreadermanage_add::BtnSelectDwbmClick()
 {
-    if (!checkRight(this, QStringLiteral("set_dwbm")))
-        return;
-    DzbmForReaderEdit = true;
-    Tfrmsetdzbm window(this);
-    runModal(&window);
+    pickFrom<Tfrmsetdzbm>(this, QStringLiteral("set_dwbm"), DzbmForReaderEdit);
 }
 
 void showReaderEditor(QWidget* parent, QueryModel& list, int row)

@@ -86,8 +86,7 @@ private:
     bool checkFields();
     bool readRecord(ReaderRecord* record);
     bool photoBytes(QByteArray* jpeg);
-    void saveNew();
-    void saveChanges();
+    void save();
     void afterSave(bool fromCamera);
     void emptyFields();
     void proposeNumber();

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -161,13 +160,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
     if (QComboBox* c = combo(QStringLiteral("cfsj")))
         installQuickEntry(c, QuickEntryField::Shelf);
 
-    for (QWidget* w : std::as_const(chain_)) {
-        if (w == Edtmemo)
-            continue;
-        w->installEventFilter(this);
-        if (auto* box = qobject_cast<QComboBox*>(w))
-            box->lineEdit()->installEventFilter(this);
-    }
+    watchFields(this, chain_, Edtmemo);
 
     connect(BtnSave, &QPushButton::clicked, this, &CatalogueEditor::BtnSaveClick);
     connect(BtnExit, &QPushButton::clicked, this, &CatalogueEditor::BtnExitClick);
@@ -280,19 +273,7 @@ void CatalogueEditor::done(int r)
 
 void CatalogueEditor::BtnExitClick() { reject(); }
 
-void CatalogueEditor::BitBtn1Click()
-{
-    try {
-        if (const auto proposal = AutoNumber(DM->FDCon1, kind_.numbering))
-            number_->setText(*proposal);
-    } catch (const DbError&) {
-        // No proposal: the field keeps its text.
-    }
-    if (!number_->text().trimmed().isEmpty())
-        title_->setFocus();
-    else
-        number_->setFocus();
-}
+void CatalogueEditor::BitBtn1Click() { proposeNumberInto(kind_.numbering, number_, title_); }
 
 void CatalogueEditor::BtnSearchIDClick()
 {
@@ -310,14 +291,7 @@ void CatalogueEditor::titleChanged()
 
 bool CatalogueEditor::EdtpriceExit()
 {
-    if (price_->text().trimmed().isEmpty())
-        price_->setText(QStringLiteral("0"));
-    qint64 cents = 0;
-    if (parseCents(price_->text().trimmed(), &cents))
-        return true;
-    showMessage(this, QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"), QMessageBox::Critical);
-    price_->setFocus();
-    return false;
+    return amountFieldExit(this, price_, QStringLiteral("输入的不是货币型数据！请检查。"));
 }
 
 bool CatalogueEditor::moveOnEnter(QWidget* from)
@@ -344,20 +318,15 @@ bool CatalogueEditor::moveOnEnter(QWidget* from)
 
 bool CatalogueEditor::eventFilter(QObject* o, QEvent* e)
 {
-    QWidget* w = qobject_cast<QWidget*>(o);
-    // A combo box's edit stands for its box.
-    if (auto* box = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr; box && box->lineEdit() == w)
-        w = box;
+    QWidget* w = fieldOf(o);
     if (e->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             return moveOnEnter(w);
         if ((w == price_ || w == count_) && !digitKeyAllowed(k->text(), w == price_))
             return true;
-    } else if (e->type() == QEvent::FocusOut && o == price_) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            EdtpriceExit();
+    } else if (o == price_ && leftForAnotherControl(e)) {
+        EdtpriceExit();
     } else if (e->type() == QEvent::MouseButtonRelease
                && (o == lookupEdit || o == price_ || o == edit(QStringLiteral("cbs")))) {
         static_cast<QLineEdit*>(o)->selectAll();
@@ -368,15 +337,10 @@ bool CatalogueEditor::eventFilter(QObject* o, QEvent* e)
 bool CatalogueEditor::checkFields()
 {
     auto refuse = [this](QWidget* focus, const QString& text, QMessageBox::Icon icon = QMessageBox::Information) {
-        showMessage(this, text, QStringLiteral("提示"), icon);
-        focus->setFocus();
-        return false;
+        return refuseField(this, focus, text, icon);
     };
-    const QString number = number_->text().trimmed();
-    if (number.isEmpty())
-        return refuse(number_, kind_.text("%1编号不能为空！"));
-    if (number.contains(u'\''))
-        return refuse(number_, kind_.text("%1编号中不能出现引号！"));
+    if (!numberAccepted(this, number_, kind_.noun))
+        return false;
     QString title = title_->text().trimmed();
     if (title.isEmpty())
         return refuse(title_, kind_.text("%1名称不能为空！"));
@@ -454,16 +418,7 @@ void CatalogueEditor::saveNew()
 }
 
 // With automatic numbering on, the number button runs by itself.
-void CatalogueEditor::proposeNumber()
-{
-    bool numbering = false;
-    try {
-        numbering = autoNumberingOn(DM->FDCon1, kind_.numbering);
-    } catch (const DbError&) {
-    }
-    if (numbering)
-        BitBtn1Click();
-}
+void CatalogueEditor::proposeNumber() { proposeNumberIfOn(kind_.numbering, number_, title_); }
 
 // The item is stored: a list that cannot be read again is said, and does not
 // undo the save.

@@ -1,9 +1,12 @@
 #include "shared/ui/EditorFields.h"
 
+#include "shared/Environment.h"
 #include "shared/TDM.h"
 #include "shared/ui/DialogKeys.h"
+#include "shared/ui/Messages.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -74,6 +77,85 @@ bool digitKeyAllowed(const QString& typed, bool money)
     if (!c.isPrint())
         return true;
     return (c >= u'0' && c <= u'9') || (money && c == u'.');
+}
+
+void watchFields(QObject* window, const QList<QWidget*>& chain, const QWidget* memo)
+{
+    for (QWidget* w : chain) {
+        if (w == memo)
+            continue;
+        w->installEventFilter(window);
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            box->lineEdit()->installEventFilter(window);
+    }
+}
+
+QWidget* fieldOf(QObject* watched)
+{
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (auto* box = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr; box && box->lineEdit() == w)
+        return box;
+    return w;
+}
+
+bool refuseField(QWidget* window, QWidget* field, const QString& text, QMessageBox::Icon icon)
+{
+    showMessage(window, text, QStringLiteral("提示"), icon);
+    field->setFocus();
+    return false;
+}
+
+bool numberAccepted(QWidget* window, QLineEdit* number, const QString& noun)
+{
+    const QString text = number->text().trimmed();
+    if (text.isEmpty())
+        return refuseField(window, number, noun + QStringLiteral("编号不能为空！"));
+    if (text.contains(u'\''))
+        return refuseField(window, number, noun + QStringLiteral("编号中不能出现引号！"));
+    return true;
+}
+
+bool leftForAnotherControl(const QEvent* e)
+{
+    if (e->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(e)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+bool amountFieldExit(QWidget* window, QLineEdit* field, const QString& message)
+{
+    if (field->text().trimmed().isEmpty())
+        field->setText(QStringLiteral("0"));
+    qint64 cents = 0;
+    if (parseCents(field->text().trimmed(), &cents))
+        return true;
+    return refuseField(window, field, message, QMessageBox::Critical);
+}
+
+void proposeNumberInto(NumberedRecord record, QLineEdit* number, QWidget* next)
+{
+    try {
+        if (const auto proposal = AutoNumber(DM->FDCon1, record))
+            number->setText(*proposal);
+    } catch (const DbError&) {
+        // No proposal: the field keeps its text.
+    }
+    if (!number->text().trimmed().isEmpty())
+        next->setFocus();
+    else
+        number->setFocus();
+}
+
+void proposeNumberIfOn(NumberedRecord record, QLineEdit* number, QWidget* next)
+{
+    bool numbering = false;
+    try {
+        numbering = autoNumberingOn(DM->FDCon1, record);
+    } catch (const DbError&) {
+    }
+    if (numbering)
+        proposeNumberInto(record, number, next);
 }
 
 } // namespace zorvik
