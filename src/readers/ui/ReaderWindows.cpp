@@ -1,5 +1,6 @@
 #include "readers/ui/ReaderWindows.h"
 
+#include "readers/Tfrmreadermanage_add.h"
 #include "readers/Tfrmviewreaderfakuaninfo.h"
 #include "readers/Tfrmviewreaderlentinfo.h"
 #include "shared/state.h"
@@ -15,7 +16,7 @@ void openReaderLoans(QWidget* parent, int page) { openReaderLoans(parent, Handov
 void openReaderFines(QWidget* parent) { openReaderFines(parent, HandoverKey); }
 void openReaderDeposit(QWidget* parent) { notInstalled(parent); }
 void openReaderStatus(QWidget* parent) { notInstalled(parent); }
-void openReaderEditor(QWidget* parent, QueryModel& /*list*/, int /*row*/) { notInstalled(parent); }
+void openReaderEditor(QWidget* parent, QueryModel& list, int row) { showReaderEditor(parent, list, row); }
 void openReaderImport(QWidget* parent) { notInstalled(parent); }
 
 } // namespace zorvik
