@@ -20,6 +20,7 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
 #include "readers/Tfrmreadermanage.h"
@@ -79,6 +80,13 @@ void registerInstalledWindows()
     dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+
+    // Browses.
+    dialog<Tfrmviewallbook>("Menu_View_AllBookClick");
+    dialog<Tfrmviewallqikan>("Menu_View_AllQikanClick");
+    dialog<Tfrmviewallreader>("Menu_View_AllReaderClick");
+    dialog<Tfrmviewalllentbook>("Menu_View_AllLentBookClick");
+    dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");

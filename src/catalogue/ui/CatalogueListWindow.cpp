@@ -3,6 +3,7 @@
 #include "shared/TDM.h"
 #include "catalogue/ui/CatalogueEditor.h"
 #include "catalogue/ui/WithdrawalDialogs.h"
+#include "queries/ui/BrowseWindows.h"
 #include "shared/Hourglass.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
@@ -484,7 +485,15 @@ void CatalogueListWindow::openSearch()
 // Spreadsheet import: runs FormShow() after a successful import.
 void CatalogueListWindow::openImport() { notInstalled(); }
 // Loan browse window limited to HandoverKey while the one-item flag is 1.
-void CatalogueListWindow::openLoanBrowse() { notInstalled(); }
+void CatalogueListWindow::openLoanBrowse()
+{
+    std::unique_ptr<QDialog> browse;
+    if (kind_.lentOneItem == &LentBookOneItem)
+        browse = std::make_unique<Tfrmviewalllentbook>(this);
+    else
+        browse = std::make_unique<Tfrmviewalllentqikan>(this);
+    runModal(browse.get());
+}
 void CatalogueListWindow::exportGrid()
 {
     exportDataGrid(this, kind_.text("表格内没有要导出到EXCEL的%1数据！"), grid(), windowTitle());

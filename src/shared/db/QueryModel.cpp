@@ -372,6 +372,12 @@ void QueryModel::mapColumns()
         if (i >= 0)
             percentColumn_[i] = true;
     }
+    checkColumn_.fill(false, fields_.size());
+    for (const QString& f : check_) {
+        const int i = fieldIndex(f);
+        if (i >= 0)
+            checkColumn_[i] = true;
+    }
     columnAlignment_.fill(0, fields_.size());
     for (auto it = alignments_.begin(); it != alignments_.end(); ++it) {
         const int i = fieldIndex(it.key());
@@ -389,6 +395,12 @@ void QueryModel::setMoneyFields(const QStringList& fields)
 void QueryModel::setPercentFields(const QStringList& fields)
 {
     percent_ = fields;
+    mapColumns();
+}
+
+void QueryModel::setCheckFields(const QStringList& fields)
+{
+    check_ = fields;
     mapColumns();
 }
 
@@ -419,6 +431,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
             const double d = v.toDouble(&ok);
             return ok ? centsText(toCents(d)) : v.toString();
         }
+        if (isCheckColumn(index.column()))
+            return QString();
         if (index.column() < percentColumn_.size() && percentColumn_[index.column()])
             return QString::number(v.toDouble(), 'f', 2) + QLatin1Char('%');
         if (v.typeId() == QMetaType::Double)
@@ -429,6 +443,10 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     }
     case Qt::EditRole:
         return value(index.row(), index.column());
+    case Qt::CheckStateRole:
+        if (!isCheckColumn(index.column()))
+            return {};
+        return value(index.row(), index.column()).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:
         if (rowColor_) {
             const QColor c = rowColor_(*this, index.row());

@@ -64,6 +64,8 @@ public:
     QStringList moneyFields() const { return money_; }
     // Fields shown as a percentage: two decimals followed by "%".
     void setPercentFields(const QStringList& fields);
+    // Flag fields shown as a check box (ticked for 1), without text.
+    void setCheckFields(const QStringList& fields);
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 
@@ -118,9 +120,12 @@ private:
     QVector<bool> moneyColumn_;
     QStringList percent_;
     QVector<bool> percentColumn_;
+    QStringList check_;
+    QVector<bool> checkColumn_;
     QMap<QString, int> alignments_;
     QVector<int> columnAlignment_;
     void mapColumns();
+    bool isCheckColumn(int column) const { return column < checkColumn_.size() && checkColumn_[column]; }
     std::function<QColor(const QueryModel&, int)> rowColor_;
 
     bool active_ = false;

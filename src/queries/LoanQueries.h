@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shared/Categories.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zorvik {
+
+// The loans of one item kind joined with their item and reader, as the loan
+// browses and their searches list them.
+struct LoanTables {
+    QString items;         // "book"
+    QString loans;         // "lentbook"
+    QString number;        // "tsbh"
+    QString status;        // "tszt"
+    QString lentDate;      // "jsrq"
+    QString lentOperator;  // "jsjsr"
+    QStringList itemFields; // title, ISBN/ISSN, author, price, publisher, attachment
+    QString title() const { return itemFields.value(0); }
+    QString isbn() const { return itemFields.value(1); }
+    QString author() const { return itemFields.value(2); }
+    QString price() const { return itemFields.value(3); }
+
+    // "select book.tsmc,...,lentbook.*,reader.dzxm,... from book,lentbook,reader"
+    QString select() const;
+    // "lentbook.tsbh=book.tsbh and lentbook.dzbh=reader.dzbh"
+    QString joins() const;
+    // The statement is paged as a subquery: its own column names.
+    QString orderBy() const { return QStringLiteral("id desc"); }
+    // The open loans of one item.
+    ItemFilter openLoansOf(const QString& number) const;
+};
+
+const LoanTables& bookLoanTables();
+const LoanTables& qikanLoanTables();
+
+} // namespace zorvik

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "shared/Categories.h"
+#include "shared/ui/DataGrid.h"
+#include "shared/ui/ListWindow.h"
+
+#include <QMap>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QTreeWidgetItem;
+
+namespace zorvik {
+
+class BrowseWindow;
+
+// One read-only browse window over the data module's grid query: its fixed
+// statement, red rule, footer, tree, search, print and export texts, design
+// right and buttons. Every browse of the queries is a definition of this.
+struct BrowseSpec {
+    ListWindowSpec list;       // names, captions, fieldshow kind, tree
+    QString select;            // "select ... from ..." (joins may follow in where)
+    QString joins;             // conditions always joined with " and ", e.g. the loan joins
+    QString orderBy = QStringLiteral("id");
+    // The fixed statement's own condition and parameters (the one-item mode).
+    std::function<ItemFilter()> fixedFilter;
+    uint8_t* oneItem = nullptr; // set to 0 by refresh
+
+    QString statusField;       // red when it differs from normalStatus
+    QString normalStatus;
+    QStringList moneyFields;
+    QStringList checkFields;   // shown as check boxes
+    QVector<DataGrid::FooterSum> sums;
+
+    QString subject;           // "图书" in the export and print messages
+    QString templateName;      // "book" (report/book.fr3)
+    QString countPrefix;       // Meo_hj prefix
+    QString designRight;       // empty: no design button
+
+    // The toolbar in order: button names, "|" a separator. The frame's own
+    // buttons are TBtnSearch, TBtnRefresh, TBtnExcel, TBtnPrint, TBtnDesiger
+    // and TBtnClose; any other name is one of `extra`.
+    QStringList toolbar;
+    struct Button {
+        QString caption;
+        std::function<void(BrowseWindow&)> click;
+    };
+    QMap<QString, Button> extra;
+
+    // Opens the search dialog (which rewrites the grid query itself).
+    std::function<void(BrowseWindow&)> search;
+    // The tree's fill on show and its filter on a click; a filter that lists
+    // nothing (false) leaves the grid empty.
+    std::function<void(BrowseWindow&)> fillTree;
+    std::function<bool(BrowseWindow&, QTreeWidgetItem*, ItemFilter*)> treeFilter;
+};
+
+class BrowseWindow : public ListWindow {
+    Q_OBJECT
+public:
+    explicit BrowseWindow(const BrowseSpec& spec, QWidget* parent = nullptr);
+
+    const BrowseSpec& browse() const { return spec_; }
+    // The statement of the list with an extra condition (empty: the fixed
+    // statement's own), in the spec's order.
+    QString statement(const QString& where) const;
+
+public slots:
+    void FormShow();
+    void TreeView1Change(QTreeWidgetItem* node);
+    void TBtnSearchClick();
+    void TBtnRefreshClick();
+    void TBtnExcelClick();
+    void TBtnPrintClick();
+    void TBtnDesigerClick();
+    void TBtnCloseClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Closes and reopens the grid query on the statement; errors are shown.
+    void open(const QString& where, const QVariantMap& params);
+
+    BrowseSpec spec_;
+};
+
+} // namespace zorvik
