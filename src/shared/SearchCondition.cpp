@@ -78,6 +78,14 @@ bool SearchCondition::addNumber(const QString& column, int operatorIndex, const 
     return true;
 }
 
+void SearchCondition::addEqual(const QString& column, const QVariant& value)
+{
+    requireColumn(column);
+    parts_ << QStringLiteral("%1 = %2").arg(column, nextParam(value));
+}
+
+void SearchCondition::addFixed(const QString& part) { parts_ << part; }
+
 QString SearchCondition::statement(const QString& base) const
 {
     return isEmpty() ? base : base + QStringLiteral(" where ") + where();

@@ -25,6 +25,10 @@ public:
     // False when the index is out of range or the number is not a number.
     bool addNumber(const QString& column, int operatorIndex, const QString& number, bool money);
 
+    // Column equal to a bound value.
+    void addEqual(const QString& column, const QVariant& value);
+    // A fixed part chosen by the code (the joins of a joined base).
+    void addFixed(const QString& part);
     bool isEmpty() const { return parts_.isEmpty(); }
     QString where() const { return parts_.join(QStringLiteral(" and ")); }
     QVariantMap params() const { return params_; }

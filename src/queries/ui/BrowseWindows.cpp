@@ -3,6 +3,7 @@
 #include "catalogue/ui/CatalogueKind.h"
 #include "catalogue/ui/CatalogueKinds.h"
 #include "queries/LoanQueries.h"
+#include "queries/ui/LoanSearchDialog.h"
 #include "readers/Tfrmreadermanage_search.h"
 #include "readers/ui/ReaderTree.h"
 #include "shared/TDM.h"
@@ -109,6 +110,10 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
                  QStringLiteral("TBtnExcel"),   QStringLiteral("|"),           QStringLiteral("TBtnlost_fakuan"),
                  QStringLiteral("TBtnPrint"),   QStringLiteral("TBtnDesiger"), QStringLiteral("|"),
                  QStringLiteral("TBtnClose")};
+    s.search = [&k, &t](BrowseWindow& w) {
+        LoanSearchDialog d(k, t, &w);
+        runModal(&d);
+    };
     s.extra.insert(QStringLiteral("TBtnlost_fakuan"),
                    {QStringLiteral("遗失罚款(&K)"),
                     [](BrowseWindow& w) { static_cast<LoanBrowseWindow&>(w).TBtnlost_fakuanClick(); }});

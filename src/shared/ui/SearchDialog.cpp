@@ -107,14 +107,18 @@ void SearchDialog::addDateRange(const QString& label, const QString& checkName, 
     inputs_.append(in);
 }
 
-void SearchDialog::addNumber(const QString& label, const QString& operatorName, const QString& editName,
-                             const QString& column, bool money)
+QLineEdit* SearchDialog::addNumber(const QString& label, const QString& operatorName, const QString& editName,
+                                   const QString& column, bool money, const QString& missing,
+                                   const QString& onlyColumn, const QString& onlyValue)
 {
     auto* box = new QWidget(this);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
     Input in{Input::Number, label, column};
     in.money = money;
+    in.missing = missing;
+    in.onlyColumn = onlyColumn;
+    in.onlyValue = onlyValue;
     in.op = new QComboBox(box);
     in.op->setObjectName(operatorName);
     in.op->addItems(SearchCondition::operators());
@@ -130,6 +134,19 @@ void SearchDialog::addNumber(const QString& label, const QString& operatorName, 
     h->addWidget(e);
     placeRow(label, box);
     inputs_.append(in);
+    return e;
+}
+
+QComboBox* SearchDialog::addChoice(const QString& label, const QString& objectName, const QString& column,
+                                   const QStringList& texts, const QVariantList& values, const QString& refusal)
+{
+    QComboBox* c = addTextCombo(label, objectName, column, QString(), QString(), texts);
+    Input& in = inputs_.last();
+    in.kind = Input::Choice;
+    in.texts = texts;
+    in.values = values;
+    in.missing = refusal;
+    return c;
 }
 
 void SearchDialog::finishLayout()
@@ -178,6 +195,10 @@ void SearchDialog::prepare()
         case Input::Number:
             static_cast<QLineEdit*>(in.control)->setText(QStringLiteral("0"));
             in.op->setCurrentIndex(0);
+            break;
+        case Input::Choice:
+            static_cast<QComboBox*>(in.control)->setCurrentIndex(-1);
+            static_cast<QComboBox*>(in.control)->setEditText(QString());
             break;
         case Input::Text:
             if (auto* c = qobject_cast<QComboBox*>(in.control); c && c->property("zv_table").isValid()) {
@@ -241,15 +262,32 @@ bool SearchDialog::buildCondition(SearchCondition& c)
         QString label = in.label;
         label.remove(u' ');
         if (e->text().trimmed().isEmpty()) {
-            info(this, QStringLiteral("请输入") + label + QStringLiteral("！"));
+            info(this, in.missing.isEmpty() ? QStringLiteral("请输入") + label + QStringLiteral("！") : in.missing);
             e->setFocus();
             return false;
         }
+        if (!in.onlyColumn.isEmpty())
+            c.addEqual(in.onlyColumn, in.onlyValue);
         if (!c.addNumber(in.column, in.op->currentIndex(), e->text(), in.money)) {
             showMessage(this, QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"), QMessageBox::Critical);
             e->setFocus();
             return false;
         }
+    }
+    for (const Input& in : inputs_) {
+        if (in.kind != Input::Choice)
+            continue;
+        auto* cb = static_cast<QComboBox*>(in.control);
+        const QString text = cb->currentText().trimmed();
+        if (text.isEmpty())
+            continue;
+        const int i = in.texts.indexOf(text);
+        if (i < 0) {
+            info(this, in.missing, QStringLiteral("提醒"));
+            cb->setFocus();
+            return false;
+        }
+        c.addEqual(in.column, in.values.value(i));
     }
     return true;
 }
@@ -261,6 +299,8 @@ void SearchDialog::BtnSearchClick()
     if (!buildCondition(c))
         return;
     SearchWhere = c.where();
+    if (!baseJoins().isEmpty())
+        c.addFixed(baseJoins());
     QueryModel* t = target();
     try {
         Hourglass wait;

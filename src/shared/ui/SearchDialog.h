@@ -44,8 +44,16 @@ protected:
                             const QStringList& fixedItems = {});
     void addDateRange(const QString& label, const QString& checkName, const QString& fromName, const QString& toName,
                       const QString& column);
-    void addNumber(const QString& label, const QString& operatorName, const QString& editName, const QString& column,
-                   bool money);
+    // missing: the message of an operator without a number ("请输入<label>！"
+    // when empty); onlyColumn = onlyValue joins the comparison when given.
+    QLineEdit* addNumber(const QString& label, const QString& operatorName, const QString& editName,
+                         const QString& column, bool money, const QString& missing = QString(),
+                         const QString& onlyColumn = QString(), const QString& onlyValue = QString());
+    // An editable combo of fixed texts, each standing for a value of the
+    // column; empty adds nothing, any other text refuses with the message
+    // (title "提醒").
+    QComboBox* addChoice(const QString& label, const QString& objectName, const QString& column,
+                         const QStringList& texts, const QVariantList& values, const QString& refusal);
     // Lays the inputs out and adds the mode and the buttons; call after the inputs.
     void finishLayout();
 
@@ -53,6 +61,8 @@ protected:
     virtual QueryModel* target() = 0;
     virtual QString baseStatement() const = 0; // "select * from book"
     virtual QString baseOrder() const { return QStringLiteral("id"); }
+    // Conditions of a joined base, after the dialog's own.
+    virtual QString baseJoins() const { return QString(); }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -60,7 +70,7 @@ protected:
 
 private:
     struct Input {
-        enum Kind { Text, Date, Number } kind;
+        enum Kind { Text, Date, Number, Choice } kind;
         QString label;
         QString column;
         QWidget* control = nullptr;   // edit or combo (text); edit (number)
@@ -69,6 +79,11 @@ private:
         QDateEdit* to = nullptr;
         QComboBox* op = nullptr;      // number
         bool money = false;
+        QString missing;
+        QString onlyColumn;
+        QString onlyValue;
+        QStringList texts;     // choice
+        QVariantList values;
     };
     void placeRow(const QString& label, QWidget* w);
     void prepare();

@@ -286,3 +286,135 @@ TEST_F(BrowseTest, LossLauncherRefusesThenAsksThenHandsOver)
 }
 
 } // namespace
+
+#include "queries/ui/LoanSearchDialog.h"
+#include "shared/Environment.h"
+#include "shared/FakeIcReader.h"
+#include "shared/IcReaderLibrary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+namespace {
+
+class LoanSearchTest : public BrowseTest {
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        open<Tfrmviewalllentbook>();
+    }
+    // A dialog shown with its presets, its fields set by `fill`, then searched.
+    QStringList search(const std::function<void(LoanSearchDialog&)>& fill, bool exact = false)
+    {
+        Tfrmviewalllentbook_search d(w.get());
+        d.show();
+        QApplication::processEvents();
+        (exact ? d.Opt2 : d.Opt1)->setChecked(true);
+        fill(d);
+        d.BtnSearchClick();
+        return column(QStringLiteral("tsbh"));
+    }
+    static void set(LoanSearchDialog& d, const char* name, const QString& text)
+    {
+        if (auto* e = d.findChild<QLineEdit*>(QLatin1String(name)))
+            e->setText(text);
+        else
+            d.findChild<QComboBox*>(QLatin1String(name))->setEditText(text);
+    }
+    static void op(LoanSearchDialog& d, const char* name, int index) { d.findChild<QComboBox*>(QLatin1String(name))->setCurrentIndex(index); }
+};
+
+TEST_F(LoanSearchTest, EachFieldKindInBothModes)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        bool exact;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {"Edttsmc", "二", true, {"B2"}},
+        {"Edttsbh", "B", false, {"B3", "B2", "B1"}},
+        {"Edttsbh", "B", true, {}},
+        {"Cmbdept", "一", false, {"B3", "B1"}},
+        {"Cmbdept", "一", true, {}},
+        {"Cmbtszt", "遗失", true, {"B3"}},
+        {"Cmbsfzx", "已注销", false, {"B3"}},
+        {"Cmbsfzx", "未注销", false, {"B2", "B1"}},
+        {"Cmbjcjsr", "系统管理员", true, {"B3", "B2", "B1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        EXPECT_EQ(search([&](LoanSearchDialog& d) { set(d, c.field, QString::fromUtf8(c.text)); }, c.exact), c.found);
+    }
+    // Overdue conditions never match an open loan, even at ">= 0".
+    EXPECT_EQ(search([](LoanSearchDialog& d) { op(d, "Cmbcqts_tj", 5); }), QStringList({"B1"}));
+    EXPECT_EQ(search([](LoanSearchDialog& d) {
+                  op(d, "Cmbcqfk_tj", 1);
+                  set(d, "Edtcqfk", QStringLiteral("1.5"));
+              }),
+              QStringList({"B1"}));
+    EXPECT_EQ(search([](LoanSearchDialog& d) {
+                  op(d, "Cmbprice_tj", 3);
+                  set(d, "Edtprice", QStringLiteral("10"));
+              }),
+              QStringList({"B2"}));
+    exec(QStringLiteral("INSERT INTO lentbook (dzbh, tsbh, jsrq, tszt, sfzx) VALUES ('R1', 'B4', :d, '未还', 0)"),
+         {{"d", today().toString(QStringLiteral("yyyy-MM-dd"))}});
+    EXPECT_EQ(search([](LoanSearchDialog& d) { d.findChild<QCheckBox*>(QStringLiteral("Chk_jcrq"))->setChecked(true); }),
+              QStringList({"B4"}));
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(LoanSearchTest, RefusalsLeaveTheListAndTheOneItemModeIsIgnored)
+{
+    HandoverKey = QStringLiteral("B2");
+    LentBookOneItem = 1;
+    w->FormShow();
+    ASSERT_EQ(column(QStringLiteral("tsbh")), QStringList({"B2"}));
+    const QList<std::function<void(LoanSearchDialog&)>> refused = {
+        [](LoanSearchDialog& d) {
+            op(d, "Cmbprice_tj", 1);
+            set(d, "Edtprice", QString());
+        },
+        [](LoanSearchDialog& d) {
+            op(d, "Cmbcqts_tj", 1);
+            set(d, "Edtcqts", QString());
+        },
+        [](LoanSearchDialog& d) {
+            op(d, "Cmbcqfk_tj", 1);
+            set(d, "Edtcqfk", QString());
+        },
+        [](LoanSearchDialog& d) { set(d, "Cmbsfzx", QStringLiteral("是")); },
+    };
+    for (const auto& fill : refused)
+        EXPECT_EQ(search(fill), QStringList({"B2"}));
+    EXPECT_EQ(takeMessages(), QStringList({"请输入图书价格！", "请输入超期天数！", "请输入超期罚款金额！",
+                                           "请在“是否注销”下拉栏内选取！"}));
+    EXPECT_EQ(search([](LoanSearchDialog&) {}), QStringList({"B3", "B2", "B1"}));
+    EXPECT_EQ(LentBookOneItem, 1);
+    w->TBtnRefreshClick();
+    EXPECT_EQ(LentBookOneItem, 0);
+}
+
+TEST_F(LoanSearchTest, F8PutsTheCardNumberIntoTheReaderField)
+{
+    FakeIcReader fake;
+    fake.card = 0x12345;
+    setIcReader(&fake);
+    exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1"));
+    Tfrmviewalllentbook_search d(w.get());
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral("  --按F8键读IC卡")));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+    QCoreApplication::sendEvent(d.findChild<QLineEdit*>(QStringLiteral("Edtdzxm")), &press);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edtdzbh"))->text(), QString::number(0x12345));
+    d.close();
+    setIcReader(nullptr);
+}
+
+} // namespace

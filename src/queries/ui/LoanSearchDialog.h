@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shared/ui/SearchDialog.h"
+
+namespace zorvik {
+
+struct CatalogueKind;
+struct LoanTables;
+
+// The loan search of a loan browse: rewrites the browse's grid query with the
+// loans that meet the filled fields, newest first; the one-item mode plays
+// no part.
+class LoanSearchDialog : public SearchDialog {
+    Q_OBJECT
+public:
+    LoanSearchDialog(const CatalogueKind& kind, const LoanTables& loans, QWidget* parent = nullptr);
+
+protected:
+    QueryModel* target() override;
+    QString baseStatement() const override;
+    QString baseOrder() const override;
+    QString baseJoins() const override;
+
+private:
+    const LoanTables& loans_;
+};
+
+class Tfrmviewalllentbook_search : public LoanSearchDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmviewalllentbook_search(QWidget* parent = nullptr);
+};
+
+class Tfrmviewalllentqikan_search : public LoanSearchDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmviewalllentqikan_search(QWidget* parent = nullptr);
+};
+
+} // namespace zorvik
