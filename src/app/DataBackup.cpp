@@ -92,9 +92,16 @@ bool holdsSystemTables(const QString& path, const QString& key)
         return false;
     }
     QSet<QString> found;
-    const QByteArray k = key.toUtf8();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_key(db, k.constData(), k.size()) == SQLITE_OK
+    // Backups of older installations have 1 KB pages; the opening converts them.
+    const int pageSize = Database::filePageSize(path, key);
+    bool keyed = false;
+    try {
+        Database::keyConnection(db, key, pageSize ? pageSize : Database::pageSize);
+        keyed = pageSize != 0;
+    } catch (const DbError&) {
+    }
+    if (keyed
         && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)
             found.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower());

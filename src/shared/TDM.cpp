@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
+#include "shared/db/PageConversion.h"
 
 #include <QFileInfo>
 
@@ -24,7 +25,10 @@ TDM::OpenResult TDM::open(QString* error)
         return OpenResult::Missing;
     try {
         disconnect();
-        FDCon1.open(path, InstallSettings::current().databasePassword);
+        const QString key = InstallSettings::current().databasePassword;
+        convertLegacyPages(path, key);
+        FDCon1.open(path, key);
+        dropPageConversionSafetyCopy(path);
     } catch (const DbError& e) {
         if (error)
             *error = e.text();

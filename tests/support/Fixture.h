@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace zorvik {
+class Database;
 class TDM;
 }
 
@@ -39,6 +40,8 @@ private:
 // Makes a fresh installation in folder (settings and database); returns its settings.
 zorvik::InstallSettings makeInstallation(const QString& folder);
 QString sourcePath(const QString& relative);
+// Writes a copy of db with the 1 KB cipher pages of older installations.
+void writeLegacyPageCopy(zorvik::Database& db, const QString& target, const QString& key);
 // Copies the shipped report templates into folder/report.
 void installReportTemplates(const QString& folder);
 

@@ -2,24 +2,39 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik {
 
 namespace {
 
-// Big enough to keep a large catalogue's pages decrypted in memory: scans of an
-// encrypted table are several times slower with the default cache.
-constexpr const char* kCacheSize = "PRAGMA cache_size = -131072"; // KiB: 128 MB at most
+// Big enough to keep the lists' working set (covering indexes, the pages
+// around the rows on screen) decrypted in memory, small enough to keep the
+// program under 200 MB after scrolling a million rows.
+constexpr int kCacheKb = 65536;
 
-void applyKey(sqlite3* db, const QString& key)
+std::atomic<quint64> openings{0};
+
+} // namespace
+
+void Database::keyConnection(sqlite3* db, const QString& key, int cipherPageSize)
 {
     const QByteArray k = key.toUtf8();
     if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    // Larger pages read several times faster than the 1 KB default; every
+    // connection must name the size of the file it reads or writes.
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(cipherPageSize);
+    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-} // namespace
+void Database::setCacheKb(int kb)
+{
+    if (db_)
+        sqlite3_exec(db_, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kb)).constData(), nullptr, nullptr, nullptr);
+}
 
 Database::~Database() { close(); }
 
@@ -35,12 +50,12 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
         throw DbError(err);
     }
     try {
-        applyKey(db, key);
+        keyConnection(db, key);
         // A wrong key shows only at the first read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kCacheKb)).constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     } catch (...) {
         sqlite3_close(db);
@@ -49,6 +64,7 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
     db_ = db;
     path_ = path;
     key_ = key;
+    serial_ = ++openings;
 }
 
 void Database::open(const QString& path, const QString& key)
@@ -57,6 +73,14 @@ void Database::open(const QString& path, const QString& key)
     if (!fi.exists() || !fi.isFile())
         throw DbError(QStringLiteral("unable to open database file: %1").arg(path));
     openRaw(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::openReader(const Database& writer)
+{
+    if (!writer.isOpen())
+        throw DbError(QStringLiteral("database not open"));
+    openRaw(writer.path_, writer.key_, SQLITE_OPEN_READONLY);
+    sqlite3_busy_timeout(db_, 5000);
 }
 
 void Database::create(const QString& path, const QString& key)
@@ -143,9 +167,11 @@ void Database::backupTo(const QString& targetPath) const
         fail(dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("unable to open %1").arg(targetPath));
     // The target must carry the key before the first page is written, or the
     // copy would be written in the clear.
-    const QByteArray k = key_.toUtf8();
-    if (sqlite3_key(dst, k.constData(), k.size()) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+    try {
+        keyConnection(dst, key_);
+    } catch (const DbError& e) {
+        fail(e.text());
+    }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
     if (!b)
         fail(QString::fromUtf8(sqlite3_errmsg(dst)));
@@ -169,7 +195,15 @@ void Database::vacuum()
     execScript(QStringLiteral("VACUUM"));
 }
 
-bool Database::opensWithKey(const QString& path, const QString& key)
+int Database::filePageSize(const QString& path, const QString& key)
+{
+    for (int size : {pageSize, legacyPageSize})
+        if (opensWithKey(path, key, size))
+            return size;
+    return 0;
+}
+
+bool Database::opensWithKey(const QString& path, const QString& key, int cipherPageSize)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -179,9 +213,12 @@ bool Database::opensWithKey(const QString& path, const QString& key)
         sqlite3_close(db);
         return false;
     }
-    const QByteArray k = key.toUtf8();
-    bool ok = sqlite3_key(db, k.constData(), k.size()) == SQLITE_OK
-        && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = false;
+    try {
+        keyConnection(db, key, cipherPageSize);
+        ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    } catch (const DbError&) {
+    }
     sqlite3_close(db);
     return ok;
 }

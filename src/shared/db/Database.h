@@ -28,6 +28,9 @@ public:
     // Opens an existing file with its key; never creates one. Throws DbError
     // for a missing file, a wrong key or a damaged file.
     void open(const QString& path, const QString& key);
+    // Opens a second connection to the same file for reading only (totals
+    // off the user-interface thread).
+    void openReader(const Database& writer);
     // Makes a new, empty encrypted file (only the installation tools do this).
     void create(const QString& path, const QString& key);
     void close();
@@ -57,8 +60,22 @@ public:
     sqlite3* handle() const { return db_; }
     QString lastError() const;
 
+    // The cipher page size of every file written; files of older
+    // installations have the engine's old default, 1 KB.
+    static constexpr int pageSize = 4096;
+    static constexpr int legacyPageSize = 1024;
+    // Keys a fresh connection for the given cipher page size.
+    static void keyConnection(sqlite3* db, const QString& key, int cipherPageSize = pageSize);
+    // The cipher page size the file opens with under the key (pageSize or
+    // legacyPageSize), 0 when it opens with neither.
+    static int filePageSize(const QString& path, const QString& key);
+    // Counts every opening, so that a reader can tell the file was reopened.
+    quint64 openSerial() const { return serial_; }
+    // The cache of a reader connection, smaller than the writer's.
+    void setCacheKb(int kb);
+
     // True when the file opens with the key and holds a readable schema.
-    static bool opensWithKey(const QString& path, const QString& key);
+    static bool opensWithKey(const QString& path, const QString& key, int cipherPageSize = pageSize);
     // True when the file can be read without any key (it is not encrypted).
     static bool opensWithoutKey(const QString& path);
 
@@ -69,6 +86,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QString key_;
+    quint64 serial_ = 0;
 };
 
 } // namespace zorvik
