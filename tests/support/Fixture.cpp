@@ -8,7 +8,9 @@
 #include <sqlcipher/sqlite3.h>
 #include "shared/state.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -109,6 +111,22 @@ void writeLegacyPageCopy(zorvik::Database& db, const QString& target, const QStr
                                  "PRAGMA legacy.user_version = %1; DETACH DATABASE legacy")
                       .arg(version));
     ASSERT_EQ(zorvik::Database::filePageSize(target, key), zorvik::Database::legacyPageSize);
+}
+
+} // namespace zorvik_test
+
+namespace zorvik_test {
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    // The bound only keeps a broken test from hanging the run.
+    QDeadlineTimer bound(60000);
+    while (!done()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 } // namespace zorvik_test

@@ -1,5 +1,7 @@
 #include "shared/db/Database.h"
 
+#include "shared/db/BackgroundReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -36,7 +38,13 @@ void Database::setCacheKb(int kb)
         sqlite3_exec(db_, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kb)).constData(), nullptr, nullptr, nullptr);
 }
 
-Database::~Database() { close(); }
+Database::Database() = default;
+
+Database::~Database()
+{
+    reader_.reset();
+    close();
+}
 
 void Database::openRaw(const QString& path, const QString& key, int flags)
 {
@@ -75,12 +83,20 @@ void Database::open(const QString& path, const QString& key)
     openRaw(path, key, SQLITE_OPEN_READWRITE);
 }
 
-void Database::openReader(const Database& writer)
+void Database::openReadOnly(const QString& path, const QString& key)
 {
-    if (!writer.isOpen())
-        throw DbError(QStringLiteral("database not open"));
-    openRaw(writer.path_, writer.key_, SQLITE_OPEN_READONLY);
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("unable to open database file: %1").arg(path));
+    openRaw(path, key, SQLITE_OPEN_READONLY);
+    // A commit of the writer is waited for, not failed on.
     sqlite3_busy_timeout(db_, 5000);
+}
+
+BackgroundReader& Database::backgroundReader()
+{
+    if (!reader_)
+        reader_ = std::make_unique<BackgroundReader>(*this);
+    return *reader_;
 }
 
 void Database::create(const QString& path, const QString& key)
@@ -101,6 +117,8 @@ void Database::close()
 
 void Database::finishStatements()
 {
+    if (reader_)
+        reader_->stop();
     if (!db_)
         return;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))

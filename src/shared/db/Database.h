@@ -3,9 +3,13 @@
 #include <QString>
 #include <stdexcept>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace zorvik {
+
+class BackgroundReader;
 
 // An error of the database layer; what() holds the engine's text in UTF-8.
 class DbError : public std::runtime_error {
@@ -20,7 +24,7 @@ private:
 // One page-encrypted SQLite connection. Used from one thread only.
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -28,9 +32,10 @@ public:
     // Opens an existing file with its key; never creates one. Throws DbError
     // for a missing file, a wrong key or a damaged file.
     void open(const QString& path, const QString& key);
-    // Opens a second connection to the same file for reading only (totals
-    // off the user-interface thread).
-    void openReader(const Database& writer);
+    // Opens an existing file for reading only (a second connection).
+    void openReadOnly(const QString& path, const QString& key);
+    // Long reads on a second connection in a thread of their own.
+    BackgroundReader& backgroundReader();
     // Makes a new, empty encrypted file (only the installation tools do this).
     void create(const QString& path, const QString& key);
     void close();
@@ -87,6 +92,8 @@ private:
     QString path_;
     QString key_;
     quint64 serial_ = 0;
+    std::unique_ptr<BackgroundReader> reader_;
+    friend class BackgroundReader;
 };
 
 } // namespace zorvik
