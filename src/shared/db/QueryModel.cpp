@@ -166,7 +166,7 @@ std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalF
     if (!readerConnection_)
         readerConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::totalsArrived);
     totalsFields_ = fields;
-    totalsTicket_ = reader.read(this, aggregateSql(totalsExprs(fields)), params_);
+    totalsTicket_ = reader.read(this, totalsSql(fields), params_);
     return std::nullopt;
 }
 
@@ -197,7 +197,7 @@ QueryModel::Totals QueryModel::totalsNow(const QVector<TotalField>& fields)
     if (auto t = totalsFromMemory(fields))
         return *t;
     Query q(db_);
-    q.setSql(aggregateSql(totalsExprs(fields)));
+    q.setSql(totalsSql(fields));
     bindParams(q);
     q.open();
     QVariantList values;

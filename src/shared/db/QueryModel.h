@@ -89,6 +89,8 @@ public:
     std::optional<Totals> totalsFromMemory(const QVector<TotalField>& fields) const;
     // Read now on this connection.
     Totals totalsNow(const QVector<TotalField>& fields);
+    // The statement the totals are read with.
+    QString totalsSql(const QVector<TotalField>& fields) const { return aggregateSql(totalsExprs(fields)); }
 
     // Alignment of a field's cells; fields without one take the default
     // (money right, the rest the view's).
