@@ -3,6 +3,7 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/PageConversion.h"
+#include "shared/db/SchemaUpgrade.h"
 
 #include <QFileInfo>
 
@@ -28,8 +29,10 @@ TDM::OpenResult TDM::open(QString* error)
         const QString key = InstallSettings::current().databasePassword;
         convertLegacyPages(path, key);
         FDCon1.open(path, key);
+        upgradeSchema(FDCon1);
         dropPageConversionSafetyCopy(path);
     } catch (const DbError& e) {
+        FDCon1.close();
         if (error)
             *error = e.text();
         return OpenResult::Failed;
