@@ -3,6 +3,7 @@
 #include "shared/Environment.h"
 #include "shared/db/Database.h"
 #include "shared/db/PageConversion.h"
+#include "shared/db/Query.h"
 #include "support/Fixture.h"
 
 #include <QCryptographicHash>
@@ -22,7 +23,6 @@ protected:
     {
         Fixture::SetUp();
         exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, tsjg, zt) VALUES ('B1', '书一', 12.5, '在馆'), ('B2', '书二', 7.25, '借出')"));
-        exec(QStringLiteral("PRAGMA user_version = 7"));
     }
     // Puts a 1 KB copy of the live database in its place.
     void makeLiveLegacy()
@@ -47,12 +47,20 @@ protected:
 TEST_F(PageConversionTest, OldFileIsConvertedOnceAtOpeningWithItsRowsIntact)
 {
     const QString before = books();
+    const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    ASSERT_GT(version, 0);
     makeLiveLegacy();
+    convertLegacyPages(dbPath(), key());
+    {
+        Database converted;
+        converted.open(dbPath(), key());
+        EXPECT_EQ(zorvik::scalar(converted, QStringLiteral("PRAGMA user_version")).toInt(), version);
+    }
+    EXPECT_TRUE(QFileInfo::exists(pageConversionSafetyPath(dbPath())));
     QString err;
     ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
     EXPECT_EQ(Database::filePageSize(dbPath(), key()), Database::pageSize);
     EXPECT_EQ(books(), before);
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")).toInt(), 7);
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_FALSE(Database::opensWithoutKey(dbPath()));
     // The safety copy goes once the new file has opened; nothing else is left.

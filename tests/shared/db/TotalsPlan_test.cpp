@@ -51,3 +51,24 @@ INSTANTIATE_TEST_SUITE_P(Lists, TotalsPlanTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+class CoveringIndexUpgradeTest : public zorvik_test::Fixture {};
+
+// An installed database with the narrow category indexes gets the covering ones at opening.
+TEST_F(CoveringIndexUpgradeTest, InstalledDatabaseGetsTheCoveringIndexes)
+{
+    dm().FDCon1.execScript(QStringLiteral("DROP INDEX book_flh_sums; DROP INDEX qikan_flh_sums;"
+                                          "CREATE INDEX book_flh ON book (flh); CREATE INDEX qikan_flh ON qikan (flh);"
+                                          "PRAGMA user_version = 0"));
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'index'"
+                                    " AND name IN ('book_flh', 'qikan_flh', 'book_flh_sums', 'qikan_flh_sums') ORDER BY name)"))
+                  .toString(),
+              QStringLiteral("book_flh_sums,qikan_flh_sums"));
+}
+
+} // namespace
