@@ -47,11 +47,12 @@ void generate(Database& db)
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-// Runs the event loop until the footer shows a count.
+// Runs the event loop until the footer shows a count (it reads "…" while
+// the totals are read).
 void waitForFooter(DataGrid* g)
 {
-    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
-        QApplication::processEvents();
+    while (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 const QString kSearch = QStringLiteral("%第12345%");
@@ -91,8 +92,14 @@ int programRound(const QString& folder)
     w.show();
     waitForRows(w.grid(), &watch.painted, false);
     const double first = ms(t);
+    // ZORVIK_BENCH_SHOTS=folder: the window before and after its totals.
+    const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/booklist-rows.png"));
     waitForRows(w.grid(), &watch.painted, true);
     const double totals = ms(t);
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/booklist-totals.png"));
     w.tree()->findNode(QStringLiteral("T-工业技术"));
     watch.painted = false;
     t.restart();
