@@ -112,7 +112,7 @@ void BackgroundReader::loop()
                 }
                 connection.close();
                 connection.openReadOnly(path, key);
-                connection.setCacheKb(kReaderCacheKb);
+                connection.setCacheKib(kReaderCacheKb);
                 openedSerial_ = serial;
                 std::lock_guard<std::mutex> lock(mutex_);
                 connection_ = &connection;

@@ -11,11 +11,6 @@ namespace zorvik {
 
 namespace {
 
-// Big enough to keep the lists' working set (covering indexes, the pages
-// around the rows on screen) decrypted in memory, small enough to keep the
-// program under 200 MB after scrolling a million rows.
-constexpr int kCacheKb = 65536;
-
 std::atomic<quint64> openings{0};
 
 } // namespace
@@ -32,12 +27,6 @@ void Database::keyConnection(sqlite3* db, const QString& key, int cipherPageSize
     const int prc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
     if (prc != SQLITE_OK)
         throw engineError(prc, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-void Database::setCacheKb(int kb)
-{
-    if (db_)
-        sqlite3_exec(db_, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kb)).constData(), nullptr, nullptr, nullptr);
 }
 
 QString engineErrorMessage(int code, const QString& engineText)
@@ -112,7 +101,8 @@ void Database::openRaw(const QString& path, const QString& key, int flags, int c
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kCacheKb)).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kDefaultCacheKib)).constData(), nullptr,
+                     nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     } catch (...) {
         sqlite3_close(db);
@@ -122,6 +112,11 @@ void Database::openRaw(const QString& path, const QString& key, int flags, int c
     path_ = path;
     key_ = key;
     serial_ = ++openings;
+}
+
+void Database::setCacheKib(int kib)
+{
+    execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
 void Database::open(const QString& path, const QString& key)

@@ -55,6 +55,12 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
 
+    // The page cache's limit. The default is big enough to keep a large
+    // catalogue's pages decrypted in memory: scans of an encrypted table are
+    // several times slower with SQLite's own default.
+    static constexpr int kDefaultCacheKib = 65536; // 64 MB: the lists' working set, under 200 MB after a full scroll
+    void setCacheKib(int kib);
+
     // Runs statements without parameters (schema scripts, pragmas, fixed text).
     void execScript(const QString& sql);
 
@@ -96,8 +102,6 @@ public:
     static int filePageSize(const QString& path, const QString& key);
     // Counts every opening, so that a reader can tell the file was reopened.
     quint64 openSerial() const { return serial_; }
-    // The cache of a reader connection, smaller than the writer's.
-    void setCacheKb(int kb);
 
     // True when the file opens with the key and holds a readable schema.
     static bool opensWithKey(const QString& path, const QString& key, int cipherPageSize = pageSize);
