@@ -34,6 +34,11 @@ const ProposalCase kProposals[] = {
     {"Int32MaxGoesOn", QStringLiteral("2147483647"), 6, QString(), QStringLiteral("2147483648")},
     {"PrefixedInt32MaxGoesOn", QStringLiteral("TS2147483647"), 6, QStringLiteral("TS"), QStringLiteral("TS2147483648")},
     {"AboveInt32NoProposal", QStringLiteral("2147483648"), 6, QString(), std::nullopt},
+    {"LongZeroPaddedValueFits", QStringLiteral("000000000123"), 10, QString(), QStringLiteral("0000000124")},
+    {"PrefixedLongZeroPaddedValueFits", QStringLiteral("TS000000000123"), 6, QStringLiteral("TS"), QStringLiteral("TS000124")},
+    {"LongZeroPaddedInt32MaxGoesOn", QStringLiteral("0000002147483647"), 10, QString(), QStringLiteral("2147483648")},
+    {"LongZeroPaddedAboveInt32NoProposal", QStringLiteral("0000002147483648"), 10, QString(), std::nullopt},
+    {"TwentyDigitsNoProposal", QStringLiteral("99999999999999999999"), 10, QString(), std::nullopt},
     {"SignIsNoNumber", QStringLiteral("TS-5"), 6, QStringLiteral("TS"), std::nullopt},
     {"LengthOutsideSettings", QStringLiteral("TS5"), 11, QStringLiteral("TS"), std::nullopt},
 };
