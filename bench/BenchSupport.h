@@ -2,10 +2,19 @@
 
 // What the benchmark programs share: generated book rows and the memory figures.
 
+#include "app/Installation.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/TDM.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik_bench {
@@ -62,6 +71,43 @@ inline void insertBooks(sqlite3* handle, int n)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+}
+
+// A real installation in folder, kept between runs: the settings file and a
+// database built from the shipped schema and rows and filled by fill (in one
+// transaction) the first time; then the program folder points there and dm
+// is opened. Exits with the error on failure.
+inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill)
+{
+    using namespace zorvik;
+    auto fail = [](const QString& err) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        std::exit(1);
+    };
+    auto readData = [](const char* name) {
+        QFile f(QStringLiteral(ZORVIK_SOURCE_DIR "/data/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QDir().mkpath(folder);
+    InstallSettings settings;
+    QString err;
+    if (!ensureSettingsFile(folder, &settings, &err))
+        fail(err);
+    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
+    if (!QFile::exists(path)) {
+        if (!buildDatabase(path, settings, readData("schema.sql"), readData("rows.sql"), &err))
+            fail(err);
+        std::printf("generating rows in %s ...\n", qPrintable(path));
+        Database db;
+        db.open(path, settings.databasePassword);
+        db.begin();
+        fill(db);
+        db.commit();
+    }
+    setProgramFolder(folder);
+    InstallSettings::setCurrent(settings);
+    if (dm.open(&err) != TDM::OpenResult::Ok)
+        fail(err);
 }
 
 } // namespace zorvik_bench

@@ -34,35 +34,11 @@ namespace {
 constexpr int kRows = 1000000;
 
 
-// The shipped schema and rows, beside this source file.
-QString dataPath(const QString& name)
+void generate(Database& db)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/") + name);
-}
-
-QString readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void generate(const QString& folder, const InstallSettings& s)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
-    QString err;
-    if (!buildDatabase(path, s, readText(dataPath(QStringLiteral("schema.sql"))),
-                       readText(dataPath(QStringLiteral("rows.sql"))), &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        std::exit(1);
-    }
-    std::printf("generating %d books in %s ...\n", kRows, qPrintable(path));
-    Database db;
-    db.open(path, s.databasePassword);
-    db.begin();
     db.execScript(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (23, 'TP', '自动化', 18, 0);"
                                  "UPDATE booklb SET haschild = 1 WHERE id = 18"));
     zorvik_bench::insertBooks(db.handle(), kRows);
-    db.commit();
 }
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -81,23 +57,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-booklist-bench");
-    QDir().mkpath(folder);
-    InstallSettings settings;
-    QString err;
-    if (!ensureSettingsFile(folder, &settings, &err)) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
-    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))))
-        generate(folder, settings);
-    setProgramFolder(folder);
-    InstallSettings::setCurrent(settings);
     CurrentOperator = QStringLiteral("系统管理员");
     TDM dm;
-    if (dm.open(&err) != TDM::OpenResult::Ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return 1;
-    }
+    zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
 
     for (int pass = 0; pass < 2; ++pass) {

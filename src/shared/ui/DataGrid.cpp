@@ -167,47 +167,75 @@ void DataGrid::setColumnKind(const QString& table, const QStringList& leftOut)
     leftOut_ = leftOut;
 }
 
+void DataGrid::setFixedColumns(const QVector<FixedColumn>& columns) { fixed_ = columns; }
+
+struct DataGrid::LaidColumn {
+    QString field;
+    QString caption;
+    int width = 0;
+    bool shown = false;
+    bool leftAligned = false;
+};
+
 bool DataGrid::applyColumnSettings()
 {
-    const GridKind* kind = gridKind(kind_);
-    QHeaderView* header = view_->horizontalHeader();
-    QMap<QString, QString> captions;
-    QMap<QString, int> alignments;
     bool ok = true;
     try {
-        const QVector<ColumnRow> rows = readColumnRows(*db_, kind_, leftOut_);
-        designFields_.clear();
-        for (const ColumnRow& r : rows)
-            designFields_ << r.field.toLower();
-        // Fields of the query that no row describes are not shown.
-        const QStringList fields = model_->fieldNames();
-        for (int logical = 0; logical < fields.size(); ++logical)
-            if (!designFields_.contains(fields[logical].toLower()))
-                header->setSectionHidden(logical, true);
-        for (int k = 0; k < rows.size(); ++k) {
-            const ColumnRow& r = rows[k];
-            const int logical = model_->fieldIndex(r.field);
-            if (logical < 0)
-                throw DbError(QStringLiteral("字段“%1”（%2）在数据集中不存在！").arg(r.field, r.caption));
-            header->moveSection(header->visualIndex(logical), k);
-            if (!r.shown) {
-                header->setSectionHidden(logical, true);
-                continue;
-            }
-            header->setSectionHidden(logical, false);
-            captions.insert(r.field, r.caption);
-            header->resizeSection(logical, r.width);
-            const bool left = kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive);
-            alignments.insert(r.field, int(left ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter));
+        QVector<LaidColumn> columns;
+        if (!fixed_.isEmpty()) {
+            for (const FixedColumn& f : fixed_)
+                columns.append({f.field, f.caption, f.width, true, f.leftAligned});
+        } else {
+            const GridKind* kind = gridKind(kind_);
+            for (const ColumnRow& r : readColumnRows(*db_, kind_, leftOut_))
+                columns.append({r.field, r.caption, r.width, r.shown,
+                                kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive)});
         }
+        layColumns(columns);
     } catch (const DbError& e) {
         error(this, e.text());
         ok = false;
     }
-    model_->setCaptions(captions);
-    model_->setFieldAlignments(alignments);
     footer_->update();
     return ok;
+}
+
+// The columns laid out before a field that the query lacks keep their settings.
+void DataGrid::layColumns(const QVector<LaidColumn>& columns)
+{
+    QHeaderView* header = view_->horizontalHeader();
+    QMap<QString, QString> captions;
+    QMap<QString, int> alignments;
+    auto settle = [&] {
+        model_->setCaptions(captions);
+        model_->setFieldAlignments(alignments);
+    };
+    designFields_.clear();
+    for (const LaidColumn& c : columns)
+        designFields_ << c.field.toLower();
+    // Fields of the query that no column describes are not shown.
+    const QStringList fields = model_->fieldNames();
+    for (int logical = 0; logical < fields.size(); ++logical)
+        if (!designFields_.contains(fields[logical].toLower()))
+            header->setSectionHidden(logical, true);
+    for (int k = 0; k < columns.size(); ++k) {
+        const LaidColumn& c = columns[k];
+        const int logical = model_->fieldIndex(c.field);
+        if (logical < 0) {
+            settle();
+            throw DbError(QStringLiteral("字段“%1”（%2）在数据集中不存在！").arg(c.field, c.caption));
+        }
+        header->moveSection(header->visualIndex(logical), k);
+        if (!c.shown) {
+            header->setSectionHidden(logical, true);
+            continue;
+        }
+        header->setSectionHidden(logical, false);
+        captions.insert(c.field, c.caption);
+        header->resizeSection(logical, c.width);
+        alignments.insert(c.field, int(c.leftAligned ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter));
+    }
+    settle();
 }
 
 void DataGrid::saveColumnLayout()

@@ -50,6 +50,16 @@ public:
     // Writes the widths and positions of the visible columns (no right check).
     void saveColumnLayout();
 
+    // Columns a window fixes in code instead of a fieldshow kind: only these
+    // fields show, in this order; applyColumnSettings() lays them out.
+    struct FixedColumn {
+        QString field;
+        QString caption;
+        int width = 80;
+        bool leftAligned = false;
+    };
+    void setFixedColumns(const QVector<FixedColumn>& columns);
+
     struct VisibleColumn {
         QString field;
         QString caption;
@@ -107,6 +117,8 @@ private:
     void headerClicked(int logical);
     void scheduleFooter();
     void applyOrder();
+    struct LaidColumn;
+    void layColumns(const QVector<LaidColumn>& columns);
 
     Database* db_;
     QTableView* view_;
@@ -115,6 +127,7 @@ private:
     QScrollBar* hbar_;
     QString kind_;
     QStringList leftOut_;
+    QVector<FixedColumn> fixed_;
     QStringList designFields_; // fields of the kind's rows, in grid order
     QString baseOrder_;
     QVector<QPair<QString, bool>> sortKeys_;
