@@ -17,9 +17,9 @@ day is that of Beijing: UTC+8 from 1929 on; from 1912 to 1928 the local mean
 time of Beijing (116 deg 25 min E, UTC+7:45:40), as the Central Observatory
 reckoned the published calendar of those years. The Qing calendar before 1912
 came from its own older tables; reckoned at UTC+8 it agrees with the
-published rows checked below, so those years keep it. Sun and moon come from PyEphem (Debian package
-python3-ephem). The script checks its result against published rows before
-writing.
+published rows checked below (1906), so those years keep it. Sun and moon
+come from PyEphem (Debian package python3-ephem). The script checks its
+result against published rows before writing.
 
 Run from anywhere:  /usr/bin/python3 scripts/gen_lunar_tables.py
 """
