@@ -1,10 +1,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "shared/ui/QtTexts.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // As the program starts: Qt's Chinese texts and Enter on buttons.
+    zorvik::loadQtTexts(app, nullptr);
+    zorvik::installButtonEnter(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "shared/PasswordCipher.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
+#include "shared/db/SchemaUpgrade.h"
 #include "shared/db/Transaction.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ bool buildDatabase(const QString& path, const InstallSettings& settings, const Q
             Transaction t(db);
             db.execScript(schemaSql);
             db.execScript(rowsSql);
+            // The schema script holds every upgrade step's object already.
+            db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(programSchemaVersion()));
             // The pass phrase is random per installation, so the super user's
             // password can only be enciphered here, not shipped in the rows.
             requireChanged(execSql(db, QStringLiteral("update pass set pwd=:pwd where czy=:czy"),

@@ -117,14 +117,14 @@ protected:
 
 } // namespace
 
-// The area of the child windows, with the background picture centred and
-// stretched over it.
+// The area of the child windows, with the background picture stretched over it.
 class BackgroundArea : public QMdiArea {
 public:
     using QMdiArea::QMdiArea;
     void setPicture(const QPixmap& pm, const QString& path)
     {
         picture_ = pm;
+        scaled_ = QPixmap();
         path_ = pm.isNull() ? QString() : path;
         viewport()->update();
     }
@@ -139,12 +139,15 @@ protected:
         p.fillRect(r, QColor(0x5d, 0x7f, 0xa3));
         if (picture_.isNull())
             return;
-        const QPixmap scaled = picture_.scaled(r.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawPixmap((r.width() - scaled.width()) / 2, (r.height() - scaled.height()) / 2, scaled);
+        // Stretched over the whole client area, as the picture option says.
+        if (scaled_.size() != r.size())
+            scaled_ = picture_.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawPixmap(r.topLeft(), scaled_);
     }
 
 private:
     QPixmap picture_;
+    mutable QPixmap scaled_;
     QString path_;
 };
 
@@ -178,6 +181,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     MainWindowLink::setCaption = [this](const QString& caption) {
         setWindowTitle(caption.isEmpty() ? kProgramCaption : caption);
     };
+    MainWindowLink::setLibraryName = [this](const QString& name) { panels_[1]->setText(name); };
     MainWindowLink::setBackground = [this](const QImage& image) {
         background_->setPicture(QPixmap::fromImage(image), QString());
     };
@@ -186,6 +190,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 TfrmMain::~TfrmMain()
 {
     MainWindowLink::setCaption = {};
+    MainWindowLink::setLibraryName = {};
     MainWindowLink::setBackground = {};
     if (frmMain == this)
         frmMain = nullptr;

@@ -5,6 +5,7 @@
 #include "shared/Hourglass.h"
 #include "shared/Rights.h"
 #include "shared/db/QueryModel.h"
+#include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/SimpleGrid.h"
 
@@ -114,6 +115,9 @@ void Tfrmsetquanxian::loadTree()
 void Tfrmsetquanxian::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Shown again (raised, restored), it keeps what the operator ticked.
+    if (!firstShow(this))
+        return;
     try {
         list_->setQuery(QStringLiteral("select id, czy from pass"), QStringLiteral("id"));
         list_->setCaptions({{QStringLiteral("czy"), QStringLiteral("操作员名称")}});

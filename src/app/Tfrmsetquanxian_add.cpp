@@ -4,6 +4,7 @@
 #include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
+#include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/SimpleGrid.h"
 
@@ -80,6 +81,9 @@ void Tfrmsetquanxian_add::refreshList()
 void Tfrmsetquanxian_add::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Shown again (raised, restored), it keeps what the operator ticked.
+    if (!firstShow(this))
+        return;
     try {
         openList();
     } catch (const DbError& ex) {

@@ -314,12 +314,15 @@ bool Tfrmsetxtcs::savePage(const std::function<ParameterRefusal()>& save, const 
 void Tfrmsetxtcs::Btn_Tab1_SaveClick()
 {
     const QString title = Edtsoftname->text().trimmed();
-    // The caption changes at once, before the message is read.
+    const QString library = Edttsg_name->text().trimmed();
+    // The caption and the status bar change at once, before the message is read.
     savePage(
         [&] {
             ParameterRefusal r = saveNames(DM->FDCon1, Edtsoftname->text(), Edttsg_name->text());
             if (r.ok() && MainWindowLink::setCaption)
                 MainWindowLink::setCaption(title);
+            if (r.ok() && MainWindowLink::setLibraryName)
+                MainWindowLink::setLibraryName(library);
             return r;
         },
         QStringLiteral("图书馆名称更改成功！"));

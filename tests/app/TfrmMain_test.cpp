@@ -315,6 +315,8 @@ TEST_F(MainWindowTest, FirstShowLogsInAndFillsTheWindow)
     // The settings window changes caption and picture at once.
     MainWindowLink::setCaption(QStringLiteral("城东图书馆"));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("城东图书馆"));
+    MainWindowLink::setLibraryName(QStringLiteral("城东分馆"));
+    EXPECT_EQ(main->panelText(1), QStringLiteral("城东分馆"));
     MainWindowLink::setBackground(QImage());
     EXPECT_FALSE(main->hasBackground());
     MainWindowLink::setBackground(img);
@@ -354,6 +356,30 @@ TEST_F(MainWindowTest, BackgroundPictureRule)
         EXPECT_EQ(main->backgroundPath(), c.shown);
         EXPECT_TRUE(ui.messages.empty());
     }
+}
+
+TEST_F(MainWindowTest, BackgroundIsStretchedOverTheClientArea)
+{
+    // A wide picture with a dark border: stretched, the border lines every edge;
+    // scaled to cover, two of them would be cut away.
+    QImage img(80, 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int x = 0; x < img.width(); ++x)
+        img.setPixel(x, 0, qRgb(0, 0, 0)), img.setPixel(x, img.height() - 1, qRgb(0, 0, 0));
+    for (int y = 0; y < img.height(); ++y)
+        img.setPixel(0, y, qRgb(0, 0, 0)), img.setPixel(img.width() - 1, y, qRgb(0, 0, 0));
+    QDir().mkpath(programPath(QStringLiteral("pic")));
+    ASSERT_TRUE(img.save(programPath(QStringLiteral("pic/wide.png")), "PNG"));
+    exec(QStringLiteral("update zvset set picpath='wide.png'"));
+    logIn();
+    main->resize(900, 700);
+    QCoreApplication::processEvents();
+    const QImage shown = main->mdiArea()->viewport()->grab().toImage();
+    ASSERT_GT(shown.height(), 100);
+    const int w = shown.width(), h = shown.height();
+    for (const QPoint& edge : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)})
+        EXPECT_LT(qGray(shown.pixel(edge)), 128) << edge.x() << "," << edge.y();
+    EXPECT_GT(qGray(shown.pixel(w / 2, h / 2)), 200);
 }
 
 TEST_F(MainWindowTest, CancelledLoginEndsWithoutTheExitQuestion)
@@ -486,6 +512,37 @@ TEST_F(MainWindowTest, HelpOpensTheHelpFile)
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(programPath(QStringLiteral("help.html")))});
     setDesktopOpener({});
+}
+
+TEST_F(MainWindowTest, HelpWithoutABrowserSaysSoWithThePath)
+{
+    ASSERT_TRUE(QFile::copy(zorvik_test::sourcePath(QStringLiteral("data/help/help.html")), programPath(QStringLiteral("help.html"))));
+    // A desktop whose xdg-open starts fine but which has no program for pages.
+    QTemporaryDir bin;
+    auto script = [&](const char* name, const char* body) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script("xdg-open", "exit 0");
+    script("xdg-mime", "exit 0");
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    qunsetenv("BROWSER");
+    setDesktopOpener({});
+    main->runTask(QStringLiteral("Menu_help_helpClick"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(programPath(QStringLiteral("help.html"))));
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("浏览器")));
+
+    // With a program registered for pages the file is handed over.
+    script("xdg-mime", "echo firefox-esr.desktop");
+    EXPECT_TRUE(desktopCanOpen(programPath(QStringLiteral("help.html"))));
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
 }
 
 } // namespace

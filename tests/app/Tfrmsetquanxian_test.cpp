@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace zorvik;
@@ -263,6 +264,53 @@ TEST_F(OperatorWindows, FailingSaveChangesNothing)
     EXPECT_EQ(last().text, QStringLiteral("locked"));
     EXPECT_EQ(grantedRights(dm().FDCon1, QStringLiteral("张三")), QSet<QString>{QStringLiteral("set_place")});
     EXPECT_FALSE(dm().FDCon1.inTransaction());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OperatorWindows, ShownAgainTheRightsWindowKeepsUnsavedTicks)
+{
+    Tfrmsetquanxian w;
+    w.show();
+    w.DBGrid1->selectRow(1);
+    w.DBGrid1CellClick();
+    const QSet<QString> ticked{QStringLiteral("set_place")};
+    w.setCheckedRights(ticked);
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.checkedRights(), ticked);
+    EXPECT_EQ(w.DBGrid1->currentIndex().row(), 1);
+}
+
+void pressEnter(QWidget* w)
+{
+    w->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+}
+
+TEST_F(OperatorWindows, EnterOnAFocusedButtonPressesIt)
+{
+    {
+        Tfrmsetquanxian_edit w;
+        w.show();
+        w.activateWindow();
+        w.Edtoldpass->setText(QStringLiteral("wrong"));
+        pressEnter(w.BtnOk);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(last().text, QStringLiteral("输入的旧密码错误，您无权修改！"));
+        pressEnter(w.BitBtn2);
+        EXPECT_FALSE(w.isVisible());
+    }
+    messages.clear();
+    Tfrmsetquanxian_add w;
+    w.show();
+    w.activateWindow();
+    pressEnter(w.AddBtn);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(last().text, QStringLiteral("请填写操作员名！"));
 }
 
 } // namespace

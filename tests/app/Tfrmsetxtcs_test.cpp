@@ -33,6 +33,7 @@ protected:
         });
         setIcReader(&reader);
         MainWindowLink::setCaption = [this](const QString& c) { caption = c; };
+        MainWindowLink::setLibraryName = [this](const QString& n) { libraryName = n; };
         MainWindowLink::setBackground = [this](const QImage& i) { background = i; };
         before = dm().FDTable1.readSettings();
     }
@@ -41,6 +42,7 @@ protected:
         setMessageHook({});
         setIcReader(nullptr);
         MainWindowLink::setCaption = {};
+        MainWindowLink::setLibraryName = {};
         MainWindowLink::setBackground = {};
         setFileDialogHook({});
         Fixture::TearDown();
@@ -62,6 +64,7 @@ protected:
     QList<MessageRecord> messages;
     QVariantMap before;
     QString caption;
+    QString libraryName = QStringLiteral("unchanged");
     QImage background;
 };
 
@@ -75,6 +78,7 @@ TEST_F(SettingsWindow, EachPageSavesOnlyItsColumns)
     EXPECT_EQ(last(), QStringLiteral("图书馆名称更改成功！"));
     EXPECT_EQ(messages.last().title, QStringLiteral("提醒"));
     EXPECT_EQ(caption, QStringLiteral("新标题"));
+    EXPECT_EQ(libraryName, QString()); // the status bar follows at once
     EXPECT_EQ(changed(), (QStringList{QStringLiteral("title"), QStringLiteral("tsgmc")}));
 
     before = dm().FDTable1.readSettings();

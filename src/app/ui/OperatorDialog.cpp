@@ -74,6 +74,7 @@ void OperatorDialog::FormShow()
 void OperatorDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    centreOnScreen(this);
     if (firstShow(this))
         FormShow();
 }

@@ -9,7 +9,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorvik {
 
@@ -103,7 +106,21 @@ void layOutOperatorDialog(QWidget* dialog, const QString& caption, const QString
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(new PictureBand(caption));
     top->addLayout(inner);
-    dialog->setFixedWidth(400);
+    // Fixed at its whole size: a window manager that maps it while a message
+    // is up must not get a chance to shrink it.
+    const int width = 400;
+    const int height = top->hasHeightForWidth() ? top->totalHeightForWidth(width) : top->totalSizeHint().height();
+    dialog->setFixedSize(width, std::max(height, top->totalMinimumSize().height()));
+}
+
+void centreOnScreen(QWidget* window)
+{
+    QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    QRect r = window->frameGeometry();
+    r.moveCenter(s->availableGeometry().center());
+    window->move(r.topLeft());
 }
 
 void onEnter(QWidget* from, std::function<void()> action)

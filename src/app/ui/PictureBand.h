@@ -32,6 +32,9 @@ struct OperatorRows {
 void layOutOperatorDialog(QWidget* dialog, const QString& caption, const QString& groupTitle, const OperatorRows& rows,
                           QWidget* okButton, QWidget* cancelButton);
 
+// Places a window in the middle of its screen's work area.
+void centreOnScreen(QWidget* window);
+
 // Enter in `from` moves the focus to `to`, or runs `action` when given.
 void onEnter(QWidget* from, QWidget* to);
 void onEnter(QWidget* from, std::function<void()> action);

@@ -8,12 +8,10 @@
 #include "shared/InstallSettings.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/QtTexts.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QTimer>
 
 namespace zorvik {
@@ -34,10 +32,9 @@ int runProgram(QApplication& app)
     InstallSettings::setCurrent(settings);
 
     // Chinese texts for Qt's own buttons and dialogs.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
+    if (!loadQtTexts(app, &err))
+        warn(nullptr, err);
+    installButtonEnter(app);
 
     // The title of the taskbar button; kept out of the window captions.
     QApplication::setApplicationDisplayName(QString());

@@ -2,6 +2,7 @@
 
 #include "shared/TDM.h"
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/lookup/ui/CatalogueLookup.h"
 #include "catalogue/books/Tfrmsetkaiben.h"
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
@@ -377,8 +378,7 @@ void Tfrmbookmanage_add::BitBtn1Click()
 
 void Tfrmbookmanage_add::BtnSearchIDClick()
 {
-    // The online catalogue lookup is installed with its own module.
-    info(this, QStringLiteral("联网检索图书资料的功能尚未安装！"));
+    applyBookLookup(this, lookupBook(this, EdtsearchIsbn->text()), adding_);
 }
 
 void Tfrmbookmanage_add::EdtbooknameChange()

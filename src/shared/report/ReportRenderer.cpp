@@ -1,5 +1,6 @@
 #include "shared/report/ReportRenderer.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextOption>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include <zint.h>
 
@@ -31,6 +35,9 @@ QFont objectFont(const ReportObject& o)
     QFont f(o.fontFamily);
     f.setPointSizeF(o.fontSize > 0 ? o.fontSize : 9);
     f.setBold(o.bold);
+    // Shaped, the CJK font substitutes digit glyphs in Latin runs that no
+    // code point maps to: the PDF's text layer would lose "00001" of "CD00001".
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -96,20 +103,43 @@ private:
             return;
         const double pad = 0.8 * dotsX_;
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-        p_.setFont(font);
         p_.setPen(Qt::black);
         Qt::Alignment align = s.hAlign == 1 ? Qt::AlignHCenter : s.hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
         align |= s.vAlign == 0 ? Qt::AlignTop : s.vAlign == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
-        const QFontMetricsF fm(font, p_.device());
+        QString line = text;
+        if (!s.wrap)
+            line.replace(u'\n', u' ').replace(u'\r', u' ');
+        const int wrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+        // A text that does not fit its frame (a long title on a label) is
+        // drawn smaller, down to a size still readable, then cut to the frame.
+        QFont f = font;
+        auto fits = [&](const QFont& candidate) {
+            const QFontMetricsF fm(candidate, p_.device());
+            if (!s.wrap)
+                return fm.horizontalAdvance(line) <= inner.width();
+            const QRectF need = fm.boundingRect(QRectF(inner.topLeft(), QSizeF(inner.width(), 1e6)), wrapFlags, line);
+            return need.height() <= inner.height() + 0.5 && need.width() <= inner.width() + 0.5;
+        };
+        constexpr double minimumPoints = 5;
+        while (!fits(f) && f.pointSizeF() > minimumPoints)
+            f.setPointSizeF(std::max(minimumPoints, f.pointSizeF() - 0.5));
+        p_.setFont(f);
+        const QFontMetricsF fm(f, p_.device());
         p_.save();
         p_.setClipRect(r);
         if (s.wrap) {
+            QRectF box = inner;
+            if (!fits(f)) {
+                // Only whole lines, from the first.
+                const int lines = std::max(1, int(inner.height() / fm.lineSpacing()));
+                box.setHeight(std::min(inner.height(), lines * fm.lineSpacing()));
+                align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                p_.setClipRect(box.adjusted(-pad, 0, pad, 0));
+            }
             QTextOption opt(align);
             opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            p_.drawText(inner, text, opt);
+            p_.drawText(box, line, opt);
         } else {
-            QString line = text;
-            line.replace(u'\n', u' ').replace(u'\r', u' ');
             p_.drawText(inner, int(align) | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, inner.width()));
         }
         p_.restore();
@@ -142,6 +172,64 @@ QPageLayout reportLayout(const PreparedReport& report)
     const QPageSize size(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(size, report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
+}
+
+// Qt writes each font's glyph-to-text map by looking the glyphs up in the
+// font's character map from the lowest code point up, so a glyph shared by
+// several characters takes the first: the Kangxi radicals (U+2F00...) before
+// the ideographs they look like (日 read back as ⽇), the tab before the blank.
+// The map is written unpacked, four hex digits per character, so each wrong
+// character is replaced in place by the one it stands for; no offset moves.
+QByteArray canonicalText(const QByteArray& hex)
+{
+    bool ok = false;
+    const uint uc = hex.toUInt(&ok, 16);
+    if (!ok || hex.size() != 4)
+        return hex;
+    if (uc == 0x09)
+        return QByteArrayLiteral("0020");
+    static const std::pair<ushort, ushort> equivalents[] = {
+#include "shared/report/IdeographEquivalents.inc"
+    };
+    const auto it = std::lower_bound(std::begin(equivalents), std::end(equivalents), std::pair<ushort, ushort>(ushort(uc), 0));
+    if (it != std::end(equivalents) && it->first == uc)
+        return QByteArray::number(it->second, 16).toUpper().rightJustified(4, '0');
+    return hex;
+}
+
+void fixTextMaps(QByteArray& pdf)
+{
+    for (const QByteArray kind : {QByteArrayLiteral("bfrange"), QByteArrayLiteral("bfchar")}) {
+        const QByteArray begin = "begin" + kind, end = "end" + kind;
+        qsizetype at = 0;
+        while ((at = pdf.indexOf(begin, at)) >= 0) {
+            const qsizetype stop = pdf.indexOf(end, at);
+            if (stop < 0)
+                break;
+            qsizetype line = pdf.indexOf('\n', at) + 1;
+            while (line > 0 && line < stop) {
+                const qsizetype eol = std::min(pdf.indexOf('\n', line) < 0 ? stop : pdf.indexOf('\n', line), stop);
+                // Codes first (two in a range, one in a char line), then the text.
+                int field = 0;
+                for (qsizetype i = line; i < eol; ++i) {
+                    if (pdf[i] != '<')
+                        continue;
+                    const qsizetype close = pdf.indexOf('>', i);
+                    if (close < 0 || close > eol)
+                        break;
+                    if (field++ >= (kind == "bfrange" ? 2 : 1)) {
+                        const QByteArray hex = pdf.mid(i + 1, close - i - 1);
+                        const QByteArray fixed = canonicalText(hex);
+                        if (fixed != hex)
+                            pdf.replace(i + 1, hex.size(), fixed);
+                    }
+                    i = close;
+                }
+                line = eol + 1;
+            }
+            at = stop;
+        }
+    }
 }
 
 } // namespace
@@ -245,14 +333,31 @@ QImage renderPageImage(const PreparedReport& report, int page, int dpi)
 
 bool writePdf(const PreparedReport& report, const QString& path, QString* error)
 {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    pdf.setTitle(report.name);
-    pdf.setCreator(QStringLiteral("zorvik"));
-    setReportPageLayout(pdf, report);
-    if (!renderReport(pdf, report)) {
+    const QString failed = QStringLiteral("无法写入文件“%1”。").arg(path);
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        pdf.setTitle(report.name);
+        pdf.setCreator(QStringLiteral("zorvik"));
+        setReportPageLayout(pdf, report);
+        if (!renderReport(pdf, report)) {
+            if (error)
+                *error = failed;
+            return false;
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) {
         if (error)
-            *error = QStringLiteral("无法写入文件“%1”。").arg(path);
+            *error = failed;
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    const QByteArray before = bytes;
+    fixTextMaps(bytes);
+    if (bytes != before && (!f.seek(0) || f.write(bytes) != bytes.size())) {
+        if (error)
+            *error = failed;
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include "shared/db/Database.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/TableWriter.h"
+#include "shared/ui/ColumnWidths.h"
+#include "shared/ui/GridFind.h"
 #include "shared/ui/Messages.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -125,6 +128,10 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row()); });
     view_->viewport()->installEventFilter(this);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] { GridFind::open(this); });
 }
 
 DataGrid::~DataGrid() = default;
@@ -187,8 +194,10 @@ bool DataGrid::applyColumnSettings()
                 columns.append({f.field, f.caption, f.width, true, f.leftAligned});
         } else {
             const GridKind* kind = gridKind(kind_);
+            // Stored widths are for the original's smaller font.
+            const ColumnWidths widths(view_);
             for (const ColumnRow& r : readColumnRows(*db_, kind_, leftOut_))
-                columns.append({r.field, r.caption, r.width, r.shown,
+                columns.append({r.field, r.caption, widths.onScreen(r.width), r.shown,
                                 kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive)});
         }
         layColumns(columns);
@@ -249,7 +258,7 @@ void DataGrid::saveColumnLayout()
             continue;
         if (!designFields_.contains(fields[logical].toLower()))
             continue;
-        columns.append({fields[logical], header->sectionSize(logical), v});
+        columns.append({fields[logical], ColumnWidths(view_).stored(header->sectionSize(logical)), v});
     }
     zorvik::saveColumnLayout(*db_, kind_, columns);
 }

@@ -9,6 +9,9 @@ namespace zorvik {
 // "open"). Tests replace the opener.
 bool openWithDesktop(const QUrl& url);
 
+// Whether the desktop has a program for a local file (a browser for a page).
+bool desktopCanOpen(const QString& path);
+
 using DesktopOpener = std::function<bool(const QUrl&)>;
 void setDesktopOpener(DesktopOpener opener); // empty: the desktop again
 

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,6 +361,25 @@ TEST(LockScreenProcess, LockScreenClosingEndsTheProcess)
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("loop ended, main window hidden"))) << out.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoginTest, CentredAtItsFixedFullSize)
+{
+    Tfrmlogin d;
+    d.show();
+    QCoreApplication::processEvents();
+    // Fixed, so no window manager can map it smaller.
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.size(), d.minimumSize());
+    EXPECT_EQ(d.width(), 400);
+    EXPECT_GE(d.height(), d.findChild<QLineEdit*>(QStringLiteral("PasswordEdt"))->height() * 4);
+    const QPoint centre = d.screen()->availableGeometry().center();
+    EXPECT_LE((d.frameGeometry().center() - centre).manhattanLength(), 2);
+    d.reject();
 }
 
 } // namespace

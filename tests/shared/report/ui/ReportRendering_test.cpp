@@ -3,6 +3,8 @@
 #include "support/Fixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,5 +116,67 @@ TEST(ReportRendering, ListPagesCarryTextOnWhitePaper)
         EXPECT_GT(inkInHeader, 100) << p;
         for (int y = 0; y < img.height(); ++y)
             ASSERT_EQ(qGray(img.pixel(2, y)), 255) << p;
+    }
+}
+
+// The PDF's text layer says what the page shows: read back through poppler.
+TEST(ReportRendering, PdfTextReadsBackAsPrinted)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "poppler-utils is not installed (scripts/deps)";
+    ReportDataset d = books(8);
+    // Numbers after letters, and ideographs that have radical look-alikes.
+    d.rows[0][0] = QStringLiteral("CD00001");
+    d.rows[0][1] = QStringLiteral("日月山水一二三人大小");
+    const PreparedReport r = shippedReport("book", d, {{QStringLiteral("Meo_hj"), QStringLiteral("  共打印记录数：8")}});
+    QTemporaryDir out;
+    QString err;
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    ASSERT_TRUE(writePdf(r, pdf, &err)) << err.toStdString();
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* want : {"CD00001", "日月山水一二三人大小", "TS000002", "978-7-100037", "共打印记录数：8", "数据库系统概论（第五版）"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
+    // No radical or stroke stands in for an ideograph.
+    for (QChar c : text)
+        ASSERT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF))
+            << QString(c).toStdString() << "\n" << text.toStdString();
+}
+
+// A long title on a spine label stays inside its own label.
+TEST(ReportRendering, LongTitlesStayInsideTheirLabel)
+{
+    ReportDataset d = books(10);
+    for (QVariantList& row : d.rows)
+        row[1] = QStringLiteral("中华人民共和国图书馆藏书分类与编目工作实用手册（修订第三版）上下册合订本附光盘一张");
+    for (const char* name : {"book_bq2", "book_bq3"}) {
+        SCOPED_TRACE(name);
+        const PreparedReport r = shippedReport(name, d, {});
+        const QImage img = renderPageImage(r, 0, 150);
+        if (qEnvironmentVariableIsSet("ZV_SHOT"))
+            img.save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(name)));
+        const double dots = 150 / 25.4;
+        for (const PreparedObject& o : r.objects(0, ObjectKind::Text)) {
+            if (!o.text.startsWith(QStringLiteral("中华")))
+                continue;
+            // Nothing drawn in the strip between the text's frame and the label's border.
+            const int y0 = qRound((o.rect.bottom() + 0.15) * dots), y1 = qRound((o.rect.bottom() + 0.85) * dots);
+            for (int y = y0; y < y1; ++y)
+                for (int x = qRound(o.rect.left() * dots); x < qRound(o.rect.right() * dots); ++x)
+                    ASSERT_GT(qGray(img.pixel(x, y)), 200) << x << "," << y;
+        }
+        // Shrunk and cut at whole lines: the text's first row of pixels is not sliced by the frame.
+        const PreparedObject* title = nullptr;
+        for (const PreparedObject& o : r.objects(0, ObjectKind::Text))
+            if (o.text.startsWith(QStringLiteral("中华")))
+                title = &o;
+        ASSERT_NE(title, nullptr);
+        int inkOnTop = 0;
+        const int top = qRound(title->rect.top() * dots) + 1;
+        for (int x = qRound(title->rect.left() * dots); x < qRound(title->rect.right() * dots); ++x)
+            inkOnTop += qGray(img.pixel(x, top)) < 128;
+        EXPECT_EQ(inkOnTop, 0);
     }
 }

@@ -1,0 +1,246 @@
+#include "catalogue/lookup/ui/CatalogueLookup.h"
+
+#include "catalogue/lookup/LookupEngine.h"
+#include "catalogue/lookup/LookupHttp.h"
+#include "catalogue/lookup/LookupText.h"
+#include "catalogue/lookup/ui/LookupBusy.h"
+#include "catalogue/lookup/ui/LookupHitList.h"
+#include "shared/Hourglass.h"
+#include "shared/TDM.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <optional>
+
+namespace zorvik {
+
+namespace {
+
+struct KindTexts {
+    const char* searchField;
+    const char* empty;
+    const char* quote;
+    const char* notFound;
+};
+
+const KindTexts kBook{"EdtsearchIsbn", "请填写要联网检索查询的ISBN 号！", "要联网检索查询的ISBN号中不能出现引号！",
+                      "没有找到符合条件的图书数据！"};
+const KindTexts kPeriodical{"EdtsearchIssn", "请填写要联网检索查询的ISSN 号！", "要联网检索查询的ISSN号中不能出现引号！",
+                            "没有找到符合条件的期刊数据！"};
+
+void focusField(QWidget* editor, const char* name)
+{
+    if (auto* w = editor->findChild<QWidget*>(QLatin1String(name)))
+        w->setFocus();
+}
+
+// Writes plain text into a named line edit, combo box or text box.
+void setField(QWidget* editor, const char* name, const QString& text)
+{
+    QWidget* w = editor->findChild<QWidget*>(QLatin1String(name));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(text);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        t->setPlainText(text);
+}
+
+void emptyFields(QWidget* editor, std::initializer_list<const char*> names, bool adding)
+{
+    for (const char* name : names)
+        setField(editor, name, QString());
+    setField(editor, "Edtprice", QStringLiteral("0"));
+    if (adding)
+        setField(editor, "Edtjccs", QStringLiteral("0"));
+}
+
+const std::initializer_list<const char*> kBookFields = {
+    "Edtbookname", "Edtpyjm", "Edtwriter", "Edtisbn", "Cmbcbs", "Edtcbrq", "Edtflh", "Edtbooklb",
+    "Cmbkaiben", "Cmbyuzhong", "Edtpages", "Edtfujian", "Cmbplace", "Edtmemo"};
+const std::initializer_list<const char*> kPeriodicalFields = {
+    "Edtqikanname", "Edtpyjm", "Edtzhubian", "Edtissn", "Cmbcbs", "Edtflh", "Edtflmc", "Edtqkkc",
+    "Edtzkcs", "Cmbcbzq", "Cmbkaiben", "Cmbyuzhong", "Edtpages", "Edtfujian", "Cmbplace", "Edtmemo"};
+
+// The input checks; the trimmed text, or nothing when refused.
+std::optional<QString> checkedInput(QWidget* editor, const QString& text, const KindTexts& k)
+{
+    if (lookupRunning(editor))
+        return std::nullopt;
+    const QString key = trimBlanks(text);
+    if (key.isEmpty()) {
+        info(editor, QString::fromUtf8(k.empty), QStringLiteral("提醒"));
+        focusField(editor, k.searchField);
+        return std::nullopt;
+    }
+    if (key.contains(u'\'')) {
+        warn(editor, QString::fromUtf8(k.quote));
+        focusField(editor, k.searchField);
+        return std::nullopt;
+    }
+    return key;
+}
+
+// What a lookup holds while it runs: the busy window, the cursor and the bar.
+class LookupRun {
+public:
+    explicit LookupRun(QWidget* editor)
+        : editor_(editor), busy_(editor), bar_(editor->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")))
+    {
+        wait_.emplace();
+        if (bar_) {
+            bar_->setRange(0, 20);
+            bar_->setValue(2);
+            bar_->show();
+        }
+    }
+    ~LookupRun()
+    {
+        if (bar_) {
+            bar_->setValue(0);
+            bar_->hide();
+        }
+    }
+    LookupProgress progress()
+    {
+        return [bar = bar_](int position) {
+            if (bar)
+                bar->setValue(position);
+        };
+    }
+    HitChooser chooser(LookupKind kind)
+    {
+        return [this, kind](const QList<LookupHit>& hits, const HitFetch& fetch) {
+            wait_.reset();
+            LookupHitList list(kind, hits, fetch, editor_);
+            runModal(&list);
+            wait_.emplace();
+            if (list.failure())
+                throw *list.failure();
+        };
+    }
+    // Shows the failure; the fields keep what was found.
+    void failed(const LookupError& e)
+    {
+        wait_.reset();
+        if (e.kind() == LookupFailure::Other)
+            error(editor_, lookupErrorMessage(e));
+        else
+            warn(editor_, lookupErrorMessage(e));
+    }
+
+private:
+    QWidget* editor_;
+    LookupBusy busy_;
+    QProgressBar* bar_;
+    std::optional<Hourglass> wait_;
+};
+
+// Checks the input, runs `stages` with the window busy, shows a failure;
+// the outcome and key go into `result`.
+template <typename Result, typename Stages>
+void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupKind kind, Result& result,
+               QString& key, Stages stages)
+{
+    const auto checked = checkedInput(editor, text, k);
+    if (!checked)
+        return;
+    key = *checked;
+    LookupRun run(editor);
+    try {
+        stages(run.chooser(kind), run.progress());
+        result.outcome = trimBlanks(result.record.title).isEmpty() ? LookupOutcome::NotFound : LookupOutcome::Found;
+    } catch (const LookupError& e) {
+        run.failed(e);
+        result.outcome = LookupOutcome::Failed;
+    } catch (const DbError& e) {
+        run.failed(LookupError(LookupFailure::Other, e.text()));
+        result.outcome = LookupOutcome::Failed;
+    }
+}
+
+// Empties the fields, writes the values found (title first: its change
+// proposes the initials) and finishes: the key into the ISBN/ISSN field and
+// the focus on the number, or everything emptied and "not found".
+void applyFields(QWidget* editor, const QList<QPair<const char*, QString>>& values, LookupOutcome outcome,
+                 bool adding, const std::initializer_list<const char*>& lookupFields, const KindTexts& k,
+                 const char* keyField, const QString& key, const char* numberField)
+{
+    if (outcome == LookupOutcome::Refused)
+        return;
+    emptyFields(editor, lookupFields, adding);
+    for (const auto& [name, value] : values)
+        setField(editor, name, value);
+    if (outcome == LookupOutcome::Failed)
+        return;
+    setField(editor, keyField, key);
+    if (outcome == LookupOutcome::Found) {
+        focusField(editor, numberField);
+        return;
+    }
+    emptyFields(editor, lookupFields, adding);
+    focusField(editor, k.searchField);
+    info(editor, QString::fromUtf8(k.notFound), QStringLiteral("提醒"));
+}
+
+} // namespace
+
+bool lookupRunning(const QWidget* editor) { return editor->property("zv_lookupBusy").toBool(); }
+
+LookupTransport& lookupTransport(QWidget* editor)
+{
+    if (auto* t = editor->findChild<LookupTransport*>(QString(), Qt::FindDirectChildrenOnly))
+        return *t;
+    return *new LookupHttp(editor);
+}
+
+BookLookupResult lookupBook(QWidget* editor, const QString& isbnText)
+{
+    BookLookupResult r;
+    runLookup(editor, isbnText, kBook, LookupKind::Book, r, r.isbn,
+              [&](const HitChooser& choose, const LookupProgress& progress) {
+                  lookupBook(lookupTransport(editor), LookupAddresses::fromSettings(), r.isbn, r.record, choose,
+                             progress);
+              });
+    return r;
+}
+
+PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText)
+{
+    PeriodicalLookupResult r;
+    runLookup(editor, issnText, kPeriodical, LookupKind::Periodical, r, r.issn,
+              [&](const HitChooser& choose, const LookupProgress& progress) {
+                  lookupPeriodical(lookupTransport(editor), LookupAddresses::fromSettings(), r.issn, r.record,
+                                   r.className, DM ? &DM->FDCon1 : nullptr, choose, progress);
+              });
+    return r;
+}
+
+void applyBookLookup(QWidget* editor, const BookLookupResult& result, bool adding)
+{
+    const BookRecord& b = result.record;
+    const bool finished = result.outcome != LookupOutcome::Failed;
+    applyFields(editor,
+                {{"Edtbookname", b.title}, {"Edtwriter", b.writer}, {"Edtprice", b.price}, {"Cmbcbs", b.publisher},
+                 {"Edtcbrq", b.date}, {"Edtpages", b.pages}, {"Cmbkaiben", b.format}, {"Edtfujian", b.attachment},
+                 {"Cmbyuzhong", b.language}, {"Edtflh", b.classCode}, {"Edtbooklb", b.category},
+                 {"Edtmemo", finished ? bookMemoCleanUp(b.memo) : b.memo}},
+                result.outcome, adding, kBookFields, kBook, "Edtisbn", result.isbn, "Edtbookid");
+}
+
+void applyPeriodicalLookup(QWidget* editor, const PeriodicalLookupResult& result, bool adding)
+{
+    const PeriodicalRecord& p = result.record;
+    applyFields(editor,
+                {{"Edtqikanname", p.title}, {"Edtzhubian", p.editor}, {"Edtprice", p.price}, {"Cmbcbs", p.publisher},
+                 {"Edtpages", p.pages}, {"Cmbkaiben", p.format}, {"Edtfujian", p.attachment},
+                 {"Cmbyuzhong", p.language}, {"Edtflh", p.classCode}, {"Edtflmc", result.className},
+                 {"Edtmemo", p.memo}},
+                result.outcome, adding, kPeriodicalFields, kPeriodical, "Edtissn", result.issn, "Edtqikanid");
+}
+
+} // namespace zorvik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QList>
+
+class QAbstractButton;
+class QWidget;
+
+namespace zorvik {
+
+// For its lifetime the window's buttons are disabled and its close and Esc
+// do nothing, so that it is neither saved half-filled nor freed under a request.
+class LookupBusy : public QObject {
+public:
+    explicit LookupBusy(QWidget* window);
+    ~LookupBusy() override;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QPointer<QWidget> window_;
+    QList<QPointer<QAbstractButton>> disabled_;
+};
+
+} // namespace zorvik

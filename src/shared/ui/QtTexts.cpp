@@ -1,0 +1,76 @@
+#include "shared/ui/QtTexts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace zorvik {
+
+bool loadQtTexts(QApplication& app, QString* err)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale zh(QLocale::Chinese, QLocale::China);
+    bool all = true;
+    // qtbase holds the buttons and dialogs; the others are needed where used.
+    for (const char* name : {"qtbase", "qtmultimedia", "qtserialport"}) {
+        auto* t = new QTranslator(&app);
+        if (t->load(zh, QString::fromLatin1(name), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(t);
+        } else {
+            delete t;
+            if (qstrcmp(name, "qtbase") == 0)
+                all = false;
+        }
+    }
+    if (!all && err)
+        *err = QStringLiteral("无法加载Qt的中文翻译（%1），系统的按钮和对话框将显示英文。\r\r请安装 qt6-translations-l10n。")
+                   .arg(QDir::toNativeSeparators(dir + QStringLiteral("/qtbase_zh_CN.qm")));
+    return all;
+}
+
+namespace {
+
+class ButtonEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // Key presses reach the focused widget first.
+        auto* b = qobject_cast<QPushButton*>(watched);
+        if (!b || !b->isEnabled() || !b->isVisible())
+            return false;
+        if (k->isAutoRepeat())
+            return true;
+        if (b->menu())
+            b->showMenu();
+        else
+            b->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void installButtonEnter(QApplication& app)
+{
+    static ButtonEnter* filter = nullptr;
+    if (filter)
+        return;
+    filter = new ButtonEnter(&app);
+    app.installEventFilter(filter);
+}
+
+} // namespace zorvik

@@ -1,0 +1,208 @@
+#include "catalogue/lookup/LookupEngine.h"
+#include "catalogue/lookup/LookupHttp.h"
+#include "shared/TDM.h"
+#include "support/Fixture.h"
+#include "support/LocalHttpServer.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+using zorvik_test::LocalHttpServer;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+const FormFields kForm = {{u("func"), u("find-b")}, {u("find_code"), u("ISB")}, {u("request"), u("7-111 &=中")},
+                          {u("local_base"), u("NLC01")}};
+
+class LookupHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override { LookupHttp::setTimeout(30000); }
+    void TearDown() override { LookupHttp::setTimeout(30000); }
+    LocalHttpServer server;
+};
+
+TEST_F(LookupHttpTest, PostsTheFormInOrderWithItsHeaders)
+{
+    server.setHandler([](const LocalHttpServer::Request&) {
+        LocalHttpServer::Response r;
+        r.body = "<P>Hello ÄBC</P>";
+        return r;
+    });
+    LookupHttp http;
+    const QString address = server.url(u("/F/search"));
+    EXPECT_EQ(http.post(address, kForm), u("<p>hello Äbc</p>")); // A-Z only
+    ASSERT_EQ(server.requests.size(), 1);
+    const auto& r = server.requests[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/F/search");
+    EXPECT_EQ(r.fields(), kForm);
+    EXPECT_EQ(r.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.headers.value("accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    EXPECT_EQ(QString::fromLatin1(r.headers.value("referer")), address);
+    EXPECT_EQ(r.headers.value("user-agent"),
+              "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon; .NET CLR 1.1.4322)");
+}
+
+TEST_F(LookupHttpTest, KeepsItsOwnCookies)
+{
+    server.setHandler([](const LocalHttpServer::Request&) {
+        LocalHttpServer::Response r;
+        r.body = "ok";
+        r.headers << qMakePair(QByteArray("Set-Cookie"), QByteArray("ALEPH_SESSION_ID=S42; Path=/"));
+        return r;
+    });
+    LookupHttp editor1;
+    editor1.post(server.url(u("/F")), kForm);
+    editor1.post(server.url(u("/F")), kForm);
+    LookupHttp editor2;
+    editor2.post(server.url(u("/F")), kForm);
+    ASSERT_EQ(server.requests.size(), 3);
+    EXPECT_FALSE(server.requests[0].headers.contains("cookie"));
+    EXPECT_EQ(server.requests[1].headers.value("cookie"), "ALEPH_SESSION_ID=S42");
+    EXPECT_FALSE(server.requests[2].headers.contains("cookie")); // one jar per editor
+}
+
+struct CharsetCase {
+    const char* name;
+    const char* contentType;
+    const char* meta; // charset in the page's meta, or null
+    const char* encoding;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+
+class LookupCharsetTest : public LookupHttpTest, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(LookupCharsetTest, DecodesByHeaderThenMetaThenUtf8)
+{
+    const CharsetCase& c = GetParam();
+    const QString text = u("题名与责任 ISBN");
+    QByteArray body = "<html><head>";
+    if (c.meta)
+        body += QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + c.meta + "\">";
+    body += "</head><body>" + QStringEncoder(c.encoding).encode(text) + "</body></html>";
+    server.setHandler([&](const LocalHttpServer::Request&) {
+        LocalHttpServer::Response r;
+        r.contentType = c.contentType;
+        r.body = body;
+        return r;
+    });
+    LookupHttp http;
+    EXPECT_TRUE(http.post(server.url(u("/")), kForm).contains(u("题名与责任 isbn")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookup, LookupCharsetTest,
+                         ::testing::Values(CharsetCase{"HeaderGbk", "text/html; charset=GBK", nullptr, "GBK"},
+                                           CharsetCase{"HeaderWinsOverMeta", "text/html; charset=gbk", "utf-8", "GBK"},
+                                           CharsetCase{"MetaGb2312", "text/html", "gb2312", "GB2312"},
+                                           CharsetCase{"NoneMeansUtf8", "text/html", nullptr, "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::function<void(LocalHttpServer&)> arrange;
+    LookupFailure kind;
+    const char* message; // part of the message shown
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class LookupFailureTest : public LookupHttpTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LookupFailureTest, ClassifiesTheFailure)
+{
+    const FailureCase& c = GetParam();
+    c.arrange(server);
+    LookupHttp::setTimeout(300);
+    LookupHttp http;
+    try {
+        http.post(server.url(u("/F")), kForm);
+        FAIL() << "no error";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_TRUE(lookupErrorMessage(e).contains(u(c.message))) << lookupErrorMessage(e).toStdString();
+    }
+    EXPECT_FALSE(http.running());
+}
+
+LocalHttpServer::Response answer(int status, QByteArray body)
+{
+    LocalHttpServer::Response r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LookupFailureTest,
+    ::testing::Values(
+        FailureCase{"Http500",
+                    [](LocalHttpServer& s) { s.setHandler([](const auto&) { return answer(500, "oops"); }); },
+                    LookupFailure::Other, "HTTP 500"},
+        FailureCase{"ServerStopped", [](LocalHttpServer& s) { s.stop(); }, LookupFailure::Refused,
+                    "服务器忙，请稍候再试！"},
+        FailureCase{"NeverAnswers",
+                    [](LocalHttpServer& s) {
+                        s.setHandler([](const auto&) {
+                            LocalHttpServer::Response r;
+                            r.never = true;
+                            return r;
+                        });
+                    },
+                    LookupFailure::TimedOut, "连接服务器超时，请检查！"},
+        FailureCase{"TooLarge",
+                    [](LocalHttpServer& s) {
+                        s.setHandler([](const auto&) { return answer(200, QByteArray(3 * 1024 * 1024, 'x')); });
+                    },
+                    LookupFailure::Other, "2 MB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
+{
+    const std::pair<LookupFailure, const char*> cases[] = {
+        {LookupFailure::HostNotFound, "本功能需要连接到互联网才能使用！请检查该电脑是否联网？"},
+        {LookupFailure::NoData, "请检查网络联机是否正常？"},
+        {LookupFailure::TimedOut, "连接服务器超时，请检查！"},
+        {LookupFailure::Refused, "服务器忙，请稍候再试！"},
+        {LookupFailure::Unreachable, "网络暂时不通，请检查！"},
+        {LookupFailure::Other, "its own text"},
+    };
+    for (const auto& [kind, message] : cases)
+        EXPECT_EQ(lookupErrorMessage(LookupError(kind, u("its own text"))), u(message));
+}
+
+TEST(LookupHttpAddress, AnAddressThatIsNoHttpAddressIsRefusedWithoutARequest)
+{
+    LookupHttp http;
+    for (const char* address : {"", "file:///etc/passwd", "not an address"}) {
+        try {
+            http.post(u(address), kForm);
+            ADD_FAILURE() << address;
+        } catch (const LookupError& e) {
+            EXPECT_EQ(e.kind(), LookupFailure::Other);
+        }
+    }
+}
+
+class LookupClassNameTest : public zorvik_test::Fixture {};
+
+TEST_F(LookupClassNameTest, ExactThenByTwoCharactersFirstRowById)
+{
+    exec(u("DELETE FROM booklb"));
+    exec(u("INSERT INTO booklb (id, flh, flmc, pid) VALUES (1, 'G2', '信息与知识传播', 0), (2, 'G25', '图书馆学', 1), "
+           "(3, 'G25', '图书馆学（重复）', 1), (4, 'TP31', '计算机软件', 0), (5, 'TP3', '计算技术', 0)"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"G25", "图书馆学"},         // exact, the first by id
+        {"G2507", "信息与知识传播"}, // not exact: the first row whose code begins with "G2"
+        {"TP999", "计算机软件"},     // "TP31" (id 4) before "TP3" (id 5)
+        {"XY", ""},                  // two characters, not found: no name
+        {"XYZ", ""},
+    };
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(periodicalClassName(dm().FDCon1, u(code)), u(name)) << code;
+}
+
+} // namespace

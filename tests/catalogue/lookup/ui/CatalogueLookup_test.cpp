@@ -1,0 +1,612 @@
+#include "catalogue/books/Tfrmbookmanage_add.h"
+#include "catalogue/lookup/LookupHttp.h"
+#include "catalogue/lookup/ui/CatalogueLookup.h"
+#include "catalogue/lookup/ui/LookupHitList.h"
+#include "shared/InstallSettings.h"
+#include "shared/TDM.h"
+#include "shared/db/QueryModel.h"
+#include "shared/state.h"
+#include "shared/ui/UpperCaseEdit.h"
+#include "support/LocalHttpServer.h"
+#include "support/ui/WindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace zorvik;
+using zorvik_test::LocalHttpServer;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// Which page answers which request: "/nlc" is LookupAddress1, "/ucs" LookupAddress2.
+struct Pages {
+    const char* first = "no_record.html";
+    const char* second = "empty.html";
+    const char* record = "book_full_record.html"; // format 999
+    const char* price = "book_price.html";        // format 037
+};
+
+// A transport that fails with a class loopback cannot give.
+class FailingTransport : public LookupTransport {
+public:
+    FailingTransport(QObject* parent, LookupFailure kind) : LookupTransport(parent), kind_(kind) {}
+    QString post(const QString&, const FormFields&) override { throw LookupError(kind_, u("socket error")); }
+    void cancel() override {}
+    bool running() const override { return false; }
+
+private:
+    LookupFailure kind_;
+};
+
+class LookupWindowTest : public zorvik_test::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        saved_ = InstallSettings::current();
+        InstallSettings s = saved_;
+        s.lookupAddress1 = server.url(u("/nlc"));
+        s.lookupAddress2 = server.url(u("/ucs"));
+        InstallSettings::setCurrent(s);
+        LookupHttp::setTimeout(1000);
+        serve(Pages{});
+    }
+    void TearDown() override
+    {
+        LookupHttp::setTimeout(30000);
+        InstallSettings::setCurrent(saved_);
+        WindowFixture::TearDown();
+    }
+    void serve(Pages p, int delayMs = 0)
+    {
+        server.setHandler([p, delayMs](const LocalHttpServer::Request& r) {
+            LocalHttpServer::Response a;
+            a.delayMs = delayMs;
+            const char* name = r.path == "/nlc"                             ? p.first
+                               : r.field(u("func")) == u("find-b")          ? p.second
+                               : r.field(u("format")) == u("999")          ? p.record
+                                                                           : p.price;
+            a.body = LocalHttpServer::page(QString::fromUtf8(name));
+            return a;
+        });
+    }
+    // "path func format set_entry" of every request so far.
+    QStringList requestLog() const
+    {
+        QStringList out;
+        for (const auto& r : server.requests) {
+            QString line = QString::fromLatin1(r.path) + u(" ") + r.field(u("func"));
+            if (r.field(u("func")) == u("full-set-set"))
+                line += u(" ") + r.field(u("set_number")) + u(" ") + r.field(u("set_entry")) + u(" ") + r.field(u("format"));
+            out << line;
+        }
+        return out;
+    }
+    // Chooses the hit with this entry number when the hit list shows.
+    void chooseEntry(int entry, QStringList* rowsSeen = nullptr)
+    {
+        onModal = [=](QDialog* d) {
+            auto* list = qobject_cast<LookupHitList*>(d);
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->LV1->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = list->LV1->topLevelItem(i);
+                if (rowsSeen)
+                    *rowsSeen << row->text(0);
+                if (row->text(5) == QString::number(entry)) {
+                    list->LV1->setCurrentItem(row);
+                    row->setSelected(true);
+                }
+            }
+            list->TBtnSelect->click();
+            if (d->isVisible())
+                d->reject();
+        };
+    }
+
+public:
+    LocalHttpServer server;
+
+private:
+    InstallSettings saved_;
+};
+
+// ---- The book editor ----
+
+class BookLookupTest : public LookupWindowTest {
+protected:
+    void SetUp() override
+    {
+        LookupWindowTest::SetUp();
+        DM->FDQy_Book.setQuery(u("SELECT * FROM book"), u("id"));
+        exec(u("UPDATE zvset SET bookid_auto = 0"));
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        DM->FDQy_Book.clear();
+        LookupWindowTest::TearDown();
+    }
+    void open(uint8_t mode)
+    {
+        BookAddMode = mode;
+        editor = std::make_unique<Tfrmbookmanage_add>();
+        if (mode == 0)
+            editor->loadBook(DM->FDQy_Book, 0);
+        editor->show();
+        editor->activateWindow();
+        for (int i = 0; i < 100 && !editor->isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void search(const QString& isbn)
+    {
+        editor->EdtsearchIsbn->setText(isbn);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor->EdtsearchIsbn, &enter);
+    }
+    QStringList fields() const
+    {
+        const Tfrmbookmanage_add& e = *editor;
+        return {e.Edtbookname->text(), e.Edtwriter->text(),     e.Edtisbn->text(),   e.Cmbcbs->currentText(),
+                e.Edtcbrq->text(),     e.Edtflh->text(),        e.Edtbooklb->text(), e.Edtprice->text(),
+                e.Cmbkaiben->currentText(), e.Cmbyuzhong->currentText(), e.Edtpages->text(), e.Edtfujian->text(),
+                e.Edtmemo->toPlainText()};
+    }
+public:
+    std::unique_ptr<Tfrmbookmanage_add> editor;
+};
+
+const QStringList kHoldings = {u("data structures  数据结构"), u("zhang san"), u("7-111-12345-6"), u("机械工业出版社"),
+                               u("2004"), u("TP311.12"), u("数据结构-高等学校-教材"), u("42.00"), u("26cm"), u("chi"),
+                               u("356页"), u("光盘1片"), u("本书讲解c;c++的数据结构。")};
+const QStringList kFullRecord = {u("java编程思想  thinking in java第4版"), u("埃克尔"), u("7-111-12345-6"),
+                                 u("机械工业出版社"), u("2007"), u("TP312"), u("java语言-程序设计"), u("108.00"),
+                                 u("24cm"), u("chi"), u("880页"), u("光盘1张"), u("面向对象的java教程。")};
+const QStringList kEmpty = {u(""), u(""), u(""), u(""), u(""), u(""), u(""), u("0"), u(""), u(""), u(""), u(""), u("")};
+
+struct BookFlow {
+    const char* name;
+    Pages pages;
+    int chosenEntry; // 0: close the hit list
+    QStringList requests;
+    QStringList fields;
+    const char* message; // null: none
+};
+
+void PrintTo(const BookFlow& f, std::ostream* os) { *os << f.name; }
+
+class BookFlowTest : public BookLookupTest, public ::testing::WithParamInterface<BookFlow> {};
+
+TEST_P(BookFlowTest, RunsTheStagesAndFillsTheEditor)
+{
+    const BookFlow& f = GetParam();
+    serve(f.pages);
+    open(1);
+    editor->Edtbookid->setText(u("TS0001"));
+    editor->Edtbookname->setText(u("旧书名"));
+    QStringList rowsSeen;
+    if (f.chosenEntry)
+        chooseEntry(f.chosenEntry, &rowsSeen);
+    search(u("  7-111-12345-6 "));
+    EXPECT_EQ(requestLog(), f.requests);
+    EXPECT_EQ(fields(), f.fields);
+    EXPECT_EQ(editor->Edtbookid->text(), u("TS0001")); // never touched
+    EXPECT_EQ(editor->Edtjccs->text(), u("0"));
+    EXPECT_FALSE(editor->ProgressBar1->isVisible());
+    EXPECT_EQ(editor->ProgressBar1->value(), 0);
+    for (const auto& r : server.requests)
+        if (r.field(u("func")) == u("find-b"))
+            EXPECT_EQ(r.field(u("request")), u("7-111-12345-6"));
+    if (f.message) {
+        EXPECT_EQ(lastMessage().text, u(f.message));
+        EXPECT_EQ(editor->focusWidget(), editor->EdtsearchIsbn);
+    } else {
+        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        EXPECT_EQ(editor->focusWidget(), editor->Edtbookid);
+        EXPECT_FALSE(editor->Edtpyjm->text().isEmpty()); // the title's initials
+    }
+    if (f.chosenEntry > 9)
+        EXPECT_EQ(rowsSeen.size(), 12); // the page shows 12 of its 25
+    EXPECT_TRUE(editor->BtnSave->isEnabled());
+}
+
+const QString kFirst = u("/nlc find-b");
+const QString kSecond = u("/ucs find-b");
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, BookFlowTest,
+    ::testing::Values(
+        BookFlow{"FirstSearchHoldings", {"book_first_holdings.html"}, 0, {kFirst}, kHoldings, nullptr},
+        BookFlow{"FirstSearchPlain",
+                 {"book_first_plain.html"},
+                 0,
+                 {kFirst},
+                 {u("c&c o'neil算法"), u("王五"), u("7-111-12345-6"), u("上海科学技术出版社"), u("2010"),
+                  u("TP301.6"), u("算法-计算机"), u("28.50"), u("24cm"), u("eng"), u("780页"), u(""), u("")},
+                 nullptr},
+        // Three records at the first search are not offered: the second search decides.
+        BookFlow{"SecondSearchSingleHitWithPrice",
+                 {"three_records.html", "book_full_record.html"},
+                 0,
+                 {kFirst, kSecond, u("/ucs full-set-set 012345 000001 037")},
+                 kFullRecord,
+                 nullptr},
+        BookFlow{"HitListEntryTwelve",
+                 {"no_record.html", "book_hits.html"},
+                 12,
+                 {kFirst, kSecond, u("/ucs full-set-set 004711 000012 999"), u("/ucs full-set-set 004711 000012 037")},
+                 kFullRecord,
+                 nullptr},
+        BookFlow{"HitListClosed", {"no_record.html", "book_hits.html"}, 0, {kFirst, kSecond}, kEmpty,
+                 "没有找到符合条件的图书数据！"},
+        BookFlow{"NothingFound", {"no_record.html", "empty.html"}, 0, {kFirst, kSecond}, kEmpty,
+                 "没有找到符合条件的图书数据！"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookLookupTest, InputIsCheckedBeforeAnyRequest)
+{
+    open(1);
+    const std::pair<const char*, MessageRecord> cases[] = {
+        {" \t ", {u("请填写要联网检索查询的ISBN 号！"), u("提醒"), QMessageBox::Information}},
+        {"7'111", {u("要联网检索查询的ISBN号中不能出现引号！"), u("提示"), QMessageBox::Warning}},
+    };
+    for (const auto& [typed, expected] : cases) {
+        messages.clear();
+        editor->EdtsearchIsbn->setText(u(typed));
+        editor->BtnSearchID->click();
+        ASSERT_EQ(messages.size(), 1) << typed;
+        EXPECT_EQ(messages[0].text, expected.text);
+        EXPECT_EQ(messages[0].title, expected.title);
+        EXPECT_EQ(messages[0].icon, expected.icon);
+        EXPECT_EQ(editor->focusWidget(), editor->EdtsearchIsbn);
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+struct BookError {
+    const char* name;
+    std::function<void(LookupWindowTest&)> arrange;
+    const char* message; // part of it
+    QMessageBox::Icon icon;
+};
+
+void PrintTo(const BookError& e, std::ostream* os) { *os << e.name; }
+
+class BookErrorTest : public BookLookupTest, public ::testing::WithParamInterface<BookError> {};
+
+TEST_P(BookErrorTest, ShowsTheMessageAndKeepsTheFieldsAsTheyWere)
+{
+    const BookError& c = GetParam();
+    open(1);
+    c.arrange(*this);
+    editor->Edtbookid->setText(u("TS0001"));
+    editor->Edtbookname->setText(u("旧书名"));
+    search(u("7-111-12345-6"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.contains(u(c.message))) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].icon, c.icon);
+    // The preparation emptied the fields; nothing was found before the failure.
+    EXPECT_EQ(fields().mid(0, 2), kEmpty.mid(0, 2));
+    EXPECT_EQ(editor->Edtprice->text(), u("0"));
+    EXPECT_EQ(editor->Edtbookid->text(), u("TS0001"));
+    EXPECT_FALSE(editor->ProgressBar1->isVisible());
+    EXPECT_TRUE(editor->BtnSearchID->isEnabled());
+}
+
+void serveWith(LookupWindowTest& t, std::function<LocalHttpServer::Response(const LocalHttpServer::Request&)> h)
+{
+    t.server.setHandler(std::move(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BookErrorTest,
+    ::testing::Values(
+        BookError{"Http500AtTheSecondSearch",
+                  [](LookupWindowTest& t) {
+                      serveWith(t, [](const LocalHttpServer::Request& r) {
+                          LocalHttpServer::Response a;
+                          a.body = LocalHttpServer::page(u("three_records.html"));
+                          if (r.path == "/ucs")
+                              a.status = 500;
+                          return a;
+                      });
+                  },
+                  "HTTP 500", QMessageBox::Critical},
+        BookError{"ServerStopped", [](LookupWindowTest& t) { t.server.stop(); }, "服务器忙，请稍候再试！",
+                  QMessageBox::Warning},
+        BookError{"NeverAnswers",
+                  [](LookupWindowTest& t) {
+                      serveWith(t, [](const LocalHttpServer::Request&) {
+                          LocalHttpServer::Response a;
+                          a.never = true;
+                          return a;
+                      });
+                  },
+                  "连接服务器超时，请检查！", QMessageBox::Warning},
+        BookError{"TooLarge",
+                  [](LookupWindowTest& t) {
+                      serveWith(t, [](const LocalHttpServer::Request&) {
+                          LocalHttpServer::Response a;
+                          a.body = QByteArray(LookupHttp::kMaxAnswer + 1, 'a');
+                          return a;
+                      });
+                  },
+                  "2 MB", QMessageBox::Critical},
+        BookError{"CountIsNoNumber",
+                  [](LookupWindowTest& t) {
+                      serveWith(t, [](const LocalHttpServer::Request&) {
+                          LocalHttpServer::Response a;
+                          a.body = LocalHttpServer::page(u("bad_count.html"));
+                          return a;
+                      });
+                  },
+                  "不是有效的整数", QMessageBox::Critical},
+        BookError{"HostNotFound",
+                  [](LookupWindowTest& t) {
+                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::HostNotFound);
+                  },
+                  "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
+        BookError{"NoData",
+                  [](LookupWindowTest& t) {
+                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::NoData);
+                  },
+                  "请检查网络联机是否正常？", QMessageBox::Warning},
+        BookError{"NetworkUnreachable",
+                  [](LookupWindowTest& t) {
+                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::Unreachable);
+                  },
+                  "网络暂时不通，请检查！", QMessageBox::Warning}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookLookupTest, ModifyModeKeepsTimesLentAndEmptiesTheShelf)
+{
+    exec(u("INSERT INTO book (tsbh, tsmc, tsjg, jccs, cfsj, djrq, djr, zt) "
+           "VALUES ('TS7', '旧书', 9.5, 7, 'A架', '2020-01-02', 'op', '借出')"));
+    DM->FDQy_Book.refresh();
+    serve({"book_first_holdings.html"});
+    open(0);
+    ASSERT_EQ(editor->Cmbplace->currentText(), u("A架"));
+    search(u("7-111-12345-6"));
+    EXPECT_EQ(editor->Edtbookname->text(), kHoldings[0]);
+    EXPECT_EQ(editor->Edtjccs->text(), u("7"));
+    EXPECT_TRUE(editor->Cmbplace->currentText().isEmpty());
+    EXPECT_EQ(editor->Edtbookid->text(), u("TS7"));
+    EXPECT_EQ(editor->Edttszt->text(), u("借出"));
+}
+
+TEST_F(BookLookupTest, DuringASlowAnswerClickSaveAndEscDoNothing)
+{
+    serve({"book_first_holdings.html"}, 800);
+    open(1);
+    editor->Edtbookid->setText(u("TS0001"));
+    bool checked = false;
+    QTimer::singleShot(150, editor.get(), [&] {
+        checked = true;
+        EXPECT_TRUE(editor->ProgressBar1->isVisible());
+        EXPECT_FALSE(editor->BtnSave->isEnabled());
+        EXPECT_FALSE(editor->BtnExit->isEnabled());
+        EXPECT_FALSE(editor->BtnSearchID->isEnabled());
+        EXPECT_FALSE(editor->BtnSelectPublish->isEnabled());
+        editor->Edtbookname->setText(u("半途"));
+        editor->BtnSave->click();
+        editor->BtnSearchIDClick(); // Enter in the search field runs this
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor->EdtsearchIsbn, &esc);
+        editor->close();
+        EXPECT_TRUE(editor->isVisible());
+    });
+    search(u("7-111-12345-6"));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(scalar(u("SELECT COUNT(*) FROM book")).toInt(), 0);
+    EXPECT_EQ(editor->Edtbookname->text(), kHoldings[0]);
+    EXPECT_TRUE(editor->BtnSave->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+    // Afterwards Esc closes again.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor->EdtsearchIsbn, &esc);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(BookLookupTest, HitListChoiceWithoutASetNumberFetchesNothing)
+{
+    serve({"no_record.html", "book_hits.html"});
+    open(1);
+    onModal = [](QDialog* d) {
+        auto* list = qobject_cast<LookupHitList*>(d);
+        QTreeWidgetItem* row = list->LV1->topLevelItem(0);
+        row->setText(4, u("12a"));
+        list->LV1->setCurrentItem(row);
+        row->setSelected(true);
+        list->TBtnSelect->click();
+        EXPECT_FALSE(d->isVisible());
+    };
+    search(u("7-111-12345-6"));
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(lastMessage().text, u("没有找到符合条件的图书数据！"));
+}
+
+TEST_F(BookLookupTest, EmptyHitListSaysSoAndStaysOpen)
+{
+    LookupHitList list(LookupKind::Book, {}, [](const LookupHit&) { ADD_FAILURE(); });
+    list.show();
+    list.TBtnSelect->click();
+    EXPECT_EQ(lastMessage().text, u("表格内没有可供选取的图书！"));
+    EXPECT_TRUE(list.isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&list, &esc);
+    EXPECT_FALSE(list.isVisible());
+}
+
+TEST_F(BookLookupTest, EnterAndF4TakeTheCurrentHitEscClosesWithoutAFetch)
+{
+    for (int key : {Qt::Key_Return, Qt::Key_F4, Qt::Key_Escape}) {
+        QList<int> fetched;
+        LookupHit first, second;
+        first.setNumber = u("000001");
+        first.entry = 1;
+        second.setNumber = u("000001");
+        second.entry = 2;
+        LookupHitList list(LookupKind::Book, {first, second}, [&](const LookupHit& h) { fetched << h.entry; });
+        list.show();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(list.LV1, &press);
+        EXPECT_EQ(fetched, key == Qt::Key_Escape ? QList<int>{} : QList<int>{1}) << key;
+        EXPECT_FALSE(list.isVisible());
+    }
+}
+
+// ---- The periodical lookup, on the fields of the periodical editor ----
+
+class PeriodicalEditor : public QDialog {
+public:
+    PeriodicalEditor()
+    {
+        for (const char* name : {"EdtsearchIssn", "Edtqikanid", "Edtqikanname", "Edtpyjm", "Edtzhubian", "Edtissn",
+                                 "Edtflh", "Edtflmc", "Edtqkkc", "Edtzkcs", "Edtprice", "Edtjccs", "Edtpages",
+                                 "Edtfujian"}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QLatin1String(name));
+        }
+        for (const char* name : {"Cmbcbs", "Cmbcbzq", "Cmbkaiben", "Cmbyuzhong", "Cmbplace"}) {
+            auto* c = new QComboBox(this);
+            c->setEditable(true);
+            c->setObjectName(QLatin1String(name));
+        }
+        (new QPlainTextEdit(this))->setObjectName(QStringLiteral("Edtmemo"));
+        (new QProgressBar(this))->setObjectName(QStringLiteral("ProgressBar1"));
+        (new QPushButton(this))->setObjectName(QStringLiteral("BtnSave"));
+    }
+    QString text(const char* name) const
+    {
+        if (auto* e = findChild<QLineEdit*>(QLatin1String(name)); e && !qobject_cast<QComboBox*>(e->parent()))
+            return e->text();
+        if (auto* c = findChild<QComboBox*>(QLatin1String(name)))
+            return c->currentText();
+        return findChild<QPlainTextEdit*>(QLatin1String(name))->toPlainText();
+    }
+    void set(const char* name, const QString& v)
+    {
+        if (auto* e = findChild<QLineEdit*>(QLatin1String(name)))
+            e->setText(v);
+        else
+            findChild<QComboBox*>(QLatin1String(name))->setCurrentText(v);
+    }
+};
+
+class PeriodicalLookupTest : public LookupWindowTest {
+protected:
+    void SetUp() override
+    {
+        LookupWindowTest::SetUp();
+        exec(u("DELETE FROM booklb"));
+        exec(u("INSERT INTO booklb (id, flh, flmc, pid) VALUES (1, 'G25', '图书馆学', 0)"));
+        editor.show();
+    }
+    PeriodicalLookupResult run(bool adding = true)
+    {
+        PeriodicalLookupResult r = lookupPeriodical(&editor, u(" 1001-8867 "));
+        applyPeriodicalLookup(&editor, r, adding);
+        return r;
+    }
+    PeriodicalEditor editor;
+};
+
+TEST_F(PeriodicalLookupTest, StageOneSingleHitWithClassName)
+{
+    serve({"issn_first_holdings.html"});
+    editor.set("Cmbcbzq", u("月刊"));
+    EXPECT_EQ(run().outcome, LookupOutcome::Found);
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].fields(),
+              (FormFields{{u("func"), u("find-b")}, {u("find_code"), u("ISS")}, {u("request"), u("1001-8867")},
+                          {u("local_base"), u("NLC01")}}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"Edtqikanname", "中国图书馆学报"}, {"Edtzhubian", "国家图书馆 中国图书馆学会"}, {"Edtissn", "1001-8867"},
+        {"Edtprice", "30.00"}, {"Cmbcbs", "中国图书馆学报编辑部"}, {"Edtpages", "册"}, {"Cmbkaiben", "26cm"},
+        {"Cmbyuzhong", "chi"}, {"Edtflh", "g25"}, {"Edtflmc", "图书馆学"}, {"Edtmemo", "本刊是图书馆学 核心期刊"},
+        {"Cmbcbzq", ""}, {"Edtjccs", "0"}};
+    for (const auto& [field, value] : expected)
+        EXPECT_EQ(editor.text(field), u(value)) << field;
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PeriodicalLookupTest, StageTwoSingleHitAndChosenHit)
+{
+    serve({"no_record.html", "issn_full_record.html", "issn_full_record.html", "issn_price.html"});
+    run();
+    EXPECT_EQ(requestLog(), (QStringList{kFirst, kSecond, u("/ucs full-set-set 000777 000001 037")}));
+    EXPECT_EQ(server.requests[1].field(u("find_code")), u("WRD"));
+    EXPECT_EQ(server.requests[1].field(u("local_base")), u("UCS01"));
+    EXPECT_EQ(editor.text("Edtqikanname"), u("图书情报工作"));
+    EXPECT_EQ(editor.text("Edtzhubian"), u("中国科学院文献情报中心"));
+    EXPECT_EQ(editor.text("Edtprice"), u("48.00"));
+    EXPECT_EQ(editor.text("Cmbcbs"), u("科学出版社"));
+    EXPECT_EQ(editor.text("Cmbkaiben"), u("28cm"));
+
+    server.requests.clear();
+    serve({"three_records.html", "issn_hits.html", "issn_full_record.html", "issn_price.html"});
+    QStringList rows;
+    chooseEntry(2, &rows);
+    run();
+    EXPECT_EQ(rows, (QStringList{u("期刊1"), u("期刊2"), u("期刊3")}));
+    EXPECT_EQ(requestLog(), (QStringList{kFirst, kSecond, u("/ucs full-set-set 004711 000002 999"),
+                                         u("/ucs full-set-set 004711 000002 037")}));
+    EXPECT_EQ(editor.text("Edtqikanname"), u("图书情报工作"));
+}
+
+TEST_F(PeriodicalLookupTest, AFailedChoiceStaysInTheListThenNothingIsFound)
+{
+    serveWith(*this, [](const LocalHttpServer::Request& r) {
+        LocalHttpServer::Response a;
+        a.body = LocalHttpServer::page(r.path == "/nlc" ? u("no_record.html") : u("issn_hits.html"));
+        if (r.field(u("func")) == u("full-set-set"))
+            a.status = 500;
+        return a;
+    });
+    bool stayedOpen = false;
+    onModal = [&](QDialog* d) {
+        auto* list = qobject_cast<LookupHitList*>(d);
+        list->LV1->setCurrentItem(list->LV1->topLevelItem(0));
+        list->LV1->topLevelItem(0)->setSelected(true);
+        list->TBtnSelect->click();
+        stayedOpen = d->isVisible();
+        d->reject();
+    };
+    EXPECT_EQ(run().outcome, LookupOutcome::NotFound);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].text.contains(u("HTTP 500")));
+    EXPECT_EQ(messages[1].text, u("没有找到符合条件的期刊数据！"));
+}
+
+TEST_F(PeriodicalLookupTest, ModifyModeKeepsTimesLentAndRefusesBadInput)
+{
+    serve({"issn_first_holdings.html"});
+    editor.set("Edtjccs", u("4"));
+    editor.set("Cmbplace", u("B架"));
+    run(false);
+    EXPECT_EQ(editor.text("Edtjccs"), u("4"));
+    EXPECT_EQ(editor.text("Cmbplace"), u(""));
+
+    server.requests.clear();
+    messages.clear();
+    for (const char* typed : {"   ", "1001'8867"})
+        applyPeriodicalLookup(&editor, lookupPeriodical(&editor, u(typed)), true);
+    EXPECT_EQ(takeMessages(), (QStringList{u("请填写要联网检索查询的ISSN 号！"), u("要联网检索查询的ISSN号中不能出现引号！")}));
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(editor.text("Edtqikanname"), u("中国图书馆学报")); // a refusal changes nothing
+}
+
+} // namespace
