@@ -18,6 +18,15 @@ bool ensureSettingsFile(const QString& programFolder, InstallSettings* out, QStr
     const QString path = QDir(programFolder).filePath(InstallSettings::fileName());
     if (QFileInfo::exists(path))
         return InstallSettings::load(path, out, error);
+    // Fresh secrets could never open the database that is already there.
+    const QString db = QDir(programFolder).filePath(QStringLiteral("zorvik.mdb"));
+    if (QFileInfo::exists(db)) {
+        if (error)
+            *error = QStringLiteral("%1 exists without its settings file %2: put the library's own settings file "
+                                    "back; new secrets cannot open that database")
+                         .arg(db, path);
+        return false;
+    }
     return InstallSettings::createNew(path, out, error);
 }
 
