@@ -81,6 +81,9 @@ public:
     // Recomputes the footer now on this connection (it is otherwise read in
     // the background after every new query, showing "…" meanwhile).
     void updateFooter();
+    // A footer text the window sets itself (a ratio of sums); it stays
+    // until set again, over any sum of the field. Empty text removes it.
+    void setFooterText(const QString& field, const QString& text);
     // The footer text under a field's column ("" when none).
     QString footerText(const QString& field) const;
     QString footerLabelText() const;
@@ -141,6 +144,7 @@ private:
     QString footerCount_;
     bool footerCountShown_ = true;
     QMap<QString, QString> footerValues_;
+    QMap<QString, QString> footerTexts_;
     int generation_ = 0;
     friend class GridFooter;
 };
