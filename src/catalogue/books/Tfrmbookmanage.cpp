@@ -1,4 +1,5 @@
 #include "catalogue/books/Tfrmbookmanage.h"
+#include "catalogue/books/Tfrmbookmanage_in_excel.h"
 
 #include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage_add.h"
@@ -494,7 +495,10 @@ void Tfrmbookmanage::openBookSearch()
     runModal(&dialog);
 }
 // Spreadsheet import: runs FormShow() after a successful import.
-void Tfrmbookmanage::openBookImport() { notInstalled(); }
+void Tfrmbookmanage::openBookImport()
+{
+    zorvik::openBookImport(this, [this] { FormShow(); });
+}
 // Loan browse window limited to HandoverKey while LentBookOneItem is 1.
 void Tfrmbookmanage::openLoanBrowse() { notInstalled(); }
 void Tfrmbookmanage::exportGrid()
