@@ -571,6 +571,8 @@ bool SpreadsheetReader::rewind()
 
 int SpreadsheetReader::countRows()
 {
+    if (!rewind())
+        return 0;
     int n = 0;
     SheetRow row;
     while (next(&row))
