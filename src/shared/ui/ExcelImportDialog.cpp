@@ -225,12 +225,10 @@ void ExcelImportDialog::stage(Stage s, int rows)
 
 void ExcelImportDialog::progress(int done)
 {
+    ProgressBar1->setValue(done);
     if (rowHook_)
         rowHook_();
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < 20)
-        return;
-    ProgressBar1->setValue(done);
-    keepResponsive(true);
+    keepResponsive(false);
 }
 
 void ExcelImportDialog::tick() { keepResponsive(false); }

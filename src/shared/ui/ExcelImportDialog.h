@@ -45,10 +45,11 @@ public slots:
     void BtnokClick();
     void BtnexitClick();
 
+    void reject() override; // refused while an import runs
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
 
 private:
     void stage(Stage s, int rows) override;

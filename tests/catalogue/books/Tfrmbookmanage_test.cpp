@@ -287,6 +287,19 @@ TEST_F(BookListTest, OpenLoansOfABook)
     EXPECT_EQ(takeMessages(), QStringList({"该功能尚未安装。"}));
 }
 
+TEST_F(BookListTest, ImportOpensBehindItsRight)
+{
+    QStringList shown;
+    onModal = [&](QDialog* d) { shown << d->objectName(); d->reject(); };
+    CurrentOperator = QStringLiteral("系统管理员");
+    exec(QStringLiteral("UPDATE pass SET sjgl_bookmanage_in_excel = 0"));
+    click("TBtnInExcel");
+    EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！"}));
+    exec(QStringLiteral("UPDATE pass SET sjgl_bookmanage_in_excel = 1"));
+    click("TBtnInExcel");
+    EXPECT_EQ(shown, QStringList({"Tfrmbookmanage_in_excel"}));
+}
+
 TEST_F(BookListTest, ColumnEditorRefusesMandatoryAndSaveAppliesElsewhere)
 {
     bool sawRefusal = false;
