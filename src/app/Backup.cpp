@@ -38,6 +38,12 @@ QString temporaryPathBeside(const QString& target)
                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
+void removeTemporaryCopy(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
 void copyFileSynced(const QString& source, const QString& target)
 {
     QFile in(source);
@@ -84,7 +90,7 @@ void backupDatabaseTo(Database& db, const QString& targetPath)
     try {
         db.backupTo(temp); // verifies the copy
     } catch (...) {
-        QFile::remove(temp);
+        removeTemporaryCopy(temp);
         throw;
     }
     syncPath(temp);

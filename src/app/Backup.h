@@ -18,6 +18,8 @@ QString dailyBackupName(const QDate& date);
 
 // A fresh name for a temporary file in the folder of target.
 QString temporaryPathBeside(const QString& target);
+// Removes a temporary file and the journal the engine may have left beside it.
+void removeTemporaryCopy(const QString& path);
 // Copies source into a new file and flushes it to disk. Throws DbError.
 void copyFileSynced(const QString& source, const QString& target);
 // Renames a finished file over target in one step and makes the rename

@@ -5,12 +5,15 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/SchemaUpgrade.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
-#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
 namespace zorvik {
@@ -45,7 +48,7 @@ QString dailyBackupPath(const QString& folder, const QDate& date)
 QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date)
 {
     if (!dm.connected())
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     // A copy taken inside a transaction would hold changes that may still be
     // rolled back.
     if (dm.FDCon1.inTransaction())
@@ -81,37 +84,37 @@ bool isSameFile(const QString& a, const QString& b)
 
 namespace {
 
-// Opens read-only, so that checking a file never changes it.
+// The tables and the version, without reading every page: quick enough for
+// the window's first check.
 bool holdsSystemTables(const QString& path, const QString& key)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    try {
+        return Database::verifyFile(path, key, systemTables(), Database::Check::Structure) <= programSchemaVersion();
+    } catch (const DbError&) {
         return false;
     }
-    QSet<QString> found;
-    const QByteArray k = key.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_key(db, k.constData(), k.size()) == SQLITE_OK
-        && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            found.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower());
+}
+
+// Every page as well: what may replace the live database.
+void verifyWholeBackup(const QString& path, const QString& key)
+{
+    int version = 0;
+    try {
+        version = Database::verifyFile(path, key, systemTables());
+    } catch (const DbError& e) {
+        throw DbError(kInvalidBackupMessage + QStringLiteral("\r\r") + e.text(), e.code());
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    for (const QString& t : systemTables())
-        if (!found.contains(t))
-            return false;
-    return true;
+    if (version > programSchemaVersion())
+        throw DbError(kInvalidBackupMessage + QStringLiteral("\r\r")
+                      + QStringLiteral("备份文件来自较新版本的程序（数据库版本 %1）。").arg(version));
 }
 
 void reopen(TDM& dm, const QString& failure)
 {
     QString err;
     if (dm.open(&err) != TDM::OpenResult::Ok)
-        throw DbError(failure + QStringLiteral("\r\r") + QStringLiteral("数据库无法重新打开：") + err);
+        throw DatabaseLost(failure + QStringLiteral("\r\r") + QStringLiteral("原数据库也无法重新打开：") + err
+                           + QStringLiteral("\r\r") + QStringLiteral("程序将结束。"));
 }
 
 } // namespace
@@ -140,9 +143,11 @@ QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const
     if (!isRestorableBackup(chosen, key))
         throw DbError(kInvalidBackupMessage);
     if (!dm.connected())
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     if (dm.FDCon1.inTransaction())
         throw DbError(QStringLiteral("数据库正在处理未完成的事务，请稍后再恢复！"));
+    // A damaged file is refused before anything is copied or closed.
+    verifyWholeBackup(chosen, key);
 
     prepareProgramBackupFolder(defaultBackupFolder());
     if (!QFileInfo(defaultBackupFolder()).isDir())
@@ -172,21 +177,52 @@ QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const
             afterClose();
         copyFileSynced(chosen, temp);
         // The copy is what goes live: check it, not only the file it came from.
-        if (!holdsSystemTables(temp, key))
-            throw DbError(kInvalidBackupMessage);
+        verifyWholeBackup(temp, key);
         replaceFileWith(temp, live);
     } catch (const DbError& e) {
-        QFile::remove(temp);
+        removeTemporaryCopy(temp);
         reopen(dm, e.text());
         throw;
     } catch (const std::exception& e) {
-        QFile::remove(temp);
+        removeTemporaryCopy(temp);
         reopen(dm, QString::fromUtf8(e.what()));
         throw;
     }
     QString err;
     dm.open(&err); // the program ends next; its windows still find a connection
     return safety;
+}
+
+QStringList removeLeftoverFiles(const QString& storedBackpath)
+{
+    // temporaryPathBeside() names of the live database, the daily backups and
+    // the safety copies, with the journal the engine may leave beside them.
+    static const QRegularExpression temporary(QStringLiteral(
+        R"(^\.(zorvik\.mdb|Bak\d{8}\.mdb|Zv\d{4}_bak(_\d+)?\.mdb)\.[0-9a-f]{8}\.tmp(-journal)?$)"));
+    static const QRegularExpression claimedSafetyCopy(QStringLiteral(R"(^Zv\d{4}_bak(_\d+)?\.mdb$)"));
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-10 * 60);
+
+    QStringList folders = {programFolder(), defaultBackupFolder()};
+    if (!storedBackpath.trimmed().isEmpty() && storedBackpath != kNoBackupFolderMarker)
+        folders << storedBackpath.trimmed();
+    QSet<QString> seen;
+    QStringList removed;
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        if (!dir.exists() || seen.contains(dir.canonicalPath()))
+            continue;
+        seen.insert(dir.canonicalPath());
+        const bool ownBackupFolder = QDir::cleanPath(folder) == QDir::cleanPath(defaultBackupFolder());
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.isSymLink() || f.lastModified() > settled)
+                continue;
+            const bool leftover = temporary.match(f.fileName()).hasMatch()
+                || (ownBackupFolder && f.size() == 0 && claimedSafetyCopy.match(f.fileName()).hasMatch());
+            if (leftover && QFile::remove(f.absoluteFilePath()))
+                removed << f.absoluteFilePath();
+        }
+    }
+    return removed;
 }
 
 } // namespace zorvik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/db/Database.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,13 @@
 namespace zorvik {
 
 class TDM;
+
+// A restore failed and the old database could not be opened again either:
+// the program cannot go on and ends after saying so.
+class DatabaseLost : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // A stored backpath holding this marker means that no folder has been chosen.
 inline const QString kNoBackupFolderMarker = QStringLiteral("731");
@@ -35,8 +44,9 @@ QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date);
 
 // Every table a database of this system holds.
 const QStringList& systemTables();
-// True for a file other than the live database that opens with key and holds
-// every table of this system.
+// True for a file other than the live database that opens with key, holds
+// every table of this system and is no newer than this program. A quick check:
+// the restore reads every page before it goes on.
 bool isRestorableBackup(const QString& path, const QString& key);
 // Both paths name the same file on disk (links and relative forms included).
 bool isSameFile(const QString& a, const QString& b);
@@ -45,14 +55,21 @@ bool isSameFile(const QString& a, const QString& b);
 // number after the stem when that name is taken, so that no file is replaced.
 QString freeSafetyCopyPath(const QDate& date);
 
-// Replaces zorvik.mdb by the chosen backup. Checks the file first (nothing is
-// touched when it is refused), takes a verified safety copy of the live
-// database, closes the connection, calls afterClose, copies the chosen file
-// beside zorvik.mdb, checks the copy and renames it over zorvik.mdb. On any
-// failure the connection is opened on the old database again and DbError is
-// thrown. Returns the safety copy's path; the connection is then open on the
-// restored data.
+// Replaces zorvik.mdb by the chosen backup. Checks the whole file first
+// (nothing is touched when it is refused), takes a verified safety copy of the
+// live database, closes the connection, calls afterClose, copies the chosen
+// file beside zorvik.mdb, checks the whole copy and renames it over
+// zorvik.mdb. On any failure the connection is opened on the old database
+// again and DbError is thrown; DatabaseLost when that fails too. Returns the
+// safety copy's path; the connection is then open on the restored data.
 QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date,
                         const std::function<void()>& afterClose = {});
+
+// Removes what a killed backup or restore left: the program's own temporary
+// copies (and their journals) in the program folder, its backup folder and
+// the stored backup folder, and empty safety-copy names it had claimed.
+// Files changed in the last minutes may belong to a copy of the program that
+// is still at work and are kept. Returns the paths removed.
+QStringList removeLeftoverFiles(const QString& storedBackpath);
 
 } // namespace zorvik

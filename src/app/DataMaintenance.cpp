@@ -11,7 +11,7 @@ namespace zorvik {
 void compactDatabase(TDM& dm)
 {
     if (!dm.connected())
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     dm.closeAllQueries();
     dm.FDCon1.vacuum();
 }

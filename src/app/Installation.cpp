@@ -4,6 +4,7 @@
 #include "shared/PasswordCipher.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
+#include "shared/db/SchemaUpgrade.h"
 #include "shared/db/Transaction.h"
 
 #include <QDir>
@@ -17,6 +18,15 @@ bool ensureSettingsFile(const QString& programFolder, InstallSettings* out, QStr
     const QString path = QDir(programFolder).filePath(InstallSettings::fileName());
     if (QFileInfo::exists(path))
         return InstallSettings::load(path, out, error);
+    // Fresh secrets could never open the database that is already there.
+    const QString db = QDir(programFolder).filePath(QStringLiteral("zorvik.mdb"));
+    if (QFileInfo::exists(db)) {
+        if (error)
+            *error = QStringLiteral("%1 exists without its settings file %2: put the library's own settings file "
+                                    "back; new secrets cannot open that database")
+                         .arg(db, path);
+        return false;
+    }
     return InstallSettings::createNew(path, out, error);
 }
 
@@ -39,6 +49,8 @@ bool buildDatabase(const QString& path, const InstallSettings& settings, const Q
             Transaction t(db);
             db.execScript(schemaSql);
             db.execScript(rowsSql);
+            // The schema script holds every upgrade step's object already.
+            db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(programSchemaVersion()));
             // The pass phrase is random per installation, so the super user's
             // password can only be enciphered here, not shipped in the rows.
             requireChanged(execSql(db, QStringLiteral("update pass set pwd=:pwd where czy=:czy"),

@@ -13,9 +13,10 @@ namespace zorvik {
 QString guardNameFromFileName(const QString& fileName);
 
 // One running instance per guard name and user. The first instance listens on
-// a local socket named after the guard; a later start connects, asks it to
-// come to the front and ends. A socket left behind by a crashed instance
-// answers nobody and is replaced.
+// a local socket named after the guard, in a folder only this user can enter;
+// a later start connects, greets it, and when it answers as this program does
+// asks it to come to the front and ends. A socket left behind by a crashed
+// instance, or a listener that does not answer so, is replaced.
 class InstanceGuard : public QObject {
     Q_OBJECT
 public:
@@ -26,16 +27,22 @@ public:
     // one runs; it has been asked to come to the front.
     bool acquire();
 
+    // Empty when there is no private folder: the program then runs unguarded.
     QString socketPath() const;
-    // The folder of the sockets: the user's runtime folder.
+    // The folder of the sockets: the user's runtime folder, or without one a
+    // folder of this user in the temporary folder; it must belong to this
+    // user and be closed to others (mode 700), else it is empty.
     static QString socketFolder();
+
+    // How long a second start waits for the running copy's answer.
+    static constexpr int kAnswerWaitMs = 3000;
 
 signals:
     // A later start asked this instance to show itself.
     void activationRequested();
 
 private:
-    bool askRunningInstance();
+    bool askRunningInstance(const QString& path);
 
     QString name_;
     QLocalServer* server_ = nullptr;

@@ -104,6 +104,7 @@ void Tfrmdatarestore::BackBtnClick()
 
     QString safety;
     QString failure;
+    bool lost = false;
     {
         Hourglass wait;
         try {
@@ -113,6 +114,9 @@ void Tfrmdatarestore::BackBtnClick()
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 QThread::msleep(1000);
             });
+        } catch (const DatabaseLost& e) {
+            failure = e.text();
+            lost = true;
         } catch (const DbError& e) {
             failure = e.text();
         }
@@ -120,16 +124,23 @@ void Tfrmdatarestore::BackBtnClick()
     if (!failure.isEmpty()) {
         ProgressBar1->hide();
         error(this, failure, QStringLiteral("出错了"));
+        if (lost)
+            finish(1);
         return;
     }
     info(this, QStringLiteral("数据恢复成功！请重新登陆软件。。。为保证您的数据安全，软件在恢\r\r"
                               "复数据前已备份了一次数据，存放在：\r\r")
                    + safety);
+    finish(0);
+}
+
+void Tfrmdatarestore::finish(int exitCode)
+{
     accept();
     if (quitHook())
         quitHook()();
     else
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(exitCode);
 }
 
 } // namespace zorvik

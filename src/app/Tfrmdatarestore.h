@@ -34,6 +34,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void finish(int exitCode);
 };
 
 } // namespace zorvik

@@ -55,7 +55,10 @@ ItemSaveResult modifyCatalogueItem(Database& db, const ItemTables& t, qint64 id,
         if (countOthers(db, t, number, numberChanged ? nullptr : &title, id) > 0)
             return ItemSaveResult::Duplicate;
     }
-    renameCopies(db, {{t.loans, t.number}, {t.losses, t.number}, {t.withdrawals, t.number}}, oldNumber, number);
+    // The loans, losses and withdrawals of a number another copy still
+    // carries belong to that copy too: they keep the number.
+    if (number != oldNumber && countOthers(db, t, oldNumber, nullptr, id) == 0)
+        renameCopies(db, {{t.loans, t.number}, {t.losses, t.number}, {t.withdrawals, t.number}}, oldNumber, number);
     if (updateRowById(db, t.items, id, fields) == 0)
         return ItemSaveResult::Missing;
     tr.commit();

@@ -23,7 +23,8 @@ ItemSaveResult addCatalogueItem(Database& db, const ItemTables& t, const QVarian
 // Rewrites item `id` in one transaction. When number or title changed, the
 // new number must not belong to another item (with an unchanged number, only
 // another item with the same number and title refuses). The new number is
-// written into the loans, losses and withdrawals first, also when it is unchanged.
+// written into the loans, losses and withdrawals first, unless another copy
+// still carries the old number.
 // Database errors throw DbError; nothing is then changed.
 ItemSaveResult modifyCatalogueItem(Database& db, const ItemTables& t, qint64 id, const QVariantMap& fields);
 

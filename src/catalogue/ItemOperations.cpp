@@ -56,7 +56,7 @@ int openLoans(Database& db, const ItemTables& t, const QString& number)
 ItemCheck checkWithdrawable(Database& db, const ItemTables& t, const QVector<ListedItem>& items)
 {
     for (int i = 0; i < items.size(); ++i) {
-        if (countByNumber(db, t, items[i].number) == 0)
+        if (!existsById(db, t, items[i].id))
             return refused(ItemRefusal::Missing, i);
         if (items[i].status != kInLibrary)
             return refused(ItemRefusal::NotInLibrary, i, items[i].status);
@@ -71,18 +71,17 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
     TableWriter writer(db);
     for (int i = 0; i < items.size(); ++i) {
         const ListedItem& it = items[i];
-        // The list may be older than the database: only a book still in the
-        // library is withdrawn, else the whole batch stays as it was.
+        // The list may be older than the database: only the listed copy, and
+        // only while it is in the library, is withdrawn, else the whole batch
+        // stays as it was. Another copy sharing the number is left alone.
         const int changed = execSql(
-            db, QStringLiteral("UPDATE %1 SET zt = :w WHERE %2 = :n AND zt = :in").arg(t.items, t.number),
-            {{QStringLiteral("w"), kWithdrawn}, {QStringLiteral("n"), it.number}, {QStringLiteral("in"), kInLibrary}});
+            db, QStringLiteral("UPDATE %1 SET zt = :w WHERE id = :id AND zt = :in").arg(t.items),
+            {{QStringLiteral("w"), kWithdrawn}, {QStringLiteral("id"), it.id}, {QStringLiteral("in"), kInLibrary}});
         if (changed == 0) {
-            const QString now = scalar(db, QStringLiteral("SELECT zt FROM %1 WHERE %2 = :n ORDER BY id LIMIT 1")
-                                               .arg(t.items, t.number),
-                                       {{QStringLiteral("n"), it.number}})
-                                    .toString();
-            return countByNumber(db, t, it.number) == 0 ? refused(ItemRefusal::Missing, i)
-                                                        : refused(ItemRefusal::NotInLibrary, i, now);
+            const QVariant now = scalar(db, QStringLiteral("SELECT zt FROM %1 WHERE id = :id").arg(t.items),
+                                        {{QStringLiteral("id"), it.id}});
+            return now.isValid() ? refused(ItemRefusal::NotInLibrary, i, now.toString())
+                                 : refused(ItemRefusal::Missing, i);
         }
         writer.append(t.withdrawals, {{t.number, it.number},
                                       {QStringLiteral("zxrq"), date},
@@ -97,8 +96,6 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
 ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item)
 {
     Transaction tr(db);
-    execSql(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(t.withdrawals, t.number),
-            {{QStringLiteral("n"), item.number}});
     // Only a withdrawn item goes back; one changed elsewhere keeps its status.
     const int changed = execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND zt = :w").arg(t.items),
                                 {{QStringLiteral("in"), kInLibrary},
@@ -106,6 +103,16 @@ ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& 
                                  {QStringLiteral("w"), kWithdrawn}});
     if (changed == 0)
         return refused(existsById(db, t, item.id) ? ItemRefusal::NotWithdrawn : ItemRefusal::Missing, 0);
+    // While another copy of the number stays withdrawn, the rows cannot be
+    // told apart: only one goes, the newest, and the others stay with it.
+    const int othersWithdrawn
+        = scalar(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :n AND id <> :id AND zt = :w").arg(t.items, t.number),
+                 {{QStringLiteral("n"), item.number}, {QStringLiteral("id"), item.id}, {QStringLiteral("w"), kWithdrawn}})
+              .toInt();
+    const QString which = othersWithdrawn > 0
+        ? QStringLiteral("DELETE FROM %1 WHERE id = (SELECT max(id) FROM %1 WHERE %2 = :n)")
+        : QStringLiteral("DELETE FROM %1 WHERE %2 = :n");
+    execSql(db, which.arg(t.withdrawals, t.number), {{QStringLiteral("n"), item.number}});
     tr.commit();
     return {};
 }

@@ -39,15 +39,17 @@ struct ItemCheck {
     bool ok() const { return refusal == ItemRefusal::None; }
 };
 
-// Before asking: every item must exist (by number) and be listed "在馆".
+// Before asking: every item must exist (by id) and be listed "在馆".
 ItemCheck checkWithdrawable(Database& db, const ItemTables& t, const QVector<ListedItem>& items);
-// Withdraws every item or none: zt "注销" (only from "在馆", as it is now in
-// the database) and one withdrawal row each with the same reason, remark,
-// date and operator.
+// Withdraws every item or none: zt "注销" on the listed row by id (only from
+// "在馆", as it is now in the database; another copy sharing the number is
+// left alone) and one withdrawal row each with the same reason, remark, date
+// and operator.
 ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedItem>& items, const QString& reason,
                         const QString& remark, const QString& date, const QString& operatorName);
-// Cancels the withdrawal of one item: its withdrawal rows go and the item row
-// (by id) goes back to "在馆" from "注销".
+// Cancels the withdrawal of one item: the item row (by id) goes back to
+// "在馆" from "注销" and the number's withdrawal rows go; while another copy
+// of the number stays withdrawn, only one row (the newest) goes.
 ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item);
 
 // Deletes the items (rows by id) after checking all of them: each must still

@@ -58,7 +58,9 @@ std::optional<QString> proposeNumber(const std::optional<QString>& newest, const
     }
     const QString& t = *newest;
     QString part;
-    if (numericValue(t))
+    if (rule.cutPrefixLength)
+        part = t.mid(p.size());
+    else if (numericValue(t))
         part = (!p.isEmpty() && t.startsWith(p)) ? t.mid(p.size()) : t;
     else
         part = t.mid(p.size());
@@ -82,6 +84,7 @@ NumberingRule numberingRule(Database& db, NumberedRecord record)
         rule.length = static_cast<int>(q.integer(QStringLiteral("len")));
         rule.prefix = q.text(QStringLiteral("first"));
     }
+    rule.cutPrefixLength = record == NumberedRecord::Periodical;
     return rule;
 }
 

@@ -14,6 +14,10 @@ enum class NumberedRecord { Book, Periodical, Reader };
 struct NumberingRule {
     int length = 0;  // digits of the numeric part, 0 to 10
     QString prefix;  // may be empty
+    // Periodicals take the number without as many leading characters as the
+    // prefix has, whatever they are; books strip the prefix only when the
+    // number starts with it.
+    bool cutPrefixLength = false;
 };
 
 // The next number after `newest` (the number of the most recently added

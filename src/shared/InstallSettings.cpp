@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSettings>
+#include <sys/stat.h>
 
 namespace zorvik {
 
@@ -28,7 +29,25 @@ QString randomText(int length, const QString& alphabet)
 const InstallSettings& InstallSettings::current() { return currentSettings(); }
 void InstallSettings::setCurrent(const InstallSettings& s) { currentSettings() = s; }
 
-bool InstallSettings::load(const QString& path, InstallSettings* out, QString* error)
+namespace {
+// The file holds the database password: nobody but its owner may read it.
+void makeOwnerOnly(const QString& path, QString* warning)
+{
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(path);
+    if (::stat(p.constData(), &st) != 0 || (st.st_mode & 077) == 0)
+        return;
+    const bool done = ::chmod(p.constData(), st.st_mode & 0700) == 0;
+    const QString text = done
+        ? QStringLiteral("安装设置文件“%1”曾可被其他用户读取，已改为只有本用户可以读写。").arg(path)
+        : QStringLiteral("安装设置文件“%1”可被其他用户读取，且无法改为只有本用户可以读写！").arg(path);
+    qWarning("%s", qPrintable(text));
+    if (warning)
+        *warning = text;
+}
+} // namespace
+
+bool InstallSettings::load(const QString& path, InstallSettings* out, QString* error, QString* warning)
 {
     QFileInfo fi(path);
     if (!fi.isFile() || !fi.isReadable()) {
@@ -36,6 +55,7 @@ bool InstallSettings::load(const QString& path, InstallSettings* out, QString* e
             *error = QStringLiteral("没有找到安装设置文件“%1”，请重新安装软件！").arg(path);
         return false;
     }
+    makeOwnerOnly(path, warning);
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) {
         if (error)
@@ -84,15 +104,14 @@ bool InstallSettings::createNew(const QString& path, InstallSettings* out, QStri
     for (int i = 0; i < 8; ++i)
         text += QStringLiteral("COM%1=%2\n").arg(i + 1).arg(s.icPorts[i]);
 
-    // Owner-only from the first byte: the file is created with those rights
-    // before the secrets are written.
+    // Owner-only from the first byte: the file is created with those rights,
+    // never widened and narrowed afterwards.
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(text.toUtf8());
     if (!f.flush()) {
         if (error)

@@ -17,8 +17,10 @@ struct InstallSettings {
     static QString fileName() { return QStringLiteral("zorvik.ini"); }
     static QString defaultInitialPassword() { return QStringLiteral("123"); }
 
-    // Reads the file; false with a reason when it is missing or incomplete.
-    static bool load(const QString& path, InstallSettings* out, QString* error);
+    // Reads the file; false with a reason when it is missing or incomplete. A
+    // file other users could read is made owner-only first, and *warning
+    // (when given) says so.
+    static bool load(const QString& path, InstallSettings* out, QString* error, QString* warning = nullptr);
     // Writes a new file with fresh random secrets; never replaces one.
     static bool createNew(const QString& path, InstallSettings* out, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
+#include "shared/db/SchemaUpgrade.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,9 @@ TDM::OpenResult TDM::open(QString* error)
     try {
         disconnect();
         FDCon1.open(path, InstallSettings::current().databasePassword);
+        upgradeSchema(FDCon1);
     } catch (const DbError& e) {
+        FDCon1.close();
         if (error)
             *error = e.text();
         return OpenResult::Failed;

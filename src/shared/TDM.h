@@ -14,8 +14,10 @@ public:
     ~TDM();
 
     enum class OpenResult { Ok, Missing, Failed };
-    // Opens zorvik.mdb in the program folder with the installation's password.
-    // Missing: no file (none is created). Failed: *error holds the engine's text.
+    // Opens zorvik.mdb in the program folder with the installation's password
+    // and brings its schema up to the program's (SchemaUpgrade.h).
+    // Missing: no file (none is created). Failed: *error says why; the
+    // connection is then closed.
     OpenResult open(QString* error);
     void disconnect();
     bool connected() const { return FDCon1.isOpen(); }

@@ -5,11 +5,15 @@
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
+#include "shared/db/SchemaUpgrade.h"
 #include "support/Fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zorvik;
 
@@ -162,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
         BackupFailure{"OpenTransaction",
                       [](Database& live, Database&, const QString&, const QString&) { live.begin(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills up half-way through the copy: no temporary file and no
+// journal stay behind, and the error says why.
+TEST_F(DataBackupTest, ABackupOnAFullDiskLeavesNothingBehind)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, nrty) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 2000) SELECT 'T' || i, hex(randomblob(100)) FROM n"));
+    const QString dir = makeFolder(QStringLiteral("bk"));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024; // files may not grow past this: as a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString failure;
+    try {
+        backupIntoFolder(dm(), dir, today());
+    } catch (const DbError& e) {
+        failure = e.text();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("磁盘已满：")) || failure.startsWith(QStringLiteral("读写数据库文件时出错：")))
+        << failure.toStdString();
+    EXPECT_EQ(filesIn(dir), QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(), 2000);
+}
 
 // Restoring --------------------------------------------------------------
 
@@ -327,5 +358,125 @@ INSTANTIATE_TEST_SUITE_P(
                                       writeFile(p, QByteArray(65536, 'x'));
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Garbage in the middle of a backup: the tables can still be listed, so only
+// reading every page finds it.
+TEST_F(DataBackupTest, ADamagedBackupIsRefusedAndTheLiveFileUntouched)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, nrty) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 2000) SELECT 'T' || i, hex(randomblob(100)) FROM n"));
+    const QString chosen = backupIntoFolder(dm(), makeFolder(QStringLiteral("bk")), today());
+    addBook(QStringLiteral("B2"));
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 200 * 1024);
+        f.seek(f.size() / 2);
+        f.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_TRUE(isRestorableBackup(chosen, key())); // the quick check cannot see it
+    EXPECT_THROW(Database::verifyFile(chosen, key()), DbError);
+
+    dm().disconnect();
+    QFile live(dbPath());
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    const QByteArray before = live.readAll();
+    live.close();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok);
+
+    bool closed = false;
+    try {
+        restoreDatabase(dm(), chosen, today(), [&] { closed = true; });
+        ADD_FAILURE() << "a damaged backup must be refused";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(kInvalidBackupMessage + QStringLiteral("\r\r"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("数据库文件已损坏或密码不符："))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(QFileInfo::exists(defaultBackupFolder())); // no safety copy taken
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(), 2001);
+    dm().disconnect();
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    EXPECT_EQ(live.readAll(), before);
+    EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
+}
+
+// The backup of a newer program would be refused at the next start.
+TEST_F(DataBackupTest, ABackupOfANewerProgramIsRefused)
+{
+    const QString chosen = backupIntoFolder(dm(), makeFolder(QStringLiteral("bk")), today());
+    {
+        Database db;
+        db.open(chosen, key());
+        db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(programSchemaVersion() + 1));
+    }
+    EXPECT_FALSE(isRestorableBackup(chosen, key()));
+    EXPECT_THROW(restoreDatabase(dm(), chosen, today()), DbError);
+    EXPECT_FALSE(QFileInfo::exists(defaultBackupFolder()));
+    EXPECT_TRUE(dm().connected());
+}
+
+// The old database cannot be opened again after a failed restore: said as
+// such, so that the program ends instead of running without a connection.
+TEST_F(DataBackupTest, ARestoreWhoseReopeningFailsSaysTheDatabaseIsLost)
+{
+    addBook(QStringLiteral("B1"));
+    const QString chosen = backupIntoFolder(dm(), makeFolder(QStringLiteral("bk")), today());
+    try {
+        restoreDatabase(dm(), chosen, today(), [&] {
+            QFile::remove(chosen);               // the restore fails ...
+            QFile::resize(dbPath(), 0);          // ... and the old file is gone too
+        });
+        ADD_FAILURE() << "the restore must fail";
+    } catch (const DatabaseLost& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("原数据库也无法重新打开"))) << e.text().toStdString();
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "not reported as lost: " << e.text().toStdString();
+    }
+    EXPECT_FALSE(dm().connected());
+}
+
+// What a killed backup or restore leaves, by the program's own names only.
+TEST_F(DataBackupTest, LeftoversOfAKilledCopyAreRemovedAtStart)
+{
+    const QString stored = makeFolder(QStringLiteral("bk"));
+    QDir().mkpath(defaultBackupFolder());
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    auto plant = [&](const QString& path, const QByteArray& bytes, const QDateTime& when) {
+        writeFile(path, bytes);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QStringList leftovers = {
+        plant(folder() + QStringLiteral(".zorvik.mdb.0a1b2c3d.tmp"), "x", old),
+        plant(folder() + QStringLiteral(".zorvik.mdb.0a1b2c3d.tmp-journal"), "x", old),
+        plant(stored + QStringLiteral(".Bak20261217.mdb.deadbeef.tmp"), "x", old),
+        plant(defaultBackupFolder() + QStringLiteral(".Bak20261216.mdb.00000001.tmp-journal"), "x", old),
+        plant(defaultBackupFolder() + QStringLiteral(".Zv1217_bak.mdb.12345678.tmp"), "x", old),
+        plant(defaultBackupFolder() + QStringLiteral("Zv1217_bak_2.mdb"), QByteArray(), old), // a claimed name
+    };
+    const QStringList kept = {
+        plant(folder() + QStringLiteral(".zorvik.mdb.99999999.tmp"), "x", QDateTime::currentDateTime()), // at work
+        plant(folder() + QStringLiteral(".other.mdb.0a1b2c3d.tmp"), "x", old),
+        plant(folder() + QStringLiteral("zorvik.mdb.0a1b2c3d.tmp"), "x", old),
+        plant(stored + QStringLiteral("Zv1217_bak.mdb"), QByteArray(), old), // not the program's folder
+        plant(defaultBackupFolder() + QStringLiteral("Zv1216_bak.mdb"), "data", old),
+        plant(defaultBackupFolder() + QStringLiteral("Bak20261216.mdb"), QByteArray(), old),
+    };
+    QStringList removed = removeLeftoverFiles(stored);
+    removed.sort();
+    QStringList expected = leftovers;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString& f : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dbPath()));
+}
 
 } // namespace

@@ -9,10 +9,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zorvik;
@@ -67,17 +69,46 @@ protected:
     QByteArray saved_;
 };
 
+// A running copy answers from its own event loop, as the program's does.
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString& name)
+    {
+        thread_.start();
+        guard_ = new InstanceGuard(name);
+        guard_->moveToThread(&thread_);
+        QObject::connect(guard_, &InstanceGuard::activationRequested, guard_, [this] { ++asked; },
+                         Qt::DirectConnection);
+    }
+    ~RunningCopy()
+    {
+        QMetaObject::invokeMethod(guard_, [this] { delete guard_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    bool acquire()
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(guard_, [&] { ok = guard_->acquire(); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    QString socketPath() const { return guard_->socketPath(); }
+    std::atomic<int> asked{0};
+
+private:
+    QThread thread_;
+    InstanceGuard* guard_ = nullptr;
+};
+
 TEST_F(GuardTest, ASecondStartAsksTheFirstAndGivesWay)
 {
-    InstanceGuard first(QStringLiteral("Zorvik"));
+    RunningCopy first(QStringLiteral("Zorvik"));
     ASSERT_TRUE(first.acquire());
     EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), QFileInfo(dir_.path()).absoluteFilePath());
-    int asked = 0;
-    QObject::connect(&first, &InstanceGuard::activationRequested, [&] { ++asked; });
 
     InstanceGuard second(QStringLiteral("Zorvik"));
     EXPECT_FALSE(second.acquire());
-    EXPECT_TRUE(waitFor([&] { return asked == 1; }));
+    EXPECT_TRUE(waitFor([&] { return first.asked == 1; }));
 
     // A renamed program file has a guard of its own.
     InstanceGuard renamed(QStringLiteral("Zorvik2"));
@@ -94,23 +125,98 @@ TEST_F(GuardTest, TheGuardIsFreeAgainAfterTheFirstEnds)
     EXPECT_TRUE(next.acquire());
 }
 
-TEST_F(GuardTest, ASocketLeftByACrashDoesNotBlock)
-{
-    InstanceGuard guard(QStringLiteral("Zorvik"));
-    // A bound socket file nobody listens on, as a killed process leaves it.
-    const QByteArray path = QFile::encodeName(guard.socketPath());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ::close(fd);
-    ASSERT_TRUE(QFileInfo::exists(guard.socketPath()));
+// A bound socket file at the guard's path; listening or not, answering or not.
+class PlantedSocket {
+public:
+    enum Kind { Dead, Silent, Foreign };
+    PlantedSocket(const QString& path, Kind kind)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, p.constData(), sizeof(addr.sun_path) - 1);
+        ok = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+        if (kind == Dead) { // as a killed process leaves it
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        ok = ok && ::listen(fd_, 4) == 0;
+        if (kind == Foreign)
+            answering_ = std::thread([fd = fd_] {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                char buf[64];
+                [[maybe_unused]] auto n = ::read(c, buf, sizeof buf);
+                const char reply[] = "HTTP/1.0 400 Bad Request\n";
+                n = ::write(c, reply, sizeof reply - 1);
+                ::close(c);
+            });
+    }
+    ~PlantedSocket()
+    {
+        if (answering_.joinable())
+            answering_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok = false;
 
+private:
+    int fd_ = -1;
+    std::thread answering_;
+};
+
+// A socket at the guard's path that is not a running copy of this program
+// (left by a crash, or another program's listener) neither blocks the start
+// nor makes it give way.
+TEST_F(GuardTest, ASocketThatDoesNotAnswerAsTheProgramIsReplaced)
+{
+    for (auto kind : {PlantedSocket::Dead, PlantedSocket::Silent, PlantedSocket::Foreign}) {
+        RunningCopy guard(QStringLiteral("Zorvik"));
+        PlantedSocket planted(guard.socketPath(), kind);
+        ASSERT_TRUE(planted.ok) << kind;
+        ASSERT_TRUE(QFileInfo::exists(guard.socketPath()));
+
+        EXPECT_TRUE(guard.acquire()) << kind;
+        InstanceGuard second(QStringLiteral("Zorvik"));
+        EXPECT_FALSE(second.acquire()) << kind; // the new owner answers
+    }
+}
+
+// Without a session runtime folder the sockets go to a private folder of this
+// user; one that others can enter is refused and the program runs unguarded.
+TEST_F(GuardTest, TheFolderWithoutARuntimeFolderMustBePrivate)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString folder = QDir::tempPath() + QStringLiteral("/zorvik-runtime-%1").arg(::getuid());
+    ASSERT_TRUE(folder.startsWith(tmp.path()));
+    EXPECT_EQ(InstanceGuard::socketFolder(), folder);
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther
+                                                 | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+              QFileDevice::Permissions());
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther);
+    EXPECT_EQ(InstanceGuard::socketFolder(), QString());
+    InstanceGuard guard(QStringLiteral("ZorvikOpen"));
+    EXPECT_EQ(guard.socketPath(), QString());
     EXPECT_TRUE(guard.acquire());
-    InstanceGuard second(QStringLiteral("Zorvik"));
-    EXPECT_FALSE(second.acquire()); // the new owner answers
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A runtime folder others can enter is refused the same way.
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+    EXPECT_EQ(InstanceGuard::socketFolder(), QString());
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }
 
 // Two real program processes against a temporary program folder.

@@ -4,10 +4,15 @@
 #include "shared/TDM.h"
 #include "shared/PasswordCipher.h"
 #include "shared/Rights.h"
+#include "shared/InstallSettings.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <tuple>
@@ -346,3 +351,27 @@ TEST_F(ShippedDatabase, GridColumnsInTheirListedOrder)
         EXPECT_EQ(q.integer(QStringLiteral("f_width")), width) << grid << "." << field;
     }
 }
+
+namespace {
+
+// A library's database whose settings file went missing: new secrets could
+// never open it, so none are written.
+TEST(MakeDatabaseTool, RefusesBesideADatabaseWithoutItsSettingsFile)
+{
+    const QString tool = QStringLiteral(ZORVIK_BINARY_DIR "/mkdb");
+    ASSERT_TRUE(QFileInfo(tool).isExecutable()) << tool.toStdString();
+    QTemporaryDir dir;
+    zorvik_test::makeInstallation(dir.path());
+    const QString ini = dir.filePath(InstallSettings::fileName());
+    ASSERT_TRUE(QFile::remove(ini));
+    QProcess mkdb;
+    mkdb.start(tool, {QStringLiteral("--program-folder"), dir.path(), QStringLiteral("--schema"),
+                      zorvik_test::sourcePath(QStringLiteral("data/schema.sql")), QStringLiteral("--rows"),
+                      zorvik_test::sourcePath(QStringLiteral("data/rows.sql"))});
+    ASSERT_TRUE(mkdb.waitForFinished(30000));
+    EXPECT_NE(mkdb.exitCode(), 0);
+    EXPECT_TRUE(mkdb.readAllStandardError().contains("zorvik.ini"));
+    EXPECT_FALSE(QFileInfo::exists(ini));
+}
+
+} // namespace

@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
 
 TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
 {
-    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_base_qikanmanageClick")));
-    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_base_qikanmanageClick")));
+    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_Index_qikanfltjClick")));
+    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_Index_qikanfltjClick")));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
     EXPECT_TRUE(ui.dialogs.isEmpty());
@@ -249,6 +249,8 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_data_deletedataClick", "Tfrmdataclearall"},
         {"Menu_base_bookmanageClick", "Tfrmbookmanage"},
         {"Menu_stsz_booktypesetClick", "Tfrmsetbooklb"},
+        {"Menu_base_qikanmanageClick", "Tfrmqikanmanage"},
+        {"Menu_stsz_qikanzhouqi_setClick", "Tfrmqikanzhouqi_set"},
         {"Menu_stsz_placeClick", "Tfrmsetplace"},
         {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
         {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},

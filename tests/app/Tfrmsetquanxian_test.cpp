@@ -219,7 +219,7 @@ TEST_F(OperatorWindows, FailingSaveChangesNothing)
     w.DBGrid1->selectRow(1);
     w.setCheckedRights({QStringLiteral("sjgl_bookmanage"), QStringLiteral("xtgl_setxtcs")});
     w.BitBtn1Click();
-    EXPECT_EQ(last().text, QStringLiteral("locked"));
+    EXPECT_EQ(last().text, QStringLiteral("数据不符合数据库的约束：locked"));
     EXPECT_EQ(grantedRights(dm().FDCon1, QStringLiteral("张三")), QSet<QString>{QStringLiteral("set_place")});
     EXPECT_FALSE(dm().FDCon1.inTransaction());
 }

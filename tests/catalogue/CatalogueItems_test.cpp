@@ -98,6 +98,22 @@ TEST_F(CatalogueItemsTest, FailingRowUpdateRollsTheCascadeBack)
     EXPECT_EQ(references(QStringLiteral("TS9")), 0);
 }
 
+// An old duplicate number: renumbering one copy leaves the number's history
+// with the copy that still carries it; renumbering the last one moves it.
+TEST_F(CatalogueItemsTest, RenumberingACopySharingItsNumberLeavesTheHistory)
+{
+    const qint64 a = addBook(QStringLiteral("TS1"), QStringLiteral("A"));
+    const qint64 b = addBook(QStringLiteral("TS1"), QStringLiteral("B"));
+    referTo(QStringLiteral("TS1"));
+    EXPECT_EQ(modifyCatalogueItem(dm().FDCon1, bookTables(), a, fields(QStringLiteral("TS8"), QStringLiteral("A"))),
+              ItemSaveResult::Saved);
+    EXPECT_EQ(references(QStringLiteral("TS1")), 3);
+    EXPECT_EQ(references(QStringLiteral("TS8")), 0);
+    EXPECT_EQ(modifyCatalogueItem(dm().FDCon1, bookTables(), b, fields(QStringLiteral("TS9"), QStringLiteral("B"))),
+              ItemSaveResult::Saved);
+    EXPECT_EQ(references(QStringLiteral("TS9")), 3);
+}
+
 TEST_F(CatalogueItemsTest, PeriodicalsShareTheRules)
 {
     exec(QStringLiteral("INSERT INTO qikan (qkbh, qkmc) VALUES ('QK1', 'A')"));

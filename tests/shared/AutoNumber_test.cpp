@@ -14,6 +14,7 @@ struct ProposalCase {
     int length;
     QString prefix;
     std::optional<QString> expected;
+    bool periodical = false; // the periodicals' rule: the prefix's length is cut
 };
 
 const ProposalCase kProposals[] = {
@@ -36,6 +37,13 @@ const ProposalCase kProposals[] = {
     {"AboveInt32NoProposal", QStringLiteral("2147483648"), 6, QString(), std::nullopt},
     {"SignIsNoNumber", QStringLiteral("TS-5"), 6, QStringLiteral("TS"), std::nullopt},
     {"LengthOutsideSettings", QStringLiteral("TS5"), 11, QStringLiteral("TS"), std::nullopt},
+    {"BookKeepsANumberWithoutThePrefix", QStringLiteral("1789"), 5, QStringLiteral("A"), QStringLiteral("A01790")},
+    {"PeriodicalCutsThePrefixLength", QStringLiteral("1789"), 5, QStringLiteral("A"), QStringLiteral("A00790"), true},
+    {"PeriodicalPrefixFollowed", QStringLiteral("QK000457"), 6, QStringLiteral("QK"), QStringLiteral("QK000458"), true},
+    {"PeriodicalLongerNeverCut", QStringLiteral("QK999999"), 6, QStringLiteral("QK"), QStringLiteral("QK1000000"), true},
+    {"PeriodicalDigitPrefix", QStringLiteral("20240017"), 4, QStringLiteral("2024"), QStringLiteral("20240018"), true},
+    {"PeriodicalNoPrefixNoNumber", QStringLiteral("ABC"), 6, QString(), std::nullopt, true},
+    {"PeriodicalEmptyTable", std::nullopt, 6, QStringLiteral("QK"), QStringLiteral("QK000001"), true},
 };
 
 void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
@@ -45,7 +53,7 @@ class ProposeNumberTest : public ::testing::TestWithParam<ProposalCase> {};
 TEST_P(ProposeNumberTest, Proposal)
 {
     const ProposalCase& c = GetParam();
-    const auto got = proposeNumber(c.newest, {c.length, c.prefix});
+    const auto got = proposeNumber(c.newest, {c.length, c.prefix, c.periodical});
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? got->toStdString() : "no proposal");
     if (got)
         EXPECT_EQ(*got, *c.expected);

@@ -3,6 +3,7 @@
 #include "shared/InstallSettings.h"
 #include "support/Fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,6 +31,24 @@ TEST(DataModule, WrongPasswordFails)
     QString err;
     EXPECT_EQ(dm.open(&err), TDM::OpenResult::Failed);
     EXPECT_FALSE(err.isEmpty());
+    setProgramFolder(QString());
+}
+
+// An empty zorvik.mdb ends the program at start with the reason; the engine
+// would otherwise take it for a new, empty database.
+TEST(DataModule, EmptyDatabaseFileFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    InstallSettings s = zorvik_test::makeInstallation(dir.path());
+    InstallSettings::setCurrent(s);
+    setProgramFolder(dir.path());
+    QFile::resize(dir.filePath(QStringLiteral("zorvik.mdb")), 0);
+    TDM dm;
+    QString err;
+    EXPECT_EQ(dm.open(&err), TDM::OpenResult::Failed);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("数据库文件已损坏："))) << err.toStdString();
+    EXPECT_FALSE(dm.connected());
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("zorvik.mdb"))).size(), 0);
     setProgramFolder(QString());
 }
 

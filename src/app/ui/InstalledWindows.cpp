@@ -18,6 +18,8 @@
 #include "catalogue/books/Tfrmsetplace.h"
 #include "catalogue/books/Tfrmsetpublish.h"
 #include "catalogue/books/Tfrmsetyuzhong.h"
+#include "catalogue/periodicals/Tfrmqikanmanage.h"
+#include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -58,6 +60,10 @@ void registerInstalledWindows()
     // Book catalogue.
     dialog<Tfrmbookmanage>("Menu_base_bookmanageClick");
     dialog<Tfrmsetbooklb>("Menu_stsz_booktypesetClick");
+
+    // Periodical catalogue.
+    dialog<Tfrmqikanmanage>("Menu_base_qikanmanageClick");
+    dialog<Tfrmqikanzhouqi_set>("Menu_stsz_qikanzhouqi_setClick");
 
     // The code tables of books and periodicals.
     dialog<Tfrmsetplace>("Menu_stsz_placeClick");

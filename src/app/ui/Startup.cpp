@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DataBackup.h"
 #include "app/InstanceGuard.h"
 #include "shared/TDM.h"
 #include "app/TfrmMain.h"
@@ -16,6 +17,19 @@
 
 namespace zorvik {
 
+namespace {
+// A backup or restore killed half-way leaves its temporary files behind.
+void removeLeftoversOfKilledCopies(TDM& dm)
+{
+    QString backpath;
+    try {
+        backpath = scalar(dm.FDCon1, QStringLiteral("SELECT backpath FROM zvset")).toString();
+    } catch (const DbError&) {
+    }
+    removeLeftoverFiles(backpath);
+}
+} // namespace
+
 int runProgram(QApplication& app)
 {
     // The guard is named after the program file, before the title is set.
@@ -25,7 +39,8 @@ int runProgram(QApplication& app)
 
     InstallSettings settings;
     QString err;
-    if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err)) {
+    QString exposed;
+    if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err, &exposed)) {
         error(nullptr, err, QStringLiteral("错误"));
         return 1;
     }
@@ -35,6 +50,8 @@ int runProgram(QApplication& app)
     if (!loadQtTexts(app, &err))
         warn(nullptr, err);
     installButtonEnter(app);
+    if (!exposed.isEmpty())
+        warn(nullptr, exposed, QStringLiteral("警告"));
 
     // The title of the taskbar button; kept out of the window captions.
     QApplication::setApplicationDisplayName(QString());
@@ -57,6 +74,7 @@ int runProgram(QApplication& app)
     case TDM::OpenResult::Ok:
         break;
     }
+    removeLeftoversOfKilledCopies(dm);
 
     registerInstalledWindows();
     int rc = 0;

@@ -1,41 +1,11 @@
 #pragma once
 
-#include <QDialog>
-#include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
+#include "catalogue/ui/WithdrawalDialogs.h"
 
 namespace zorvik {
 
-struct ListedItem;
-
-// Shared by the single and the batch withdrawal: Enter moves on, Esc closes,
-// the scratch query is closed with the dialog.
-class WithdrawalDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit WithdrawalDialog(QWidget* parent, std::function<void()> refreshList);
-
-    QLineEdit* Edtzxyy = nullptr;
-    QLineEdit* Edtbz = nullptr;
-    QPushButton* Btnok = nullptr;
-    QPushButton* Btnclose = nullptr;
-
-protected:
-    // Withdraws the items after the checks and the question; true when done.
-    bool withdraw(const QVector<ListedItem>& items, bool batch);
-    QWidget* reasonRow(QWidget* parent, bool blueLabel);
-    void keyPressEvent(QKeyEvent* e) override;
-    void done(int r) override;
-
-    std::function<void()> refreshList_;
-};
-
-// Withdrawal of the current book.
-class Tfrmbookzhuxiao : public WithdrawalDialog {
+// "图书注销": withdrawal of the current book.
+class Tfrmbookzhuxiao : public SingleWithdrawalDialog {
     Q_OBJECT
 public:
     explicit Tfrmbookzhuxiao(QWidget* parent = nullptr, std::function<void()> refreshList = {});
@@ -46,23 +16,13 @@ public:
     QLabel* Lblcbs;
     QLabel* Lblisbn;
     QLabel* Lbltszt;
-
-public slots:
-    void BtnokClick();
 };
 
-// Withdrawal of the selected books, all or none.
-class Tfrmbookzhuxiao_bookinfo : public WithdrawalDialog {
+// "准备要注销的图书 ": withdrawal of the selected books, all or none.
+class Tfrmbookzhuxiao_bookinfo : public BatchWithdrawalDialog {
     Q_OBJECT
 public:
     explicit Tfrmbookzhuxiao_bookinfo(QWidget* parent = nullptr, std::function<void()> refreshList = {});
-
-    QTreeWidget* LV1;
-    void addBook(const QString& tsbh, const QString& tsmc, const QString& isbn, const QString& yzz, const QString& cbs,
-                 const QString& zt);
-
-public slots:
-    void BtnokClick();
 };
 
 } // namespace zorvik

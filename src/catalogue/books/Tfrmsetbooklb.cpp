@@ -211,6 +211,8 @@ Tfrmsetbooklb_add::Tfrmsetbooklb_add(CategoryTree* tree, QTreeWidgetItem* node, 
     Edtflh->setObjectName(QStringLiteral("Edtflh"));
     Edtflmc = new QLineEdit(this);
     Edtflmc->setObjectName(QStringLiteral("Edtflmc"));
+    noSilentCut(Edtflh);
+    noSilentCut(Edtflmc);
     Lblflname = new QLabel(this);
     Lblflname->setObjectName(QStringLiteral("Lblflname"));
     Lblflh = new QLabel(this);

@@ -15,11 +15,58 @@ constexpr const char* kCacheSize = "PRAGMA cache_size = -131072"; // KiB: 128 MB
 void applyKey(sqlite3* db, const QString& key)
 {
     const QByteArray k = key.toUtf8();
-    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const int rc = sqlite3_key(db, k.constData(), k.size());
+    if (rc != SQLITE_OK)
+        throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
+
+QString engineErrorMessage(int code, const QString& engineText)
+{
+    QString sentence;
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        sentence = QStringLiteral("数据库文件已损坏或密码不符");
+        break;
+    case SQLITE_FULL:
+        sentence = QStringLiteral("磁盘已满");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        sentence = QStringLiteral("数据库正被其他程序占用，请稍后再试");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        sentence = QStringLiteral("数据库文件不能写入");
+        break;
+    case SQLITE_CANTOPEN:
+        sentence = QStringLiteral("无法打开数据库文件");
+        break;
+    case SQLITE_IOERR:
+        sentence = QStringLiteral("读写数据库文件时出错");
+        break;
+    case SQLITE_NOMEM:
+        sentence = QStringLiteral("内存不足");
+        break;
+    case SQLITE_CONSTRAINT:
+        sentence = QStringLiteral("数据不符合数据库的约束");
+        break;
+    case SQLITE_INTERRUPT:
+        sentence = QStringLiteral("数据库操作已中断");
+        break;
+    default:
+        sentence = QStringLiteral("数据库操作失败");
+    }
+    return engineText.isEmpty() ? sentence + QStringLiteral("！") : sentence + QStringLiteral("：") + engineText;
+}
+
+DbError engineError(int code, const QString& engineText)
+{
+    return DbError(engineErrorMessage(code, engineText), code);
+}
 
 Database::~Database() { close(); }
 
@@ -32,14 +79,15 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
     if (rc != SQLITE_OK) {
         QString err = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("unable to open database file");
         sqlite3_close(db);
-        throw DbError(err);
+        throw engineError(rc, err);
     }
     try {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         applyKey(db, key);
         // A wrong key shows only at the first read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     } catch (...) {
@@ -55,14 +103,17 @@ void Database::open(const QString& path, const QString& key)
 {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
-        throw DbError(QStringLiteral("unable to open database file: %1").arg(path));
+        throw engineError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file: %1").arg(path));
+    // The engine takes an empty file for a new, empty database.
+    if (fi.size() == 0)
+        throw DbError(QStringLiteral("数据库文件已损坏：“%1”是空文件（0 字节）。").arg(path), SQLITE_NOTADB);
     openRaw(path, key, SQLITE_OPEN_READWRITE);
 }
 
 void Database::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("file exists already: %1").arg(path));
+        throw DbError(QStringLiteral("文件“%1”已经存在！").arg(path));
     openRaw(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
@@ -85,7 +136,18 @@ void Database::finishStatements()
 
 QString Database::lastError() const
 {
-    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("database not open");
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("数据库没有打开！");
+}
+
+DbError Database::lastEngineError(int code) const
+{
+    return engineError(db_ ? sqlite3_extended_errcode(db_) : code, lastError());
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
 }
 
 void Database::check(int rc, const char* what) const
@@ -94,21 +156,21 @@ void Database::check(int rc, const char* what) const
         QString err = lastError();
         if (err.isEmpty())
             err = QString::fromUtf8(what);
-        throw DbError(err);
+        throw engineError(rc, err);
     }
 }
 
 void Database::execScript(const QString& sql)
 {
     if (!db_)
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     char* msg = nullptr;
     const QByteArray s = sql.toUtf8();
     int rc = sqlite3_exec(db_, s.constData(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         QString err = msg ? QString::fromUtf8(msg) : lastError();
         sqlite3_free(msg);
-        throw DbError(err);
+        throw engineError(rc, err);
     }
 }
 
@@ -125,42 +187,119 @@ void Database::rollback()
 qint64 Database::lastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 int Database::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
+namespace {
+// The files the engine may leave beside a database.
+void removeWithCompanions(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+} // namespace
+
 void Database::backupTo(const QString& targetPath) const
 {
     if (!db_)
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     if (QFileInfo::exists(targetPath))
-        throw DbError(QStringLiteral("file exists already: %1").arg(targetPath));
+        throw DbError(QStringLiteral("文件“%1”已经存在！").arg(targetPath));
     sqlite3* dst = nullptr;
     const QByteArray p = QFile::encodeName(targetPath);
     int rc = sqlite3_open_v2(p.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](const QString& err) {
+    auto fail = [&](int code, const QString& err) {
         sqlite3_close(dst);
-        QFile::remove(targetPath);
-        throw DbError(err);
+        removeWithCompanions(targetPath);
+        throw engineError(code, err);
     };
     if (rc != SQLITE_OK)
-        fail(dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("unable to open %1").arg(targetPath));
+        fail(rc, dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("unable to open %1").arg(targetPath));
+    sqlite3_busy_timeout(dst, kBusyTimeoutMs);
     // The target must carry the key before the first page is written, or the
     // copy would be written in the clear.
     const QByteArray k = key_.toUtf8();
-    if (sqlite3_key(dst, k.constData(), k.size()) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+    rc = sqlite3_key(dst, k.constData(), k.size());
+    if (rc != SQLITE_OK)
+        fail(rc, QString::fromUtf8(sqlite3_errmsg(dst)));
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
     if (!b)
-        fail(QString::fromUtf8(sqlite3_errmsg(dst)));
+        fail(sqlite3_errcode(dst), QString::fromUtf8(sqlite3_errmsg(dst)));
     rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
-        fail(QString::fromUtf8(sqlite3_errstr(rc)));
+        fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     rc = sqlite3_close(dst);
     dst = nullptr;
     if (rc != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (!opensWithKey(targetPath, key_) || opensWithoutKey(targetPath)) {
-        QFile::remove(targetPath);
-        throw DbError(QStringLiteral("the backup copy could not be verified: %1").arg(targetPath));
+        fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    try {
+        verifyFile(targetPath, key_);
+    } catch (const DbError& e) {
+        removeWithCompanions(targetPath);
+        throw DbError(QStringLiteral("备份文件“%1”校验失败：%2").arg(targetPath, e.text()), e.code());
     }
+}
+
+void Database::checkIntegrity()
+{
+    // cipher_integrity_check checks every page's authentication code where
+    // the engine has it; an engine without it answers no row.
+    QStringList problems;
+    for (const char* pragma : {"PRAGMA cipher_integrity_check", "PRAGMA integrity_check"}) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, pragma, -1, &st, nullptr);
+        if (rc == SQLITE_OK && !st)
+            continue; // a pragma the engine does not know compiles to nothing
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const QString row = text ? QString::fromUtf8(text) : QString();
+            if (row.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0 && problems.size() < 3)
+                problems << row;
+        }
+        if (rc != SQLITE_DONE) {
+            const DbError e = lastEngineError(rc);
+            sqlite3_finalize(st);
+            throw e;
+        }
+        sqlite3_finalize(st);
+    }
+    if (!problems.isEmpty())
+        throw engineError(SQLITE_CORRUPT, problems.join(QStringLiteral("; ")));
+}
+
+int Database::verifyFile(const QString& path, const QString& key, const QStringList& tables, Check check)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile())
+        throw engineError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file: %1").arg(path));
+    if (fi.size() == 0)
+        throw DbError(QStringLiteral("数据库文件已损坏：“%1”是空文件（0 字节）。").arg(path), SQLITE_NOTADB);
+    int version = 0;
+    {
+        Database db;
+        db.openRaw(path, key, SQLITE_OPEN_READONLY);
+        if (check == Check::Whole)
+            db.checkIntegrity();
+        for (const QString& t : tables) {
+            const QByteArray name = t.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            bool found = sqlite3_prepare_v2(db.db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
+                                                    "COLLATE NOCASE", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (!found)
+                throw DbError(QStringLiteral("数据库文件“%1”缺少数据表“%2”。").arg(path, t));
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db.db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (opensWithoutKey(path))
+        throw DbError(QStringLiteral("数据库文件“%1”没有加密。").arg(path));
+    return version;
 }
 
 void Database::vacuum()

@@ -1,21 +1,34 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 struct sqlite3;
 
 namespace zorvik {
 
-// An error of the database layer; what() holds the engine's text in UTF-8.
+// An error of the database layer; text() is what the user is shown, what()
+// the same in UTF-8. code() is the engine's result code, 0 for the program's
+// own refusals.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit DbError(const QString& text, int code = 0)
+        : std::runtime_error(text.toStdString()), text_(text), code_(code) {}
     QString text() const { return text_; }
+    int code() const { return code_; }
 
 private:
     QString text_;
+    int code_ = 0;
 };
+
+// The one form in which an engine error reaches the user: a Chinese sentence
+// for the kind of error, then the engine's own text ("磁盘已满：database or
+// disk is full").
+QString engineErrorMessage(int code, const QString& engineText);
+// An engine error as thrown by the database layer.
+DbError engineError(int code, const QString& engineText);
 
 // One page-encrypted SQLite connection. Used from one thread only.
 class Database {
@@ -46,7 +59,7 @@ public:
     int changes() const;
 
     // Copies the whole database into a new file keyed with the same password
-    // and checks that the copy opens with the key and not without it.
+    // and verifies the copy (verifyFile); a failed copy leaves no file.
     void backupTo(const QString& targetPath) const;
     void vacuum();
 
@@ -56,11 +69,27 @@ public:
 
     sqlite3* handle() const { return db_; }
     QString lastError() const;
+    // The connection's last engine error, for throwing.
+    DbError lastEngineError(int code) const;
+
+    // How long a statement waits for a lock another connection or process
+    // holds before it fails with "database is locked".
+    static constexpr int kBusyTimeoutMs = 5000;
+    void setBusyTimeout(int ms);
 
     // True when the file opens with the key and holds a readable schema.
     static bool opensWithKey(const QString& path, const QString& key);
     // True when the file can be read without any key (it is not encrypted).
     static bool opensWithoutKey(const QString& path);
+    // Checks a file before it is trusted, without changing it: it opens with
+    // the key and not without it, holds the given tables and, with Whole,
+    // every page passes the engine's integrity checks. Returns the file's
+    // PRAGMA user_version. Throws DbError.
+    enum class Check { Structure, Whole };
+    static int verifyFile(const QString& path, const QString& key, const QStringList& tables = {},
+                          Check check = Check::Whole);
+    // Runs the engine's integrity checks over the open database. Throws DbError.
+    void checkIntegrity();
 
 private:
     void openRaw(const QString& path, const QString& key, int flags);

@@ -62,7 +62,7 @@ void Query::prepare()
 {
     close();
     if (!db_ || !db_->isOpen())
-        throw DbError(QStringLiteral("database not open"));
+        throw DbError(QStringLiteral("数据库没有打开！"));
     if (kept_) {
         stmt_ = kept_;
         kept_ = nullptr;
@@ -73,9 +73,9 @@ void Query::prepare()
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_->handle(), s.constData(), s.size(), &stmt_, &tail);
     if (rc != SQLITE_OK) {
-        QString err = db_->lastError();
+        const DbError err = db_->lastEngineError(rc);
         close();
-        throw DbError(err);
+        throw err;
     }
     if (!stmt_)
         throw DbError(QStringLiteral("empty statement"));
@@ -143,9 +143,9 @@ void Query::bindAll()
             }
         }
         if (rc != SQLITE_OK) {
-            QString err = db_->lastError();
+            const DbError err = db_->lastEngineError(rc);
             close();
-            throw DbError(err);
+            throw err;
         }
     }
 }
@@ -158,9 +158,9 @@ void Query::step()
     } else if (rc == SQLITE_DONE) {
         eof_ = true;
     } else {
-        QString err = db_->lastError();
+        const DbError err = db_->lastEngineError(rc);
         close();
-        throw DbError(err);
+        throw err;
     }
 }
 

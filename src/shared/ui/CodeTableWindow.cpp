@@ -343,6 +343,7 @@ CodeTableDialog::CodeTableDialog(CodeTableWindow* window, const CodeTableDialogL
     for (const CodeTableEditField& f : layout.fields) {
         auto* e = new QLineEdit(this);
         e->setObjectName(f.editName);
+        noSilentCut(e);
         e->setMinimumWidth(220);
         grid->addWidget(new QLabel(f.label, this), row, 0);
         grid->addWidget(e, row, 1);

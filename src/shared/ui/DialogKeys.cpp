@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <limits>
 
 namespace zorvik {
 
@@ -24,5 +25,7 @@ bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves)
     }
     return false;
 }
+
+void noSilentCut(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 } // namespace zorvik

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -61,6 +62,29 @@ TEST_F(StartupTest, NoSettingsFileEndsWithItsMessage)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("zorvik.ini")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))));
+}
+
+// A settings file others could read is narrowed with a warning; an empty
+// database file then ends the program with the reason, before any login.
+TEST_F(StartupTest, ExposedSettingsAreNarrowedAndAnEmptyDatabaseEndsTheProgram)
+{
+    InstallSettings s;
+    QString err;
+    ASSERT_TRUE(ensureSettingsFile(folder_.path(), &s, &err));
+    const QString ini = QDir(folder_.path()).filePath(InstallSettings::fileName());
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))).open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("已改为只有本用户可以读写"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("数据库文件已损坏："))) << ui.messages[1].text.toStdString();
+    EXPECT_EQ(ui.messages[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(ui.dialogs.isEmpty()); // no login
+    EXPECT_EQ(QFileInfo(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))).size(), 0);
+    EXPECT_EQ(DM, nullptr);
 }
 
 TEST(AboutBox, NameVersionAndEscCloses)

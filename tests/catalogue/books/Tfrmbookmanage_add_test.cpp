@@ -161,8 +161,8 @@ TEST_F(BookEditorTest, KeptValuesAreRefusedTheSecondTime)
     EXPECT_EQ(editor->Edtbookname->text(), QStringLiteral("Tom’s"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT tsmc FROM book")).toString(), QStringLiteral("Tom’s"));
     editor->BtnSaveClick();
-    EXPECT_EQ(lastText(), QStringLiteral("该图书编号和书名已存在，请重新输入！"));
-    EXPECT_EQ(messages.back().title, QStringLiteral("错误"));
+    EXPECT_EQ(lastText(), QStringLiteral("该图书编号已存在，请重新输入！"));
+    EXPECT_EQ(messages.back().title, QStringLiteral("编号重复"));
     EXPECT_EQ(messages.back().icon, QMessageBox::Warning);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM book")), 1);
 }
@@ -191,7 +191,7 @@ TEST_F(BookEditorTest, SaveChecksInOrder)
         {"EmptyTimesLent", QStringLiteral("T1"), QStringLiteral("A"), QStringLiteral("3"), QStringLiteral(" "),
          QStringLiteral("借出次数不能为空！"), QMessageBox::Information, "Edtjccs"},
         {"NumberAnotherBookHas", QStringLiteral(" 0001 "), QStringLiteral("A"), QStringLiteral("3"),
-         QStringLiteral("0"), QStringLiteral("该图书编号和书名已存在，请重新输入！"), QMessageBox::Warning,
+         QStringLiteral("0"), QStringLiteral("该图书编号已存在，请重新输入！"), QMessageBox::Warning,
          "Edtbookid"},
     };
     open(1);
@@ -256,7 +256,7 @@ TEST_F(BookEditorTest, FailedModifyRollsTheCascadeBack)
     open(0, 0);
     editor->Edtbookid->setText(QStringLiteral("TS9"));
     editor->BtnSaveClick();
-    EXPECT_EQ(lastText(), QStringLiteral("disk full"));
+    EXPECT_EQ(lastText(), QStringLiteral("数据不符合数据库的约束：disk full"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM lentbook WHERE tsbh = 'TS1'")), 1);
     EXPECT_FALSE(dm().FDCon1.inTransaction());

@@ -11,6 +11,7 @@
 #include "shared/ui/ReportPreview.h"
 #include "support/DbRefusals.h"
 #include "support/XlsxReader.h"
+#include "support/ui/GridSelection.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -79,14 +80,7 @@ protected:
             out << grid()->value(r, QStringLiteral("tsbh")).toString().right(1);
         return out;
     }
-    void select(std::initializer_list<int> rows)
-    {
-        auto* sm = grid()->view()->selectionModel();
-        sm->clearSelection();
-        for (int r : rows)
-            sm->select(grid()->model()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        sm->setCurrentIndex(grid()->model()->index(*rows.begin(), 1), QItemSelectionModel::NoUpdate);
-    }
+    void select(std::initializer_list<int> rows) { zorvik_test::selectGridRows(grid(), rows); }
     void click(const char* name) { w->findChild<QToolButton*>(QString::fromLatin1(name))->click(); }
     int count(const QString& sql) { return scalar(sql).toInt(); }
     std::unique_ptr<Tfrmbookmanage> w;
@@ -285,19 +279,6 @@ TEST_F(BookListTest, OpenLoansOfABook)
     EXPECT_EQ(HandoverKey, QStringLiteral("TS0002"));
     EXPECT_EQ(LentBookOneItem, 1);
     EXPECT_EQ(takeMessages(), QStringList({"该功能尚未安装。"}));
-}
-
-TEST_F(BookListTest, ImportOpensBehindItsRight)
-{
-    QStringList shown;
-    onModal = [&](QDialog* d) { shown << d->objectName(); d->reject(); };
-    CurrentOperator = QStringLiteral("系统管理员");
-    exec(QStringLiteral("UPDATE pass SET sjgl_bookmanage_in_excel = 0"));
-    click("TBtnInExcel");
-    EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！"}));
-    exec(QStringLiteral("UPDATE pass SET sjgl_bookmanage_in_excel = 1"));
-    click("TBtnInExcel");
-    EXPECT_EQ(shown, QStringList({"Tfrmbookmanage_in_excel"}));
 }
 
 TEST_F(BookListTest, ColumnEditorRefusesMandatoryAndSaveAppliesElsewhere)

@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace zorvik;
 
@@ -190,6 +194,130 @@ TEST_F(DatabaseTest, VacuumWithOpenStatement)
     EXPECT_EQ(count(), 10);
 }
 
+TEST(EngineErrors, ReachTheUserAsAChineseSentenceWithTheEngineText)
+{
+    const struct {
+        int code;
+        const char* sentence;
+    } cases[] = {
+        {SQLITE_NOTADB, "数据库文件已损坏或密码不符"},
+        {SQLITE_CORRUPT, "数据库文件已损坏或密码不符"},
+        {SQLITE_FULL, "磁盘已满"},
+        {SQLITE_IOERR_WRITE, "读写数据库文件时出错"},
+        {SQLITE_BUSY, "数据库正被其他程序占用，请稍后再试"},
+        {SQLITE_READONLY, "数据库文件不能写入"},
+        {SQLITE_CANTOPEN, "无法打开数据库文件"},
+        {SQLITE_ERROR, "数据库操作失败"},
+    };
+    for (const auto& c : cases) {
+        const DbError e = engineError(c.code, QStringLiteral("engine says"));
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.sentence) + QStringLiteral("：engine says")) << c.code;
+        EXPECT_EQ(e.code(), c.code);
+    }
+}
+
+TEST_F(DatabaseTest, StatementErrorsCarryTheSentence)
+{
+    try {
+        execSql(db, QStringLiteral("SELECT * FROM no_such_table"));
+        ADD_FAILURE() << "must throw";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("数据库操作失败：no such table: no_such_table"));
+    }
+}
+
+// An empty file is taken by the engine for a new database: it must be
+// refused like any other file that is not a database, and not grow.
+TEST_F(DatabaseTest, EmptyOrForeignFileIsRefused)
+{
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString text = dir.filePath(QStringLiteral("text.mdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("This is not a database.\n");
+    }
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {empty, QStringLiteral("数据库文件已损坏：“%1”是空文件（0 字节）。").arg(empty)},
+        {text, QStringLiteral("数据库文件已损坏或密码不符：")},
+    };
+    for (const auto& c : cases) {
+        const qint64 size = QFileInfo(c.path).size();
+        Database other;
+        try {
+            other.open(c.path, key);
+            ADD_FAILURE() << c.path.toStdString() << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(c.message)) << e.text().toStdString();
+        }
+        EXPECT_FALSE(other.isOpen());
+        EXPECT_EQ(QFileInfo(c.path).size(), size);
+    }
+}
+
+// Another connection holds the write lock, as a second copy of the program,
+// a backup or an outside reader would.
+class LockTest : public DatabaseTest {
+protected:
+    void holdWriteLock(std::future<void> release)
+    {
+        std::promise<void> locked;
+        std::future<void> isLocked = locked.get_future();
+        holder = std::thread([this, &locked, release = std::move(release)]() mutable {
+            Database other;
+            other.open(path, key);
+            other.execScript(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO t (name) VALUES ('other')"));
+            locked.set_value();
+            release.wait();
+            other.execScript(QStringLiteral("COMMIT"));
+        });
+        isLocked.wait();
+    }
+    void TearDown() override
+    {
+        if (holder.joinable())
+            holder.join();
+    }
+    std::thread holder;
+};
+
+TEST_F(LockTest, AShortLockIsWaitedFor)
+{
+    std::promise<void> release;
+    holdWriteLock(release.get_future());
+    // Released while this write waits for it.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release.set_value();
+    });
+    EXPECT_NO_THROW(execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('mine')")));
+    releaser.join();
+    holder.join();
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(LockTest, ALongerLockIsReportedInChinese)
+{
+    std::promise<void> release;
+    holdWriteLock(release.get_future());
+    db.setBusyTimeout(50);
+    try {
+        execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('mine')"));
+        ADD_FAILURE() << "the write must fail while the lock is held";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("数据库正被其他程序占用，请稍后再试："))) << e.text().toStdString();
+    }
+    release.set_value();
+    holder.join();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_NO_THROW(execSql(db, QStringLiteral("INSERT INTO t (name) VALUES ('mine')")));
+    EXPECT_EQ(count(), 2);
+}
+
 TEST(InstallSettingsFile, CreatedOwnerOnlyAndNeverReplaced)
 {
     QTemporaryDir dir;
@@ -208,6 +336,40 @@ TEST(InstallSettingsFile, CreatedOwnerOnlyAndNeverReplaced)
     EXPECT_EQ(loaded.databasePassword, s.databasePassword);
     EXPECT_EQ(loaded.cipherPassPhrase, s.cipherPassPhrase);
     EXPECT_FALSE(InstallSettings::load(dir.filePath(QStringLiteral("none.ini")), &loaded, &err));
+}
+
+TEST(InstallSettingsFile, OwnerOnlyWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InstallSettings::fileName());
+    const mode_t saved = ::umask(0);
+    InstallSettings s;
+    QString err;
+    const bool made = InstallSettings::createNew(path, &s, &err);
+    ::umask(saved);
+    ASSERT_TRUE(made) << err.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                 | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+}
+
+TEST(InstallSettingsFile, OneReadableByOthersIsMadeOwnerOnlyWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(InstallSettings::fileName());
+    InstallSettings s;
+    QString err;
+    ASSERT_TRUE(InstallSettings::createNew(path, &s, &err));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    QString warning;
+    ASSERT_TRUE(InstallSettings::load(path, &s, &err, &warning));
+    EXPECT_TRUE(warning.contains(path)) << warning.toStdString();
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    warning.clear();
+    ASSERT_TRUE(InstallSettings::load(path, &s, &err, &warning));
+    EXPECT_TRUE(warning.isEmpty());
 }
 
 struct CentsCase {

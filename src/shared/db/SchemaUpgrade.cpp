@@ -1,0 +1,73 @@
+#include "shared/db/SchemaUpgrade.h"
+
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/db/Transaction.h"
+
+namespace zorvik {
+
+// Installed databases are never rebuilt, so whatever a new program needs in
+// the schema reaches them here. Append only, one line per step, numbered on
+// from the last; never change a step that has shipped. Each step is
+// idempotent and its object goes into data/schema.sql as well, so that a new
+// database starts at the last number.
+const std::vector<SchemaStep>& schemaSteps()
+{
+    static const std::vector<SchemaStep> steps = {
+        // {1, "CREATE INDEX IF NOT EXISTS name ON table (columns)"},
+    };
+    return steps;
+}
+
+int programSchemaVersion()
+{
+    const auto& steps = schemaSteps();
+    return steps.empty() ? 0 : steps.back().version;
+}
+
+int schemaVersionOf(Database& db) { return scalar(db, QStringLiteral("PRAGMA user_version")).toInt(); }
+
+namespace {
+
+int lastVersion(const std::vector<SchemaStep>& steps) { return steps.empty() ? 0 : steps.back().version; }
+
+void refuseNewer(int found, int known)
+{
+    if (found > known)
+        throw DbError(QStringLiteral("数据库文件来自较新版本的程序（数据库版本 %1，本程序只认识到版本 %2），"
+                                     "不能用本程序打开，请使用新版本的程序！")
+                          .arg(found)
+                          .arg(known));
+}
+
+} // namespace
+
+void upgradeSchema(Database& db) { upgradeSchema(db, schemaSteps()); }
+
+void upgradeSchema(Database& db, const std::vector<SchemaStep>& steps)
+{
+    const int target = lastVersion(steps);
+    int version = schemaVersionOf(db);
+    refuseNewer(version, target);
+    if (version == target)
+        return;
+    Transaction t(db);
+    // Read again under the write lock: another copy may have upgraded it.
+    version = schemaVersionOf(db);
+    refuseNewer(version, target);
+    for (const SchemaStep& step : steps) {
+        if (step.version <= version)
+            continue;
+        try {
+            db.execScript(QString::fromUtf8(step.sql));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("数据库结构升级到版本 %1 时失败，数据库未作任何改动：%2")
+                              .arg(step.version)
+                              .arg(e.text()));
+        }
+    }
+    db.execScript(QStringLiteral("PRAGMA user_version = %1").arg(target));
+    t.commit();
+}
+
+} // namespace zorvik

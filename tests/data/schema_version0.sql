@@ -1,0 +1,494 @@
+-- The schema of every database made before the numbered upgrade steps began
+-- (user_version 0). Frozen: the upgrade must bring such a file to data/schema.sql.
+
+-- Tables of the library database. No foreign keys and no unique indexes:
+-- the windows count before they write, and some duplicates are allowed
+-- (two copies with one number but different titles).
+-- Types: text TEXT, dates TEXT (yyyy-mm-dd), money NUMERIC (numeric affinity,
+-- so amounts can be added in place), counters and flags INTEGER.
+
+-- Catalogue ----------------------------------------------------------------
+
+CREATE TABLE book (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    tsbh TEXT,
+    tsmc TEXT,
+    pyjm TEXT,
+    yzz TEXT,
+    isbn TEXT,
+    cbs TEXT,
+    cbrq TEXT,
+    flh TEXT,
+    tslb TEXT,
+    tsjg NUMERIC,
+    tskb TEXT,
+    tsyz TEXT,
+    tsys TEXT,
+    fujian TEXT,
+    cfsj TEXT,
+    jccs INTEGER,
+    nrty TEXT,
+    djrq TEXT,
+    djr TEXT,
+    zt TEXT
+);
+CREATE INDEX book_tsbh ON book (tsbh);
+CREATE INDEX book_flh ON book (flh);
+CREATE INDEX book_zt ON book (zt);
+CREATE INDEX book_djrq ON book (djrq);
+CREATE INDEX book_isbn ON book (isbn);
+-- Covers the list footer (count, sum of prices, sum of loans) without a table scan.
+CREATE INDEX book_sums ON book (tsjg, jccs);
+
+CREATE TABLE qikan (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    qkbh TEXT,
+    qkmc TEXT,
+    pyjm TEXT,
+    issn TEXT,
+    zhubian TEXT,
+    flh TEXT,
+    flmc TEXT,
+    cbs TEXT,
+    qkkc TEXT,
+    zkcs TEXT,
+    cbzq TEXT,
+    kaiben TEXT,
+    yuzhong TEXT,
+    pages TEXT,
+    fujian TEXT,
+    qkjg NUMERIC,
+    cfsj TEXT,
+    jccs INTEGER,
+    nrty TEXT,
+    djrq TEXT,
+    djr TEXT,
+    zt TEXT
+);
+CREATE INDEX qikan_qkbh ON qikan (qkbh);
+CREATE INDEX qikan_flh ON qikan (flh);
+CREATE INDEX qikan_zt ON qikan (zt);
+CREATE INDEX qikan_djrq ON qikan (djrq);
+CREATE INDEX qikan_issn ON qikan (issn);
+CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
+
+CREATE TABLE zxbook (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    tsbh TEXT,
+    zxrq TEXT,
+    zxjsr TEXT,
+    zxyy TEXT,
+    bz TEXT
+);
+CREATE INDEX zxbook_tsbh ON zxbook (tsbh);
+CREATE INDEX zxbook_zxrq ON zxbook (zxrq);
+
+CREATE TABLE zxqikan (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    qkbh TEXT,
+    zxrq TEXT,
+    zxjsr TEXT,
+    zxyy TEXT,
+    bz TEXT
+);
+CREATE INDEX zxqikan_qkbh ON zxqikan (qkbh);
+CREATE INDEX zxqikan_zxrq ON zxqikan (zxrq);
+
+-- The program assigns id itself (highest plus one), so no AUTOINCREMENT.
+CREATE TABLE booklb (
+    id INTEGER PRIMARY KEY,
+    flh TEXT,
+    flmc TEXT,
+    pid INTEGER,
+    haschild INTEGER DEFAULT 0
+);
+CREATE INDEX booklb_pid ON booklb (pid);
+CREATE INDEX booklb_flh ON booklb (flh);
+
+CREATE TABLE publish (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cbs TEXT,
+    pyjm TEXT,
+    isbn TEXT
+);
+
+CREATE TABLE place (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    placename TEXT,
+    spell TEXT
+);
+
+CREATE TABLE tskb (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    kaiben TEXT
+);
+
+CREATE TABLE tsyz (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    yuzhong TEXT
+);
+
+CREATE TABLE zhouqi (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cbzq TEXT
+);
+
+-- Readers ------------------------------------------------------------------
+
+CREATE TABLE reader (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dzbh TEXT,
+    dzxm TEXT,
+    pyjm TEXT,
+    dzxb TEXT,
+    dzlb TEXT,
+    dzbm TEXT,
+    regdate TEXT,
+    lxdh TEXT,
+    syyj NUMERIC,
+    bcjs INTEGER,
+    ljjs INTEGER,
+    cqcs INTEGER,
+    zt TEXT,
+    pic_type TEXT,
+    photo BLOB,
+    bz TEXT,
+    zhjsrq TEXT
+);
+CREATE INDEX reader_dzbh ON reader (dzbh);
+CREATE INDEX reader_pyjm ON reader (pyjm);
+CREATE INDEX reader_regdate ON reader (regdate);
+CREATE INDEX reader_dzlb ON reader (dzlb);
+
+CREATE TABLE dzlb (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    lbmc TEXT,
+    pyjm TEXT,
+    ts_limit_bs INTEGER,
+    ts_limit_ts INTEGER,
+    ts_xjts INTEGER,
+    qk_limit_bs INTEGER,
+    qk_limit_ts INTEGER,
+    qk_xjts INTEGER
+);
+
+CREATE TABLE dzbm (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    bmmc TEXT,
+    pyjm TEXT
+);
+
+CREATE TABLE chongzhi (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    czrq TEXT,
+    dzbh TEXT,
+    dzxm TEXT,
+    dzxb TEXT,
+    dzlb TEXT,
+    dzbm TEXT,
+    czje NUMERIC,
+    czjsr TEXT,
+    shuming TEXT
+);
+CREATE INDEX chongzhi_dzbh ON chongzhi (dzbh);
+CREATE INDEX chongzhi_czrq ON chongzhi (czrq);
+
+-- Circulation --------------------------------------------------------------
+
+CREATE TABLE lentbook (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dzbh TEXT,
+    tsbh TEXT,
+    jsrq TEXT,
+    jsjsr TEXT,
+    yhrq TEXT,
+    xjrq TEXT,
+    xjjsr TEXT,
+    ghrq TEXT,
+    ghjsr TEXT,
+    tszt TEXT,
+    cqts INTEGER,
+    cqfk NUMERIC,
+    sfzx INTEGER DEFAULT 0
+);
+CREATE INDEX lentbook_dzbh ON lentbook (dzbh, tszt);
+CREATE INDEX lentbook_tsbh ON lentbook (tsbh, tszt);
+CREATE INDEX lentbook_open ON lentbook (tszt, sfzx, yhrq);
+CREATE INDEX lentbook_jsrq ON lentbook (jsrq);
+CREATE INDEX lentbook_ghrq ON lentbook (ghrq);
+CREATE INDEX lentbook_xjrq ON lentbook (xjrq);
+
+CREATE TABLE lentqikan (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dzbh TEXT,
+    qkbh TEXT,
+    jcrq TEXT,
+    jcjsr TEXT,
+    yhrq TEXT,
+    xjrq TEXT,
+    xjjsr TEXT,
+    ghrq TEXT,
+    ghjsr TEXT,
+    qkzt TEXT,
+    cqts INTEGER,
+    cqfk NUMERIC,
+    sfzx INTEGER DEFAULT 0
+);
+CREATE INDEX lentqikan_dzbh ON lentqikan (dzbh, qkzt);
+CREATE INDEX lentqikan_qkbh ON lentqikan (qkbh, qkzt);
+CREATE INDEX lentqikan_open ON lentqikan (qkzt, sfzx, yhrq);
+CREATE INDEX lentqikan_jcrq ON lentqikan (jcrq);
+CREATE INDEX lentqikan_ghrq ON lentqikan (ghrq);
+CREATE INDEX lentqikan_xjrq ON lentqikan (xjrq);
+
+CREATE TABLE readerlent_tj (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    jcrq TEXT,
+    jcjsr TEXT,
+    dzbh TEXT,
+    jcsl INTEGER
+);
+CREATE INDEX readerlent_tj_jcrq ON readerlent_tj (jcrq);
+CREATE INDEX readerlent_tj_dzbh ON readerlent_tj (dzbh);
+
+CREATE TABLE fakuan (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    fkyy TEXT,
+    fjzf TEXT,
+    fkje NUMERIC,
+    fkrq TEXT,
+    fkjsr TEXT,
+    dzbh TEXT,
+    zlid TEXT,
+    zlmc TEXT,
+    isbn_issn TEXT,
+    yzz TEXT,
+    price NUMERIC,
+    zllb TEXT,
+    jcrq TEXT,
+    jcjsr TEXT,
+    yhrq TEXT,
+    shrq TEXT,
+    ghjsr TEXT
+);
+CREATE INDEX fakuan_dzbh ON fakuan (dzbh);
+CREATE INDEX fakuan_zlid ON fakuan (zlid);
+CREATE INDEX fakuan_fkrq ON fakuan (fkrq);
+CREATE INDEX fakuan_fjzf ON fakuan (fjzf);
+
+CREATE TABLE lostbook (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dzbh TEXT,
+    tsbh TEXT,
+    clrq TEXT,
+    cljsr TEXT,
+    fkje NUMERIC,
+    fjzf TEXT,
+    jsrq TEXT,
+    jsjsr TEXT,
+    yhrq TEXT
+);
+CREATE INDEX lostbook_dzbh ON lostbook (dzbh);
+CREATE INDEX lostbook_tsbh ON lostbook (tsbh);
+CREATE INDEX lostbook_clrq ON lostbook (clrq);
+
+CREATE TABLE lostqikan (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    dzbh TEXT,
+    qkbh TEXT,
+    clrq TEXT,
+    cljsr TEXT,
+    fkje NUMERIC,
+    fjzf TEXT,
+    jcrq TEXT,
+    jcjsr TEXT,
+    yhrq TEXT
+);
+CREATE INDEX lostqikan_dzbh ON lostqikan (dzbh);
+CREATE INDEX lostqikan_qkbh ON lostqikan (qkbh);
+CREATE INDEX lostqikan_clrq ON lostqikan (clrq);
+
+-- System -------------------------------------------------------------------
+
+-- Operators; one column per right, 1 allows. A new operator gets every right
+-- refused until they are granted.
+CREATE TABLE pass (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    czy TEXT,
+    pwd TEXT,
+    xtgl_pwd_edit INTEGER DEFAULT 0,
+    xtgl_user_add INTEGER DEFAULT 0,
+    xtgl_user_quxian INTEGER DEFAULT 0,
+    xtgl_setxtcs INTEGER DEFAULT 0,
+    set_place INTEGER DEFAULT 0,
+    set_kaiben INTEGER DEFAULT 0,
+    set_yuzhong INTEGER DEFAULT 0,
+    set_publish INTEGER DEFAULT 0,
+    set_booklb INTEGER DEFAULT 0,
+    set_cbzq INTEGER DEFAULT 0,
+    set_dzlb INTEGER DEFAULT 0,
+    set_dwbm INTEGER DEFAULT 0,
+    sjgl_bookmanage INTEGER DEFAULT 0,
+    sjgl_bookmanage_add INTEGER DEFAULT 0,
+    sjgl_bookmanage_add_edit_djr INTEGER DEFAULT 0,
+    sjgl_bookmanage_edit INTEGER DEFAULT 0,
+    sjgl_bookmanage_delete INTEGER DEFAULT 0,
+    sjgl_bookmanage_zhuxiao INTEGER DEFAULT 0,
+    sjgl_bookmanage_reportdesigner INTEGER DEFAULT 0,
+    sjgl_bookmanage_barcode_designer INTEGER DEFAULT 0,
+    sjgl_bookmanage_designer_bq1 INTEGER DEFAULT 0,
+    sjgl_bookmanage_designer_bq2 INTEGER DEFAULT 0,
+    sjgl_bookmanage_designer_bq3 INTEGER DEFAULT 0,
+    sjgl_bookmanage_in_excel INTEGER DEFAULT 0,
+    sjgl_bookmanage_setgrid INTEGER DEFAULT 0,
+    sjgl_bookmanage_savegrid INTEGER DEFAULT 0,
+    sjgl_qikanmanage INTEGER DEFAULT 0,
+    sjgl_qikanmanage_add INTEGER DEFAULT 0,
+    sjgl_qikanmanage_add_edit_djr INTEGER DEFAULT 0,
+    sjgl_qikanmanage_edit INTEGER DEFAULT 0,
+    sjgl_qikanmanage_delete INTEGER DEFAULT 0,
+    sjgl_qikanmanage_zhuxiao INTEGER DEFAULT 0,
+    sjgl_qikanmanage_reportdesigner INTEGER DEFAULT 0,
+    sjgl_qikanmanage_barcode_designer INTEGER DEFAULT 0,
+    sjgl_qikanmanage_designer_bq1 INTEGER DEFAULT 0,
+    sjgl_qikanmanage_designer_bq2 INTEGER DEFAULT 0,
+    sjgl_qikanmanage_designer_bq3 INTEGER DEFAULT 0,
+    sjgl_qikanmanage_in_excel INTEGER DEFAULT 0,
+    sjgl_qikanmanage_setgrid INTEGER DEFAULT 0,
+    sjgl_qikanmanage_savegrid INTEGER DEFAULT 0,
+    sjgl_readermanage INTEGER DEFAULT 0,
+    sjgl_readermanage_add INTEGER DEFAULT 0,
+    sjgl_readermanage_edit INTEGER DEFAULT 0,
+    sjgl_readermanage_delete INTEGER DEFAULT 0,
+    sjgl_readermanage_reportdesigner INTEGER DEFAULT 0,
+    sjgl_readermanage_barcode_designer INTEGER DEFAULT 0,
+    sjgl_readermanage_jsz_designer INTEGER DEFAULT 0,
+    sjgl_readermanage_in_excel INTEGER DEFAULT 0,
+    sjgl_readermanage_setgrid INTEGER DEFAULT 0,
+    sjgl_readermanage_savegrid INTEGER DEFAULT 0,
+    sjgl_readermanage_edityajin INTEGER DEFAULT 0,
+    sjgl_fakuanmanage INTEGER DEFAULT 0,
+    sjgl_fakuanmanage_fk INTEGER DEFAULT 0,
+    sjgl_fakuanmanage_delete INTEGER DEFAULT 0,
+    sjgl_fakuanmanage_report_designer INTEGER DEFAULT 0,
+    sjgl_fakuanmanage_setgird INTEGER DEFAULT 0,
+    sjgl_fakuanmanage_savegird INTEGER DEFAULT 0,
+    base_lentbook INTEGER DEFAULT 0,
+    base_xujiebook INTEGER DEFAULT 0,
+    base_huanbook INTEGER DEFAULT 0,
+    base_lentqikan INTEGER DEFAULT 0,
+    base_xujieqikan INTEGER DEFAULT 0,
+    base_huanqikan INTEGER DEFAULT 0,
+    base_lostbook INTEGER DEFAULT 0,
+    base_lostqikan INTEGER DEFAULT 0,
+    base_yajin INTEGER DEFAULT 0,
+    base_zhuangtai INTEGER DEFAULT 0,
+    base_id_change INTEGER DEFAULT 0,
+    base_reader_tuika INTEGER DEFAULT 0,
+    view_allbook INTEGER DEFAULT 0,
+    view_allqikan INTEGER DEFAULT 0,
+    view_allreader INTEGER DEFAULT 0,
+    view_lentbook INTEGER DEFAULT 0,
+    view_lentbook_lostfakuan INTEGER DEFAULT 0,
+    view_lentbook_desiger INTEGER DEFAULT 0,
+    view_lentbook_setgrid INTEGER DEFAULT 0,
+    view_lentbook_savegrid INTEGER DEFAULT 0,
+    view_lentbook_chaoqi INTEGER DEFAULT 0,
+    view_lentbook_chaoqi_lostfakuan INTEGER DEFAULT 0,
+    view_lentbook_chaoqi_desiger INTEGER DEFAULT 0,
+    view_lentqikan INTEGER DEFAULT 0,
+    view_lentqikan_lostfakuan INTEGER DEFAULT 0,
+    view_lentqikan_desiger INTEGER DEFAULT 0,
+    view_lentqikan_setgrid INTEGER DEFAULT 0,
+    view_lentqikan_savegrid INTEGER DEFAULT 0,
+    view_lentqikan_chaoqi INTEGER DEFAULT 0,
+    view_lentqikan_chaoqi_lostfakuan INTEGER DEFAULT 0,
+    view_lentqikan_chaoqi_desiger INTEGER DEFAULT 0,
+    view_zhuxiaobook INTEGER DEFAULT 0,
+    view_zhuxiaobook_chexiao INTEGER DEFAULT 0,
+    view_zhuxiaobook_desiger INTEGER DEFAULT 0,
+    view_zhuxiaoqikan INTEGER DEFAULT 0,
+    view_zhuxiaoqikan_chexiao INTEGER DEFAULT 0,
+    view_zhuxiaoqikan_desiger INTEGER DEFAULT 0,
+    view_lostbook INTEGER DEFAULT 0,
+    view_lostbook_chexiao INTEGER DEFAULT 0,
+    view_lostbook_desiger INTEGER DEFAULT 0,
+    view_lostqikan INTEGER DEFAULT 0,
+    view_lostqikan_chexiao INTEGER DEFAULT 0,
+    view_lostqikan_desiger INTEGER DEFAULT 0,
+    view_reader_yajin INTEGER DEFAULT 0,
+    view_reader_yajin_delete INTEGER DEFAULT 0,
+    view_reader_yajin_desiger INTEGER DEFAULT 0,
+    today_addbook INTEGER DEFAULT 0,
+    today_addqikan INTEGER DEFAULT 0,
+    today_addreader INTEGER DEFAULT 0,
+    today_lentbook INTEGER DEFAULT 0,
+    today_lentqikan INTEGER DEFAULT 0,
+    today_huanbook INTEGER DEFAULT 0,
+    today_huanqikan INTEGER DEFAULT 0,
+    today_lostbook INTEGER DEFAULT 0,
+    today_lostqikan INTEGER DEFAULT 0,
+    today_zhuxiaobook INTEGER DEFAULT 0,
+    today_zhuxiaoqikan INTEGER DEFAULT 0,
+    today_reader_yajin INTEGER DEFAULT 0,
+    tongji_book_lentcs INTEGER DEFAULT 0,
+    tongji_qikan_lentcs INTEGER DEFAULT 0,
+    tongji_reader_ljjs INTEGER DEFAULT 0,
+    tongji_readerlb_ljjs INTEGER DEFAULT 0,
+    tongji_readerdwbm_ljjs INTEGER DEFAULT 0,
+    tongji_readersex_ljjs INTEGER DEFAULT 0,
+    tongji_book_fenlei INTEGER DEFAULT 0,
+    tongji_qikan_fenlei INTEGER DEFAULT 0,
+    data_backup INTEGER DEFAULT 0,
+    data_restore INTEGER DEFAULT 0,
+    data_compress INTEGER DEFAULT 0,
+    data_clear INTEGER DEFAULT 0
+);
+CREATE INDEX pass_czy ON pass (czy);
+
+-- The single settings row; it has no id of its own.
+CREATE TABLE zvset (
+    title TEXT,
+    tsgmc TEXT,
+    book_cqfk NUMERIC,
+    qikan_cqfk NUMERIC,
+    searchdefault INTEGER,
+    back_hint BOOLEAN,
+    backpath TEXT,
+    picpath TEXT,
+    bookid_len INTEGER,
+    bookid_first TEXT,
+    bookid_auto INTEGER,
+    qikanid_len INTEGER,
+    qikanid_first TEXT,
+    qikanid_auto INTEGER,
+    dzbh_len INTEGER,
+    dzbh_first TEXT,
+    dzbh_auto INTEGER,
+    Is_IC_Read BOOLEAN,
+    IC_Ckh INTEGER,
+    IC_Btl INTEGER,
+    bookmanage_treeview_width INTEGER,
+    qikanmanage_treeview_width INTEGER,
+    readermanage_treeview_width INTEGER,
+    viewallbook_treeview_width INTEGER,
+    viewallqikan_treeview_width INTEGER,
+    viewallreader_treeview_width INTEGER,
+    fakuanmanage_treeview_width INTEGER
+);
+
+CREATE TABLE fieldshow (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    table_name TEXT,
+    field_name TEXT,
+    f_name TEXT,
+    f_width INTEGER,
+    index_id INTEGER,
+    is_show INTEGER
+);
+CREATE INDEX fieldshow_table ON fieldshow (table_name, index_id);
+
+CREATE TABLE lenttemp (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    tsbh TEXT
+);
