@@ -131,6 +131,25 @@ int main(int argc, char** argv)
 
     std::printf("bare lookups and inserts on SQLCipher (rolled back): %.0f ms\n", bare(dm.FDCon1));
 
+    // The two passes apart, through the core alone.
+    struct Stages : ImportObserver {
+        QElapsedTimer t;
+        void stage(Stage s, int rows) override
+        {
+            if (s == Inserting)
+                std::printf("  check pass: %.0f ms\n", t.nsecsElapsed() / 1e6);
+            t.restart();
+            (void)rows;
+        }
+        void progress(int) override {}
+    } stages;
+    stages.t.start();
+    t.restart();
+    const ImportResult core = runImport(dm.FDCon1, bookImport(), sheet, &stages);
+    std::printf("  insert pass and commit: %.0f ms\n", ms(stages.t));
+    std::printf("import through the core alone: %.0f ms, %d rows\n", ms(t), core.imported);
+    execSql(dm.FDCon1, QStringLiteral("DELETE FROM book WHERE tsbh LIKE 'I%'"));
+
     QString said;
     setMessageHook([&](const MessageRecord& r) {
         said = r.text;

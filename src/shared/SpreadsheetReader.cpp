@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <freexl.h>
 #include <quazip/quazip.h>
@@ -19,6 +20,7 @@ public:
     virtual ~SheetSource() = default;
     virtual bool readRow(int* sheetRow, QVector<SheetCell>* cells) = 0;
     virtual bool restart() = 0;
+    int lastRow = 0; // the last row the sheet says it uses; 0 when unknown
     bool dates1904 = false;
     QString error;
     std::function<void()> tick;
@@ -39,12 +41,19 @@ QString damaged(const QString& path)
     return QStringLiteral("无法读取Excel文件“%1”：文件已损坏或不是有效的Excel工作簿。").arg(QFileInfo(path).fileName());
 }
 
-bool rowHoldsData(const QVector<SheetCell>& cells)
+bool cellHoldsData(const SheetCell& c)
 {
-    for (const SheetCell& c : cells)
-        if (!cellText(c).isEmpty())
+    if (c.kind != SheetCell::Text)
+        return c.kind != SheetCell::Empty;
+    for (const QChar ch : c.text)
+        if (!ch.isSpace())
             return true;
     return false;
+}
+
+bool rowHoldsData(const QVector<SheetCell>& cells)
+{
+    return std::any_of(cells.begin(), cells.end(), cellHoldsData);
 }
 
 // ---- .xls through FreeXL ---------------------------------------------------
@@ -83,6 +92,7 @@ public:
             return false;
         }
         columns_ = cols;
+        lastRow = int(rows_);
         path_ = path;
         return true;
     }
@@ -281,6 +291,7 @@ public:
             return false;
         }
         xml_.clear();
+        xml_.setNamespaceProcessing(false);
         xml_.setDevice(file_.get());
         lastRow_ = 0;
         return true;
@@ -291,7 +302,16 @@ public:
         ticked();
         while (!xml_.atEnd()) {
             xml_.readNext();
-            if (xml_.isStartElement() && xml_.name() == QLatin1String("row")) {
+            if (!xml_.isStartElement())
+                continue;
+            if (xml_.name() == QLatin1String("dimension")) {
+                // "A1:Q100001": the last row the sheet uses.
+                const QXmlStreamAttributes a = xml_.attributes();
+                const QStringView ref = a.value(QLatin1String("ref"));
+                int column = 0, row = 0;
+                if (parseReference(ref.mid(ref.indexOf(u':') + 1), &column, &row))
+                    lastRow = row;
+            } else if (xml_.name() == QLatin1String("row")) {
                 bool ok = false;
                 const int r = xml_.attributes().value(QLatin1String("r")).toInt(&ok);
                 lastRow_ = ok ? r : lastRow_ + 1;
@@ -409,10 +429,9 @@ private:
             const auto a = xml_.attributes();
             int column = nextColumn, row = lastRow_;
             parseReference(a.value(QLatin1String("r")), &column, &row);
-            const QString type = a.value(QLatin1String("t")).toString();
+            const QStringView type = a.value(QLatin1String("t"));
             const int style = a.value(QLatin1String("s")).toInt();
-            QString value;
-            bool inlineText = false;
+            SheetCell cell;
             while (!xml_.atEnd()) {
                 xml_.readNext();
                 if (xml_.isEndElement() && xml_.name() == QLatin1String("c"))
@@ -420,10 +439,14 @@ private:
                 if (!xml_.isStartElement())
                     continue;
                 if (xml_.name() == QLatin1String("v")) {
-                    value = xml_.readElementText();
+                    xml_.readNext();
+                    if (xml_.isCharacters())
+                        cell = toCell(type, style, xml_.text());
+                    if (!xml_.isEndElement())
+                        xml_.skipCurrentElement();
                 } else if (xml_.name() == QLatin1String("is")) {
-                    value = stringItem(xml_);
-                    inlineText = true;
+                    const QString text = stringItem(xml_);
+                    cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
                 } else {
                     xml_.skipCurrentElement();
                 }
@@ -433,30 +456,30 @@ private:
                 continue;
             if (cells->size() <= column)
                 cells->resize(column + 1);
-            (*cells)[column] = toCell(type, style, value, inlineText);
+            (*cells)[column] = std::move(cell);
         }
     }
 
-    SheetCell toCell(const QString& type, int style, const QString& value, bool inlineText) const
+    // The cell from the text of its <v> element.
+    SheetCell toCell(QStringView type, int style, QStringView value) const
     {
-        if (inlineText || type == QLatin1String("inlineStr") || type == QLatin1String("str")
-            || type == QLatin1String("e"))
-            return value.isEmpty() ? SheetCell() : SheetCell::ofText(value);
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = value.toInt(&ok);
             return ok && i >= 0 && i < strings_.size() ? SheetCell::ofText(strings_[i]) : SheetCell();
         }
+        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr"))
+            return value.isEmpty() ? SheetCell() : SheetCell::ofText(value.toString());
         if (type == QLatin1String("d")) {
-            const QDate d = QDate::fromString(value.left(10), Qt::ISODate);
-            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(value);
+            const QDate d = QDate::fromString(value.left(10).toString(), Qt::ISODate);
+            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(value.toString());
         }
         if (value.isEmpty())
             return {};
         bool ok = false;
         const double n = value.toDouble(&ok);
         if (!ok)
-            return SheetCell::ofText(value);
+            return SheetCell::ofText(value.toString());
         if (style >= 0 && style < dateStyles_.size() && dateStyles_[style])
             if (const auto d = serialDate(n, dates1904))
                 return SheetCell::ofDate(*d);
@@ -546,6 +569,11 @@ int SpreadsheetReader::column(const QString& caption) const
 }
 
 bool SpreadsheetReader::dates1904() const { return source_ && source_->dates1904; }
+
+int SpreadsheetReader::estimatedRows() const
+{
+    return source_ && source_->lastRow > 1 ? source_->lastRow - 1 : 0;
+}
 
 bool SpreadsheetReader::next(SheetRow* row)
 {

@@ -60,6 +60,9 @@ public:
     bool next(SheetRow* row);
     // Back to the first data row.
     bool rewind();
+    // The data rows as the sheet's own dimensions give them (empty rows
+    // counted, so at least the real number); 0 when it does not say.
+    int estimatedRows() const;
     // Counts the data rows (reads the sheet through and rewinds).
     int countRows();
 

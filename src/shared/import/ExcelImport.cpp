@@ -73,8 +73,13 @@ public:
             reader_.setTick([this] { observer_->tick(); });
         if (!reader_.open(path))
             return unreadable(reader_.error());
-        const int total = reader_.countRows();
-        if (total == 0) {
+        // The check pass counts the rows; until then the sheet's own
+        // dimensions size the progress.
+        int total = reader_.estimatedRows();
+        if (total == 0)
+            total = reader_.countRows();
+        SheetRow first;
+        if (total == 0 || !reader_.next(&first) || !reader_.rewind()) {
             if (!reader_.error().isEmpty())
                 return unreadable(reader_.error());
             return r; // an empty sheet: nothing, silently
@@ -90,7 +95,7 @@ public:
             Transaction tr(db_);
             if (!checkPass(total, values, &r))
                 return r;
-            if (!insertPass(total, values, &r))
+            if (!insertPass(r.read, values, &r))
                 return r;
             tr.commit();
         } catch (const DbError& e) {
@@ -127,10 +132,12 @@ private:
             observer_->stage(ImportObserver::Checking, total);
         Query taken(&db_);
         taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :number LIMIT 1").arg(m_.table, m_.numberField));
+        taken.setKeepPrepared(true);
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
         SheetRow row;
         int done = 0;
         while (reader_.next(&row)) {
+            ++r->read;
             values.set(&row);
             const QString number = values.text(m_.numberCaption);
             if (!number.isEmpty()) {
@@ -163,7 +170,7 @@ private:
                 }
             }
             if (observer_)
-                observer_->progress(++done);
+                observer_->progress(std::min(++done, total));
         }
         return !readFailed(r);
     }
@@ -238,6 +245,7 @@ private:
         insert.setKeepPrepared(true);
         SheetRow row;
         int done = 0;
+        r->read = 0;
         while (reader_.next(&row)) {
             values.set(&row);
             ++r->read;

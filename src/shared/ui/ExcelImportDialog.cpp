@@ -29,14 +29,6 @@ namespace zorvik {
 
 namespace {
 const QString kProgressText = QStringLiteral("导入进度：");
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 ExcelImportDialog::ExcelImportDialog(QWidget* parent, const ImportMember& member, std::function<void()> listShow)
@@ -62,10 +54,10 @@ ExcelImportDialog::ExcelImportDialog(QWidget* parent, const ImportMember& member
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Btnok = button(this, QStringLiteral("Btnok"), QStringLiteral("确定(&O)"));
-    BtnOpen = button(this, QStringLiteral("BtnOpen"), QStringLiteral("打开模板(&E)"));
+    Btnok = dialogButton(this, QStringLiteral("Btnok"), QStringLiteral("确定(&O)"));
+    BtnOpen = dialogButton(this, QStringLiteral("BtnOpen"), QStringLiteral("打开模板(&E)"));
     BtnOpen->setToolTip(QStringLiteral("打开例子模板文件"));
-    Btnexit = button(this, QStringLiteral("Btnexit"), QStringLiteral("退出(&X)"));
+    Btnexit = dialogButton(this, QStringLiteral("Btnexit"), QStringLiteral("退出(&X)"));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(Edtexcelpath, 1);
@@ -225,6 +217,9 @@ void ExcelImportDialog::stage(Stage s, int rows)
 
 void ExcelImportDialog::progress(int done)
 {
+    // Painting the bar at every row would cost more than the import.
+    if (!rowHook_ && sinceEvents_.isValid() && sinceEvents_.elapsed() < 20)
+        return;
     ProgressBar1->setValue(done);
     if (rowHook_)
         rowHook_();
