@@ -58,7 +58,7 @@ inline bool PublishForQikanEdit = false;
 inline bool BooklbForBookEdit = false;
 inline bool BooklbForQikanEdit = false;
 inline bool ZhouqiForQikanEdit = false;
-inline uint8_t DzlbForReaderEdit = 0;
+inline bool DzlbForReaderEdit = false;
 inline bool DzbmForReaderEdit = false;
 
 // Add (1) or modify (0) for the edit dialogs.

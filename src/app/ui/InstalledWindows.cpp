@@ -20,6 +20,8 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
 
 #include <QLineEdit>
@@ -70,6 +72,11 @@ void registerInstalledWindows()
     dialog<Tfrmsetkaiben>("Menu_stsz_kaibenClick");
     dialog<Tfrmsetyuzhong>("Menu_stsz_languageClick");
     dialog<Tfrmsetpublish>("Menu_stsz_publishClick");
+
+    // Readers.
+    dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
+    dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
+    dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
 }
 
 } // namespace zorvik

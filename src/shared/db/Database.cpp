@@ -8,10 +8,6 @@ namespace zorvik {
 
 namespace {
 
-// Big enough to keep a large catalogue's pages decrypted in memory: scans of an
-// encrypted table are several times slower with the default cache.
-constexpr const char* kCacheSize = "PRAGMA cache_size = -131072"; // KiB: 128 MB at most
-
 void applyKey(sqlite3* db, const QString& key)
 {
     const QByteArray k = key.toUtf8();
@@ -88,7 +84,8 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_exec(db, kCacheSize, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, QByteArray("PRAGMA cache_size = -" + QByteArray::number(kDefaultCacheKib)).constData(), nullptr,
+                     nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     } catch (...) {
         sqlite3_close(db);
@@ -97,6 +94,11 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
     db_ = db;
     path_ = path;
     key_ = key;
+}
+
+void Database::setCacheKib(int kib)
+{
+    execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
 void Database::open(const QString& path, const QString& key)

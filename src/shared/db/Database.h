@@ -47,6 +47,12 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }
 
+    // The page cache's limit. The default is big enough to keep a large
+    // catalogue's pages decrypted in memory: scans of an encrypted table are
+    // several times slower with SQLite's own default.
+    static constexpr int kDefaultCacheKib = 131072; // 128 MB
+    void setCacheKib(int kib);
+
     // Runs statements without parameters (schema scripts, pragmas, fixed text).
     void execScript(const QString& sql);
 

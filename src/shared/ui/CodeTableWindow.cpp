@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,7 +108,8 @@ QueryModel* CodeTableWindow::model() const { return DBGridEh1->model(); }
 
 bool CodeTableWindow::pickMode() const
 {
-    return (layout_.pickForBook && *layout_.pickForBook) || (layout_.pickForQikan && *layout_.pickForQikan);
+    return (layout_.pickForBook && *layout_.pickForBook) || (layout_.pickForQikan && *layout_.pickForQikan)
+        || (layout_.pickForReader && *layout_.pickForReader);
 }
 
 int CodeTableWindow::rowCount() const
@@ -223,6 +226,8 @@ void CodeTableWindow::done(int r)
         *layout_.pickForBook = false;
     if (layout_.pickForQikan)
         *layout_.pickForQikan = false;
+    if (layout_.pickForReader)
+        *layout_.pickForReader = false;
     DBGridEh1->clearSortOrder();
     DBGridEh1->close();
     QDialog::done(r);
@@ -308,6 +313,8 @@ void CodeTableWindow::TBtnSelectClick()
         pickIntoCombo(pickEditor(PickEditor::Book), layout_.comboName, value, items);
     else if (layout_.pickForQikan && *layout_.pickForQikan)
         pickIntoCombo(pickEditor(PickEditor::Periodical), layout_.comboName, value, items);
+    else if (layout_.pickForReader && *layout_.pickForReader)
+        pickIntoCombo(pickEditor(PickEditor::Reader), layout_.comboName, value, items);
     accept();
 }
 
@@ -345,6 +352,10 @@ CodeTableDialog::CodeTableDialog(CodeTableWindow* window, const CodeTableDialogL
         e->setObjectName(f.editName);
         noSilentCut(e);
         e->setMinimumWidth(220);
+        if (f.integer) {
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            e->installEventFilter(this);
+        }
         grid->addWidget(new QLabel(f.label, this), row, 0);
         grid->addWidget(e, row, 1);
         edits_ << e;
@@ -398,12 +409,40 @@ void CodeTableDialog::keyPressEvent(QKeyEvent* e)
         QDialog::keyPressEvent(e);
 }
 
-QVariantMap CodeTableDialog::fieldValues() const
+bool CodeTableDialog::eventFilter(QObject* o, QEvent* e)
 {
-    QVariantMap fields;
-    for (int i = 0; i < edits_.size(); ++i)
-        fields.insert(layout_.fields[i].column, edits_[i]->text().trimmed());
-    return fields;
+    if (auto* edit = qobject_cast<QLineEdit*>(o); edit && e->type() == QEvent::MouseButtonPress)
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    return QDialog::eventFilter(o, e);
+}
+
+bool CodeTableDialog::fieldValues(QVariantMap* fields)
+{
+    for (int i = 0; i < edits_.size(); ++i) {
+        const CodeTableEditField& f = layout_.fields[i];
+        if (f.integer && edits_[i]->text().trimmed().isEmpty()) {
+            info(this, f.emptyMessage);
+            edits_[i]->setFocus();
+            return false;
+        }
+    }
+    for (int i = 0; i < edits_.size(); ++i) {
+        const CodeTableEditField& f = layout_.fields[i];
+        const QString text = edits_[i]->text().trimmed();
+        if (!f.integer) {
+            fields->insert(f.column, text);
+            continue;
+        }
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (!ok) {
+            error(this, QStringLiteral("“%1”不是有效的整数值！").arg(text));
+            edits_[i]->setFocus();
+            return false;
+        }
+        fields->insert(f.column, n);
+    }
+    return true;
 }
 
 void CodeTableDialog::BtnSaveClick()
@@ -416,10 +455,13 @@ void CodeTableDialog::BtnSaveClick()
         valueEdit()->setFocus();
         return;
     }
+    QVariantMap fields;
+    if (!fieldValues(&fields))
+        return;
     if (adding_) {
         try {
             qint64 id = -1;
-            if (addCodeValue(DM->FDCon1, spec, fieldValues(), &id) == CodeSaveResult::Duplicate) {
+            if (addCodeValue(DM->FDCon1, spec, fields, &id) == CodeSaveResult::Duplicate) {
                 error(this, spec.addExistsPrefix + value + spec.addExistsSuffix, QStringLiteral("提醒"));
                 valueEdit()->setFocus();
                 return;
@@ -439,7 +481,7 @@ void CodeTableDialog::BtnSaveClick()
     const qint64 id = window_->currentId();
     try {
         Hourglass wait;
-        result = modifyCodeValue(DM->FDCon1, spec, id, fieldValues());
+        result = modifyCodeValue(DM->FDCon1, spec, id, fields);
     } catch (const DbError& e) {
         error(this, e.text());
         return;

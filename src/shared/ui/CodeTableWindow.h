@@ -41,6 +41,7 @@ struct CodeTableLayout {
     QStringList filterColumns;
     QString printTitle;
     QString noRowsToPrint;
+    bool* pickForReader = nullptr;  // opened by the reader editor
 };
 
 // The list window of a code table: toolbar, grid, footer; opened from the
@@ -108,6 +109,9 @@ struct CodeTableEditField {
     QString label;
     QString editName;
     QString column;
+    // A whole number field: digits only, required (emptyMessage), stored as an integer.
+    bool integer = false;
+    QString emptyMessage;
 };
 
 struct CodeTableDialogLayout {
@@ -136,10 +140,13 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void FormShow();
-    QVariantMap fieldValues() const;
+    // The fields to store; false (with the message shown) when a whole number
+    // field is empty or does not fit.
+    bool fieldValues(QVariantMap* fields);
 
     CodeTableWindow* window_;
     CodeTableDialogLayout layout_;

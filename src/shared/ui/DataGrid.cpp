@@ -317,8 +317,13 @@ void DataGrid::updateFooter()
     for (const FooterSum& s : footerSums_)
         exprs << QStringLiteral("sum(%1)").arg(s.field);
     try {
-        // The count comes with the sums when it is not known yet.
-        const QVariantList values = exprs.isEmpty() ? QVariantList() : model_->aggregate(exprs);
+        // The count comes with the sums when it is not known yet. A result
+        // that fits the first page is all read: its sums need no second pass
+        // over the table (a search that finds few rows scans it only once).
+        const bool allRead = model_->countKnown() && model_->rowCount() <= QueryModel::pageSize;
+        const QVariantList values = exprs.isEmpty() ? QVariantList()
+            : allRead                               ? readSums()
+                                                    : model_->aggregate(exprs);
         model_->ensureCount();
         footerCount_ = QString::number(model_->rowCount());
         for (int i = 0; i < footerSums_.size() && i < values.size(); ++i) {
@@ -331,6 +336,24 @@ void DataGrid::updateFooter()
         // A failing total leaves the footer empty; the rows are still shown.
     }
     footer_->update();
+}
+
+QVariantList DataGrid::readSums() const
+{
+    QVariantList out;
+    for (const FooterSum& s : footerSums_) {
+        qint64 cents = 0;
+        double total = 0;
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            const QVariant v = model_->value(r, s.field);
+            if (s.money)
+                cents += toCents(v.toDouble());
+            else
+                total += v.toDouble();
+        }
+        out << (s.money ? cents / 100.0 : total);
+    }
+    return out;
 }
 
 QString DataGrid::footerText(const QString& field) const { return footerValues_.value(field.toLower()); }

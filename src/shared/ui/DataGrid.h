@@ -116,6 +116,8 @@ protected:
 private:
     void headerClicked(int logical);
     void scheduleFooter();
+    // The footer sums over the rows in memory.
+    QVariantList readSums() const;
     void applyOrder();
     struct LaidColumn;
     void layColumns(const QVector<LaidColumn>& columns);

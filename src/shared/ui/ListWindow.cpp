@@ -69,8 +69,11 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QDialog(pa
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    if (!spec.treeRoot.isEmpty()) {
+    if (spec.makeTree)
+        tree_ = spec.makeTree(this);
+    else if (!spec.treeRoot.isEmpty())
         tree_ = new CategoryTree(spec.treeRoot, this);
+    if (tree_) {
         tree_->setToolTip(QStringLiteral("鼠标左键拖动导航右边栏调整宽度\n\n鼠标右键功能项里保存导航栏宽度"));
         auto* treeMenu = new QMenu(this);
         QAction* width = treeMenu->addAction(QStringLiteral("保存该导航栏的宽度"), this,
@@ -117,6 +120,8 @@ QToolButton* ListWindow::addMenuButton(const QString& name, const QString& capti
 }
 
 void ListWindow::addSeparator() { toolBar_->addSeparator(); }
+
+CategoryTree* ListWindow::tree() const { return qobject_cast<CategoryTree*>(tree_); }
 
 void ListWindow::applyColumns() { grid_->applyColumnSettings(); }
 

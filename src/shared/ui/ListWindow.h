@@ -5,6 +5,7 @@
 #include <functional>
 
 class QGroupBox;
+class QTreeWidget;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -32,6 +33,8 @@ struct ListWindowSpec {
     int minWidth = 0;
     bool gridMenu = true;    // "设置表格列显示" and "保存表格的属性"
     QueryModel* model = nullptr; // the data module's grid query, or none: the grid's own
+    // A tree of the window's own in place of the category tree.
+    std::function<QTreeWidget*(QWidget* parent)> makeTree;
 };
 
 // The frame of every list window: category tree with its width menu, a frame
@@ -43,7 +46,8 @@ public:
     ListWindow(const ListWindowSpec& spec, QWidget* parent = nullptr);
 
     DataGrid* grid() const { return grid_; }
-    CategoryTree* tree() const { return tree_; }
+    CategoryTree* tree() const;
+    QTreeWidget* treeWidget() const { return tree_; }
     QToolBar* toolBar() const { return toolBar_; }
     QSplitter* splitter() const { return splitter_; }
     const ListWindowSpec& spec() const { return spec_; }
@@ -73,7 +77,7 @@ protected:
 
 private:
     ListWindowSpec spec_;
-    CategoryTree* tree_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QGroupBox* group_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -1,0 +1,227 @@
+// Figures of the reader list on 100,000 readers (a fifth with a 20 KB photo)
+// and 1,000,000 loans in a real installation: the first screen with its
+// footers, a category leaf, a name-contains search beside the bare SQLCipher
+// statement, memory after scrolling the whole list, and deleting a reader
+// with 500 loans.
+//
+//   readerlist_bench [folder]    (default /tmp/zorvik-readerlist-bench; the data is kept)
+
+#include "app/Installation.h"
+#include "readers/Readers.h"
+#include "readers/Tfrmreadermanage.h"
+#include "readers/ui/ReaderTree.h"
+#include "shared/Environment.h"
+#include "shared/InstallSettings.h"
+#include "shared/SearchCondition.h"
+#include "shared/TDM.h"
+#include "shared/db/Database.h"
+#include "shared/db/QueryModel.h"
+#include "shared/state.h"
+#include "shared/ui/DataGrid.h"
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <sqlcipher/sqlite3.h>
+
+using namespace zorvik;
+
+namespace {
+
+constexpr int kReaders = 100000;
+constexpr int kLoans = 1000000;
+const char* const kCategories[] = {"普通读者", "教师", "学生", "职工", "校外读者"};
+const char* const kSurnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "高", "罗"};
+
+void step(sqlite3_stmt* st)
+{
+    sqlite3_step(st);
+    sqlite3_reset(st);
+}
+
+void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
+
+void generate(Database& db)
+{
+    db.execScript(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('教师'), ('学生'), ('职工'), ('校外读者')"));
+    sqlite3* h = db.handle();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO reader (dzbh,dzxm,pyjm,dzxb,dzlb,dzbm,regdate,lxdh,syyj,bcjs,ljjs,cqcs,zt,pic_type,photo,bz,zhjsrq)"
+                       " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    QByteArray photo(20 * 1024, Qt::Uninitialized);
+    QRandomGenerator rng(7);
+    for (int i = 1; i <= kReaders; ++i) {
+        bindText(st, 1, QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8());
+        bindText(st, 2, (QString::fromUtf8(kSurnames[i % 20]) + QStringLiteral("读者%1").arg(i)).toUtf8());
+        bindText(st, 3, "DZ");
+        bindText(st, 4, i % 2 ? QStringLiteral("男").toUtf8() : QStringLiteral("女").toUtf8());
+        bindText(st, 5, QByteArray(kCategories[i % 5]));
+        bindText(st, 6, QStringLiteral("部门%1").arg(i % 60).toUtf8());
+        bindText(st, 7, "2026-01-05");
+        bindText(st, 8, "13800000000");
+        sqlite3_bind_double(st, 9, 50.0 + i % 100);
+        sqlite3_bind_int(st, 10, i % 3);
+        sqlite3_bind_int(st, 11, i % 40);
+        sqlite3_bind_int(st, 12, i % 4);
+        bindText(st, 13, i % 50 ? QStringLiteral("正常").toUtf8() : QStringLiteral("挂失").toUtf8());
+        if (i % 5 == 0) {
+            for (int k = 0; k < photo.size(); k += 4) {
+                const quint32 r = rng.generate();
+                std::memcpy(photo.data() + k, &r, 4);
+            }
+            bindText(st, 14, "jpg");
+            sqlite3_bind_blob(st, 15, photo.constData(), photo.size(), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(st, 14);
+            sqlite3_bind_null(st, 15);
+        }
+        bindText(st, 16, "备注");
+        bindText(st, 17, "2026-12-01");
+        step(st);
+    }
+    sqlite3_finalize(st);
+    std::printf("readers written\n");
+    std::fflush(stdout);
+    sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh,tsbh,jsrq,jsjsr,yhrq,ghrq,tszt,sfzx) VALUES (?,?,?,?,?,?,?,0)", -1, &st,
+                       nullptr);
+    for (int i = 1; i <= kLoans; ++i) {
+        // Ten loans per reader, in the order of lending.
+        bindText(st, 1, QStringLiteral("D%1").arg(1 + (i - 1) / (kLoans / kReaders), 7, 10, QLatin1Char('0')).toUtf8());
+        bindText(st, 2, QStringLiteral("T%1").arg(i % 200000, 8, 10, QLatin1Char('0')).toUtf8());
+        bindText(st, 3, "2026-01-05");
+        bindText(st, 4, QStringLiteral("系统管理员").toUtf8());
+        bindText(st, 5, "2026-02-05");
+        bindText(st, 6, "2026-02-01");
+        bindText(st, 7, QStringLiteral("已还").toUtf8());
+        step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+void waitForFooter(DataGrid* g)
+{
+    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
+        QApplication::processEvents();
+}
+
+// The same statement on the bare handle, every row stepped through.
+double bareScan(sqlite3* h, const QByteArray& sql, const QByteArray& value, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, value.constData(), value.size(), SQLITE_TRANSIENT);
+    *rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++*rows;
+    sqlite3_finalize(st);
+    return ms(t);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerlist-bench");
+    CurrentOperator = QStringLiteral("系统管理员");
+    TDM dm;
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const char* when = pass ? "again" : "first in the process";
+        QElapsedTimer t;
+        t.start();
+        Tfrmreadermanage w;
+        w.show();
+        QApplication::processEvents();
+        waitForFooter(w.grid());
+        std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, ms(t),
+                    qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("syyj"))));
+
+        const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
+        t.restart();
+        w.readerTree()->setCurrentItem(leaf.first());
+        QApplication::processEvents();
+        waitForFooter(w.grid());
+        std::printf("category leaf (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
+                    qPrintable(w.grid()->footerCountText()));
+
+        // Name contains: the list's search against the bare statement.
+        std::vector<double> grid, bare;
+        int bareRows = 0;
+        for (int k = 0; k < 5; ++k) {
+            SearchCondition c;
+            c.addText(QStringLiteral("dzxm"), QStringLiteral("读者1234"), false);
+            t.restart();
+            c.applyTo(dm.FDQy_Reader, readerListSelect(), QStringLiteral("id"));
+            waitForFooter(w.grid());
+            grid.push_back(ms(t));
+            bare.push_back(bareScan(dm.FDCon1.handle(),
+                                    (readerListSelect() + QStringLiteral(" where dzxm like '%' || ? || '%' order by id")).toUtf8(),
+                                    QStringLiteral("读者1234").toUtf8(), &bareRows));
+        }
+        std::printf("name contains (%s): list %.0f ms, %s rows; bare statement %.0f ms, %d rows; ratio %.2f (target <= 1.5)\n",
+                    when, median(grid), qPrintable(w.grid()->footerCountText()), median(bare), bareRows,
+                    median(grid) / median(bare));
+
+        if (pass == 1) {
+            w.readerTree()->setCurrentItem(w.readerTree()->topLevelItem(0));
+            QApplication::processEvents();
+            waitForFooter(w.grid());
+            std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
+            t.restart();
+            QScrollBar* bar = w.grid()->view()->verticalScrollBar();
+            const int stepSize = std::max(1, bar->maximum() / 2000);
+            for (int v = 0; v <= bar->maximum(); v += stepSize) {
+                bar->setValue(v);
+                w.grid()->view()->viewport()->repaint();
+            }
+            bar->setValue(bar->maximum());
+            w.grid()->view()->viewport()->repaint();
+            std::printf("scroll to the end: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB (target < 200 MB)\n", ms(t),
+                        w.grid()->model()->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
+
+            // A reader with 500 loans, added anew each run, then deleted.
+            std::vector<double> times;
+            for (int k = 0; k < 5; ++k) {
+                dm.FDCon1.execScript(QStringLiteral(
+                    "INSERT INTO reader (dzbh, dzxm, zt) VALUES ('BENCH', '测试', '正常');"
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                    " INSERT INTO lentbook (dzbh, tsbh, tszt) SELECT 'BENCH', 'T' || i, '已还' FROM n;"));
+                const qint64 id = scalar(dm.FDCon1, QStringLiteral("select id from reader where dzbh='BENCH'")).toLongLong();
+                t.restart();
+                const ReaderCheck r = deleteReaders(dm.FDCon1, {{id, QStringLiteral("BENCH"), QString()}});
+                times.push_back(ms(t));
+                if (!r.ok())
+                    std::printf("delete refused\n");
+            }
+            std::printf("delete a reader with 500 loans: median %.1f ms of 5 (target <= 100)\n", median(times));
+        }
+        w.close();
+    }
+    DM = nullptr;
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+class QWidget;
+
+namespace zorvik {
+
+class QueryModel;
+
+// The windows the reader list opens that other tasks build. The opener has
+// set HandoverKey and the flags; each says "该功能尚未安装。" until its window
+// is installed here.
+
+// Tfrmviewreaderlentinfo on page 0 (books) or 1 (periodicals).
+void openReaderLoans(QWidget* parent, int page);
+// Tfrmviewreaderfakuaninfo.
+void openReaderFines(QWidget* parent);
+// Tfrmreader_yajin in grid mode (YajinFromReaderGrid 1).
+void openReaderDeposit(QWidget* parent);
+// Tfrmsetzhuangtai in grid mode (ZhuangtaiFromReaderGrid 1).
+void openReaderStatus(QWidget* parent);
+// Tfrmreadermanage_add: ReaderAddMode 1 adds to the list, 0 edits its row `row`.
+void openReaderEditor(QWidget* parent, QueryModel& list, int row);
+// Tfrmreadermanage_in_excel; refreshes the reader list after an import.
+void openReaderImport(QWidget* parent);
+
+} // namespace zorvik
