@@ -13,6 +13,5 @@ void openReaderFines(QWidget* parent) { notInstalled(parent); }
 void openReaderDeposit(QWidget* parent) { notInstalled(parent); }
 void openReaderStatus(QWidget* parent) { notInstalled(parent); }
 void openReaderEditor(QWidget* parent, QueryModel& /*list*/, int /*row*/) { notInstalled(parent); }
-void openReaderImport(QWidget* parent) { notInstalled(parent); }
 
 } // namespace zorvik
