@@ -16,6 +16,23 @@ QStringList captionsOf(const QVector<ImportField>& fields)
     return out;
 }
 
+ImportMember member(const QString& table, const QString& numberCaption, const QString& numberField,
+                    QVector<ImportField> fields, QVector<ImportCheck> checks, const QString& templateFile,
+                    const QString& windowTitle, const QString& objectName)
+{
+    ImportMember m;
+    m.table = table;
+    m.numberCaption = numberCaption;
+    m.numberField = numberField;
+    m.captions = captionsOf(fields);
+    m.fields = std::move(fields);
+    m.checks = std::move(checks);
+    m.templateFile = templateFile;
+    m.windowTitle = windowTitle;
+    m.objectName = objectName;
+    return m;
+}
+
 // The checks books and periodical issues share, with their own captions.
 QVector<ImportCheck> itemChecks(const QString& title, const QString& identifier, const QString& price)
 {
@@ -32,11 +49,7 @@ QVector<ImportCheck> itemChecks(const QString& title, const QString& identifier,
 
 ImportMember makeBook()
 {
-    ImportMember m;
-    m.table = QStringLiteral("book");
-    m.numberCaption = QStringLiteral("图书编号");
-    m.numberField = QStringLiteral("tsbh");
-    m.fields = {
+    const QVector<ImportField> fields = {
         text(QStringLiteral("tsbh"), QStringLiteral("图书编号")),
         {QStringLiteral("tsmc"), ImportField::Title, QStringLiteral("图书名称"), {}},
         {QStringLiteral("pyjm"), ImportField::Initials, QStringLiteral("图书名称"), {}},
@@ -58,21 +71,15 @@ ImportMember makeBook()
         fixed(QStringLiteral("zt"), QStringLiteral("在馆")),
         fixed(QStringLiteral("jccs"), 0),
     };
-    m.captions = captionsOf(m.fields);
-    m.checks = itemChecks(QStringLiteral("图书名称"), QStringLiteral("ISBN号"), QStringLiteral("图书价格"));
-    m.templateFile = QStringLiteral("图书数据导入模板.xls");
-    m.windowTitle = QStringLiteral("图书资料Excel导入");
-    m.objectName = QStringLiteral("Tfrmbookmanage_in_excel");
-    return m;
+    return member(QStringLiteral("book"), QStringLiteral("图书编号"), QStringLiteral("tsbh"), fields,
+                  itemChecks(QStringLiteral("图书名称"), QStringLiteral("ISBN号"), QStringLiteral("图书价格")),
+                  QStringLiteral("图书数据导入模板.xls"), QStringLiteral("图书资料Excel导入"),
+                  QStringLiteral("Tfrmbookmanage_in_excel"));
 }
 
 ImportMember makePeriodical()
 {
-    ImportMember m;
-    m.table = QStringLiteral("qikan");
-    m.numberCaption = QStringLiteral("期刊编号");
-    m.numberField = QStringLiteral("qkbh");
-    m.fields = {
+    const QVector<ImportField> fields = {
         text(QStringLiteral("qkbh"), QStringLiteral("期刊编号")),
         {QStringLiteral("qkmc"), ImportField::Title, QStringLiteral("期刊名称"), {}},
         {QStringLiteral("pyjm"), ImportField::Initials, QStringLiteral("期刊名称"), {}},
@@ -96,21 +103,15 @@ ImportMember makePeriodical()
         fixed(QStringLiteral("zt"), QStringLiteral("在馆")),
         fixed(QStringLiteral("jccs"), 0),
     };
-    m.captions = captionsOf(m.fields);
-    m.checks = itemChecks(QStringLiteral("期刊名称"), QStringLiteral("ISSN号"), QStringLiteral("期刊价格"));
-    m.templateFile = QStringLiteral("期刊数据导入模板.xls");
-    m.windowTitle = QStringLiteral("期刊资料Excel导入");
-    m.objectName = QStringLiteral("Tfrmqikanmanage_in_excel");
-    return m;
+    return member(QStringLiteral("qikan"), QStringLiteral("期刊编号"), QStringLiteral("qkbh"), fields,
+                  itemChecks(QStringLiteral("期刊名称"), QStringLiteral("ISSN号"), QStringLiteral("期刊价格")),
+                  QStringLiteral("期刊数据导入模板.xls"), QStringLiteral("期刊资料Excel导入"),
+                  QStringLiteral("Tfrmqikanmanage_in_excel"));
 }
 
 ImportMember makeReader()
 {
-    ImportMember m;
-    m.table = QStringLiteral("reader");
-    m.numberCaption = QStringLiteral("读者编号");
-    m.numberField = QStringLiteral("dzbh");
-    m.fields = {
+    const QVector<ImportField> fields = {
         text(QStringLiteral("dzbh"), QStringLiteral("读者编号")),
         text(QStringLiteral("dzxm"), QStringLiteral("读者姓名")),
         {QStringLiteral("pyjm"), ImportField::Initials, QStringLiteral("读者姓名"), {}},
@@ -126,10 +127,9 @@ ImportMember makeReader()
         fixed(QStringLiteral("ljjs"), 0),
         fixed(QStringLiteral("cqcs"), 0),
     };
-    m.captions = captionsOf(m.fields);
     const QString category = QStringLiteral("读者类别"), status = QStringLiteral("读者状态"),
                   date = QStringLiteral("登记日期"), deposit = QStringLiteral("押金金额");
-    m.checks = {
+    const QVector<ImportCheck> checks = {
         {ImportCheck::Required, QStringLiteral("读者姓名"), {}, {}, {}, {}},
         {ImportCheck::Required, category, {}, {}, {}, {}},
         {ImportCheck::InTable, category,
@@ -143,10 +143,9 @@ ImportMember makeReader()
         {ImportCheck::Required, deposit, {}, {}, {}, {}},
         {ImportCheck::Money, deposit, {}, {}, {}, {}},
     };
-    m.templateFile = QStringLiteral("读者数据导入模板.xls");
-    m.windowTitle = QStringLiteral("读者资料Excel导入");
-    m.objectName = QStringLiteral("Tfrmreadermanage_in_excel");
-    return m;
+    return member(QStringLiteral("reader"), QStringLiteral("读者编号"), QStringLiteral("dzbh"), fields, checks,
+                  QStringLiteral("读者数据导入模板.xls"), QStringLiteral("读者资料Excel导入"),
+                  QStringLiteral("Tfrmreadermanage_in_excel"));
 }
 
 } // namespace
