@@ -1,7 +1,10 @@
 #include "readers/Tfrmviewphoto.h"
 
-#include <QLabel>
-#include <QPixmap>
+#include "readers/ui/PhotoBox.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zorvik {
@@ -10,30 +13,27 @@ Tfrmviewphoto::Tfrmviewphoto(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrmviewphoto"));
     setWindowTitle(QStringLiteral("查看图片大图"));
-    Image1 = new QLabel(this);
+    Image1 = new PhotoBox(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(200, 200);
+    Image1->setMinimumSize(1, 1);
+    Image1->installEventFilter(this);
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
+    v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(Image1);
-    resize(640, 480);
+    resize(662, 462);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tfrmviewphoto::setPicture(const QImage& image)
-{
-    image_ = image;
-    if (!image.isNull())
-        resize(std::min(image.width() + 8, 1000), std::min(image.height() + 8, 750));
-    resizeEvent(nullptr);
-}
+void Tfrmviewphoto::setPicture(const QImage& image) { Image1->setPicture(image); }
 
-void Tfrmviewphoto::resizeEvent(QResizeEvent* e)
+bool Tfrmviewphoto::eventFilter(QObject* o, QEvent* e)
 {
-    if (e)
-        QDialog::resizeEvent(e);
-    if (!image_.isNull())
-        Image1->setPixmap(QPixmap::fromImage(image_).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (o == Image1 && e->type() == QEvent::MouseButtonRelease) {
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 } // namespace zorvik

@@ -3,23 +3,21 @@
 #include <QDialog>
 #include <QImage>
 
-class QLabel;
-
 namespace zorvik {
 
-// "查看图片大图": a picture of another window, enlarged.
+class PhotoBox;
+
+// "查看图片大图": a picture of another window, enlarged or reduced to the
+// window with its proportions kept. A click on it or Esc closes it.
 class Tfrmviewphoto : public QDialog {
     Q_OBJECT
 public:
     explicit Tfrmviewphoto(QWidget* parent = nullptr);
     void setPicture(const QImage& image);
-    QLabel* Image1;
+    PhotoBox* Image1;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
-    QImage image_;
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 } // namespace zorvik

@@ -236,12 +236,18 @@ TEST_F(ReaderListTest, LoansAndFinesAreCheckedBeforeTheirWindows)
     exec(QStringLiteral("INSERT INTO lentqikan (dzbh, qkzt) VALUES ('R1', '未还')"));
     exec(QStringLiteral("INSERT INTO fakuan (dzbh) VALUES ('R1')"));
     HandoverKey.clear();
+    QStringList opened;
+    onModal = [&](QDialog* d) {
+        opened << d->objectName() + ":" + HandoverKey;
+        d->reject();
+    };
     w->TBtnViewReaderLentInfoClick();
     EXPECT_EQ(HandoverKey, QStringLiteral("R1"));
     w->Pop_FK_InfoClick();
+    EXPECT_EQ(opened, QStringList({"Tfrmviewreaderlentinfo:R1", "Tfrmviewreaderfakuaninfo:R1"}));
     w->Pop_YajinClick();
     EXPECT_EQ(YajinFromReaderGrid, 1);
-    EXPECT_EQ(takeMessages(), QStringList(3, QStringLiteral("该功能尚未安装。")));
+    EXPECT_EQ(takeMessages(), QStringList(1, QStringLiteral("该功能尚未安装。")));
 }
 
 // The import opens behind its right and shows the list again afterwards.

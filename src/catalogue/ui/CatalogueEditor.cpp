@@ -10,6 +10,7 @@
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/DialogKeys.h"
+#include "shared/ui/EditorFields.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,75 +40,6 @@ namespace zorvik {
 
 namespace {
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    noSilentCut(e);
-    return e;
-}
-
-QComboBox* comboBox(QWidget* parent, const QString& name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    noSilentCut(c->lineEdit());
-    return c;
-}
-
-QToolButton* pickButton(QWidget* parent, const QString& name, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("…"));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QWidget* withButton(QWidget* field, QToolButton* button)
-{
-    auto* w = new QWidget(field->parentWidget());
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    field->setParent(w);
-    h->addWidget(field, 1);
-    button->setParent(w);
-    h->addWidget(button);
-    return w;
-}
-
-// Fills a combo box's list with one column of a code table, in id order.
-void fillList(QComboBox* box, const QString& column, const QString& table)
-{
-    const QString text = box->currentText();
-    box->clear();
-    Query& q = DM->FDQuery9;
-    q.close();
-    q.setSql(QStringLiteral("SELECT %1 AS v FROM %2 ORDER BY id").arg(column, table));
-    q.clearParams();
-    q.open();
-    for (; !q.eof(); q.next())
-        box->addItem(q.text(QStringLiteral("v")));
-    q.close();
-    box->setCurrentText(text);
-}
-
-// Keys a field takes besides the digits: backspace, Esc, and for money the point.
-bool keyAllowed(const QString& typed, bool money)
-{
-    if (typed.isEmpty())
-        return true;
-    const QChar c = typed.at(0);
-    if (!c.isPrint())
-        return true; // backspace, Esc, Ctrl combinations
-    return (c >= u'0' && c <= u'9') || (money && c == u'.');
-}
-
-
 bool isBook(const CatalogueKind& k) { return k.numbering == NumberedRecord::Book; }
 
 } // namespace
@@ -126,7 +57,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
     auto* lookup = new QGroupBox(kind.lookupGroup, this);
     auto* lookupRow = new QHBoxLayout(lookup);
     lookupRow->addWidget(new QLabel(kind.lookupLabel, lookup));
-    lookupEdit = lineEdit(lookup, kind.lookupEdit);
+    lookupEdit = makeLineEdit(lookup, kind.lookupEdit);
     lookupRow->addWidget(lookupEdit, 1);
     BtnSearchID = new QPushButton(kind.lookupButton, lookup);
     BtnSearchID->setObjectName(QStringLiteral("BtnSearchID"));
@@ -146,7 +77,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
         QWidget* field = nullptr;
         switch (f.kind) {
         case EditorField::Combo:
-            field = comboBox(this, f.control);
+            field = makeComboBox(this, f.control);
             break;
         case EditorField::Upper: {
             auto* e = new UpperCaseEdit(this);
@@ -163,19 +94,19 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
             field = DTRegdate;
             break;
         case EditorField::Line:
-            field = lineEdit(this, f.control);
+            field = makeLineEdit(this, f.control);
             break;
         }
         controls_.insert(f.column, field);
         chain_ << field;
         QWidget* cell = field;
         if (f.column == kind.tables->number) {
-            BitBtn1 = pickButton(this, QStringLiteral("BitBtn1"), kind.numberHint);
-            cell = withButton(field, BitBtn1);
+            BitBtn1 = makePickButton(this, QStringLiteral("BitBtn1"), kind.numberHint);
+            cell = withPickButton(field, BitBtn1);
         } else if (!f.pickButton.isEmpty()) {
-            QToolButton* b = pickButton(this, f.pickButton, f.pickHint);
+            QToolButton* b = makePickButton(this, f.pickButton, f.pickHint);
             connect(b, &QToolButton::clicked, this, [this, name = f.pickButton] { pick(name); });
-            cell = withButton(field, b);
+            cell = withPickButton(field, b);
         }
         auto* label = new QLabel(f.label, this);
         if (f.required)
@@ -229,13 +160,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
     if (QComboBox* c = combo(QStringLiteral("cfsj")))
         installQuickEntry(c, QuickEntryField::Shelf);
 
-    for (QWidget* w : std::as_const(chain_)) {
-        if (w == Edtmemo)
-            continue;
-        w->installEventFilter(this);
-        if (auto* box = qobject_cast<QComboBox*>(w))
-            box->lineEdit()->installEventFilter(this);
-    }
+    watchFields(this, chain_, Edtmemo);
 
     connect(BtnSave, &QPushButton::clicked, this, &CatalogueEditor::BtnSaveClick);
     connect(BtnExit, &QPushButton::clicked, this, &CatalogueEditor::BtnExitClick);
@@ -313,7 +238,7 @@ void CatalogueEditor::FormShow()
     try {
         for (const EditorField& f : kind_.fields)
             if (!f.listTable.isEmpty())
-                fillList(combo(f.column), f.listColumn, f.listTable);
+                fillComboList(combo(f.column), f.listColumn, f.listTable);
     } catch (const DbError& e) {
         error(this, e.text());
     }
@@ -348,19 +273,7 @@ void CatalogueEditor::done(int r)
 
 void CatalogueEditor::BtnExitClick() { reject(); }
 
-void CatalogueEditor::BitBtn1Click()
-{
-    try {
-        if (const auto proposal = AutoNumber(DM->FDCon1, kind_.numbering))
-            number_->setText(*proposal);
-    } catch (const DbError&) {
-        // No proposal: the field keeps its text.
-    }
-    if (!number_->text().trimmed().isEmpty())
-        title_->setFocus();
-    else
-        number_->setFocus();
-}
+void CatalogueEditor::BitBtn1Click() { proposeNumberInto(kind_.numbering, number_, title_); }
 
 void CatalogueEditor::BtnSearchIDClick()
 {
@@ -378,14 +291,7 @@ void CatalogueEditor::titleChanged()
 
 bool CatalogueEditor::EdtpriceExit()
 {
-    if (price_->text().trimmed().isEmpty())
-        price_->setText(QStringLiteral("0"));
-    qint64 cents = 0;
-    if (parseCents(price_->text().trimmed(), &cents))
-        return true;
-    showMessage(this, QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"), QMessageBox::Critical);
-    price_->setFocus();
-    return false;
+    return amountFieldExit(this, price_, QStringLiteral("输入的不是货币型数据！请检查。"));
 }
 
 bool CatalogueEditor::moveOnEnter(QWidget* from)
@@ -412,20 +318,15 @@ bool CatalogueEditor::moveOnEnter(QWidget* from)
 
 bool CatalogueEditor::eventFilter(QObject* o, QEvent* e)
 {
-    QWidget* w = qobject_cast<QWidget*>(o);
-    // A combo box's edit stands for its box.
-    if (auto* box = w ? qobject_cast<QComboBox*>(w->parentWidget()) : nullptr; box && box->lineEdit() == w)
-        w = box;
+    QWidget* w = fieldOf(o);
     if (e->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             return moveOnEnter(w);
-        if ((w == price_ || w == count_) && !keyAllowed(k->text(), w == price_))
+        if ((w == price_ || w == count_) && !digitKeyAllowed(k->text(), w == price_))
             return true;
-    } else if (e->type() == QEvent::FocusOut && o == price_) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            EdtpriceExit();
+    } else if (o == price_ && leftForAnotherControl(e)) {
+        EdtpriceExit();
     } else if (e->type() == QEvent::MouseButtonRelease
                && (o == lookupEdit || o == price_ || o == edit(QStringLiteral("cbs")))) {
         static_cast<QLineEdit*>(o)->selectAll();
@@ -436,15 +337,10 @@ bool CatalogueEditor::eventFilter(QObject* o, QEvent* e)
 bool CatalogueEditor::checkFields()
 {
     auto refuse = [this](QWidget* focus, const QString& text, QMessageBox::Icon icon = QMessageBox::Information) {
-        showMessage(this, text, QStringLiteral("提示"), icon);
-        focus->setFocus();
-        return false;
+        return refuseField(this, focus, text, icon);
     };
-    const QString number = number_->text().trimmed();
-    if (number.isEmpty())
-        return refuse(number_, kind_.text("%1编号不能为空！"));
-    if (number.contains(u'\''))
-        return refuse(number_, kind_.text("%1编号中不能出现引号！"));
+    if (!numberAccepted(this, number_, kind_.noun))
+        return false;
     QString title = title_->text().trimmed();
     if (title.isEmpty())
         return refuse(title_, kind_.text("%1名称不能为空！"));
@@ -522,16 +418,7 @@ void CatalogueEditor::saveNew()
 }
 
 // With automatic numbering on, the number button runs by itself.
-void CatalogueEditor::proposeNumber()
-{
-    bool numbering = false;
-    try {
-        numbering = autoNumberingOn(DM->FDCon1, kind_.numbering);
-    } catch (const DbError&) {
-    }
-    if (numbering)
-        BitBtn1Click();
-}
+void CatalogueEditor::proposeNumber() { proposeNumberIfOn(kind_.numbering, number_, title_); }
 
 // The item is stored: a list that cannot be read again is said, and does not
 // undo the save.
