@@ -32,6 +32,9 @@ const std::vector<SchemaStep>& schemaSteps()
         // The category filter's index, widened to cover the footer totals.
         {14, "DROP INDEX IF EXISTS book_flh; CREATE INDEX IF NOT EXISTS book_flh_sums ON book (flh, tsjg, jccs)"},
         {15, "DROP INDEX IF EXISTS qikan_flh; CREATE INDEX IF NOT EXISTS qikan_flh_sums ON qikan (flh, qkjg, jccs)"},
+        // The loan browses' footers: the joins and the summed columns from the index.
+        {16, "CREATE INDEX IF NOT EXISTS lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk)"},
+        {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
     };
     return steps;
 }

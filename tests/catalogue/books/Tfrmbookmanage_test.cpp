@@ -275,10 +275,16 @@ TEST_F(BookListTest, OpenLoansOfABook)
     EXPECT_EQ(takeMessages(), QStringList({"该图书没有被借出！"}));
     LentBookOneItem = 0;
     grid()->setCurrentRow(1);
+    QString opened;
+    onModal = [&](QDialog* d) {
+        opened = d->objectName();
+        d->reject();
+    };
     click("TBtnViewLentInfo");
     EXPECT_EQ(HandoverKey, QStringLiteral("TS0002"));
     EXPECT_EQ(LentBookOneItem, 1);
-    EXPECT_EQ(takeMessages(), QStringList({"该功能尚未安装。"}));
+    EXPECT_EQ(opened, QStringLiteral("Tfrmviewalllentbook"));
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
 TEST_F(BookListTest, ColumnEditorRefusesMandatoryAndSaveAppliesElsewhere)

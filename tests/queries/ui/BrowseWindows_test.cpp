@@ -8,6 +8,7 @@
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/SearchDialog.h"
 #include "support/ui/WindowFixture.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -255,6 +258,37 @@ TEST_F(BrowseTest, CatalogueListsOpenTheLoanBrowseForOneItemUntilRefresh)
         EXPECT_EQ(afterRefresh, QStringList({QString::number(c.all), "0"}));
         onModal = {};
     }
+}
+
+TEST_F(BrowseTest, LoanColumnEditorRefusesMandatoryAndSavedLayoutIsApplied)
+{
+    open<Tfrmviewalllentbook>();
+    onModal = [&](QDialog* d) {
+        auto* ed = qobject_cast<FieldViewSet*>(d);
+        ASSERT_TRUE(ed);
+        EXPECT_EQ(ed->objectName(), QStringLiteral("Tfrmviewlentbookfieldset"));
+        QListWidget* shown = ed->shownList();
+        for (int i = 0; i < shown->count(); ++i)
+            shown->item(i)->setSelected(shown->item(i)->text() == QStringLiteral("附件")
+                                        || shown->item(i)->text() == QStringLiteral("读者姓名"));
+        ed->BitBtn2Click();
+        ed->BtnokClick();
+    };
+    w->Pop_Grid_FieldViewClick();
+    onModal = {};
+    // 读者姓名 comes first in the list: the walk stops there and 附件 stays.
+    EXPECT_EQ(messages.value(0).title, QStringLiteral("提醒"));
+    EXPECT_TRUE(messages.value(0).text.startsWith(QStringLiteral("借出日期、借出经手人")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_show FROM fieldshow WHERE table_name='lentbook' AND field_name='fujian'")).toInt(), 1);
+
+    QTableView* view = w->grid()->view();
+    const int cbs = w->grid()->model()->fieldIndex(QStringLiteral("cbs"));
+    view->setColumnWidth(cbs, 171);
+    w->Pop_Grid_SaveClick();
+    EXPECT_EQ(lastMessage().text, QStringLiteral("借阅图书资料表格属性保存成功！"));
+    EXPECT_NE(scalar(QStringLiteral("SELECT f_width FROM fieldshow WHERE table_name='lentbook' AND field_name='cbs'")).toInt(), 120);
+    open<Tfrmviewalllentbook>();
+    EXPECT_EQ(w->grid()->view()->columnWidth(w->grid()->model()->fieldIndex(QStringLiteral("cbs"))), 171);
 }
 
 TEST_F(BrowseTest, LossLauncherRefusesThenAsksThenHandsOver)
