@@ -36,6 +36,9 @@ CREATE INDEX book_djrq ON book (djrq);
 CREATE INDEX book_isbn ON book (isbn);
 -- Covers the list footer (count, sum of prices, sum of loans) without a table scan.
 CREATE INDEX book_sums ON book (tsjg, jccs);
+CREATE INDEX book_jccs ON book (jccs);
+CREATE INDEX book_figures ON book (tsbh, flh, tsjg, jccs, zt);
+CREATE INDEX book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh);
 
 CREATE TABLE qikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -68,6 +71,9 @@ CREATE INDEX qikan_zt ON qikan (zt);
 CREATE INDEX qikan_djrq ON qikan (djrq);
 CREATE INDEX qikan_issn ON qikan (issn);
 CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
+CREATE INDEX qikan_jccs ON qikan (jccs);
+CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);
+CREATE INDEX qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh);
 
 CREATE TABLE zxbook (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -156,6 +162,10 @@ CREATE INDEX reader_dzbh ON reader (dzbh);
 CREATE INDEX reader_pyjm ON reader (pyjm);
 CREATE INDEX reader_regdate ON reader (regdate);
 CREATE INDEX reader_dzlb ON reader (dzlb);
+CREATE INDEX reader_ljjs ON reader (ljjs);
+CREATE INDEX reader_dzlb_ljjs ON reader (dzlb, ljjs);
+CREATE INDEX reader_dzbm_ljjs ON reader (dzbm, ljjs);
+CREATE INDEX reader_dzxb_ljjs ON reader (dzxb, ljjs);
 
 CREATE TABLE dzlb (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -214,6 +224,7 @@ CREATE INDEX lentbook_open ON lentbook (tszt, sfzx, yhrq);
 CREATE INDEX lentbook_jsrq ON lentbook (jsrq);
 CREATE INDEX lentbook_ghrq ON lentbook (ghrq);
 CREATE INDEX lentbook_xjrq ON lentbook (xjrq);
+CREATE INDEX lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh);
 
 CREATE TABLE lentqikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -237,6 +248,7 @@ CREATE INDEX lentqikan_open ON lentqikan (qkzt, sfzx, yhrq);
 CREATE INDEX lentqikan_jcrq ON lentqikan (jcrq);
 CREATE INDEX lentqikan_ghrq ON lentqikan (ghrq);
 CREATE INDEX lentqikan_xjrq ON lentqikan (xjrq);
+CREATE INDEX lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh);
 
 CREATE TABLE readerlent_tj (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -247,6 +259,7 @@ CREATE TABLE readerlent_tj (
 );
 CREATE INDEX readerlent_tj_jcrq ON readerlent_tj (jcrq);
 CREATE INDEX readerlent_tj_dzbh ON readerlent_tj (dzbh);
+CREATE INDEX readerlent_tj_range ON readerlent_tj (jcrq, dzbh, jcsl);
 
 CREATE TABLE fakuan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

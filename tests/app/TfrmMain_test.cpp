@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
 
 TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
 {
-    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_Index_qikanfltjClick")));
-    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_Index_qikanfltjClick")));
+    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_Today_addbookClick")));
+    EXPECT_TRUE(main->runTask(QStringLiteral("Menu_Today_addbookClick")));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
     EXPECT_TRUE(ui.dialogs.isEmpty());
@@ -255,6 +255,14 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_stsz_kaibenClick", "Tfrmsetkaiben"},
         {"Menu_stsz_languageClick", "Tfrmsetyuzhong"},
         {"Menu_stsz_publishClick", "Tfrmsetpublish"},
+        {"Menu_Index_bookjccsClick", "Tfrmviewbooklentcs"},
+        {"Menu_Index_qikanjccsClick", "Tfrmviewqikanlentcs"},
+        {"Menu_Index_readerljjsClick", "Tfrmviewreaderlentcount"},
+        {"Menu_Index_readlb_jccsClick", "Tfrmviewreaderlb_lentcount"},
+        {"Menu_Index_readerdwbm_jccsClick", "Tfrmviewreaderdept_lentcount"},
+        {"Menu_Index_readxb_jccsClick", "Tfrmviewreadersex_lentcount"},
+        {"Menu_Index_bookfltjClick", "Tfrmviewbooklb_tongji"},
+        {"Menu_Index_qikanfltjClick", "Tfrmviewqikanlb_tongji"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();

@@ -20,6 +20,8 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "queries/ui/CategoryStatisticsWindow.h"
+#include "queries/ui/RankingWindow.h"
 #include "readers/Tfrmreadermanage.h"
 #include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
@@ -77,6 +79,16 @@ void registerInstalledWindows()
     dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+
+    // Rankings and category statistics.
+    dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");
+    dialog<Tfrmviewqikanlentcs>("Menu_Index_qikanjccsClick");
+    dialog<Tfrmviewreaderlentcount>("Menu_Index_readerljjsClick");
+    dialog<Tfrmviewreaderlb_lentcount>("Menu_Index_readlb_jccsClick");
+    dialog<Tfrmviewreaderdept_lentcount>("Menu_Index_readerdwbm_jccsClick");
+    dialog<Tfrmviewreadersex_lentcount>("Menu_Index_readxb_jccsClick");
+    dialog<Tfrmviewbooklb_tongji>("Menu_Index_bookfltjClick");
+    dialog<Tfrmviewqikanlb_tongji>("Menu_Index_qikanfltjClick");
 }
 
 } // namespace zorvik

@@ -366,6 +366,12 @@ void QueryModel::mapColumns()
         if (i >= 0)
             moneyColumn_[i] = true;
     }
+    percentColumn_.fill(false, fields_.size());
+    for (const QString& f : percent_) {
+        const int i = fieldIndex(f);
+        if (i >= 0)
+            percentColumn_[i] = true;
+    }
     columnAlignment_.fill(0, fields_.size());
     for (auto it = alignments_.begin(); it != alignments_.end(); ++it) {
         const int i = fieldIndex(it.key());
@@ -377,6 +383,12 @@ void QueryModel::mapColumns()
 void QueryModel::setMoneyFields(const QStringList& fields)
 {
     money_ = fields;
+    mapColumns();
+}
+
+void QueryModel::setPercentFields(const QStringList& fields)
+{
+    percent_ = fields;
     mapColumns();
 }
 
@@ -407,6 +419,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
             const double d = v.toDouble(&ok);
             return ok ? centsText(toCents(d)) : v.toString();
         }
+        if (index.column() < percentColumn_.size() && percentColumn_[index.column()])
+            return QString::number(v.toDouble(), 'f', 2) + QLatin1Char('%');
         if (v.typeId() == QMetaType::Double)
             return QString::number(v.toDouble(), 'g', 15);
         if (v.typeId() == QMetaType::QByteArray)

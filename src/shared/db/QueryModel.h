@@ -62,6 +62,8 @@ public:
     // Fields shown as money (two decimals).
     void setMoneyFields(const QStringList& fields);
     QStringList moneyFields() const { return money_; }
+    // Fields shown as a percentage: two decimals followed by "%".
+    void setPercentFields(const QStringList& fields);
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 
@@ -114,6 +116,8 @@ private:
     QMap<QString, QString> captions_;
     QStringList money_;
     QVector<bool> moneyColumn_;
+    QStringList percent_;
+    QVector<bool> percentColumn_;
     QMap<QString, int> alignments_;
     QVector<int> columnAlignment_;
     void mapColumns();

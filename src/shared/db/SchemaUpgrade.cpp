@@ -15,6 +15,20 @@ const std::vector<SchemaStep>& schemaSteps()
 {
     static const std::vector<SchemaStep> steps = {
         // {1, "CREATE INDEX IF NOT EXISTS name ON table (columns)"},
+        // Rankings and category statistics.
+        {1, "CREATE INDEX IF NOT EXISTS book_jccs ON book (jccs)"},
+        {2, "CREATE INDEX IF NOT EXISTS book_figures ON book (tsbh, flh, tsjg, jccs, zt)"},
+        {3, "CREATE INDEX IF NOT EXISTS book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh)"},
+        {4, "CREATE INDEX IF NOT EXISTS qikan_jccs ON qikan (jccs)"},
+        {5, "CREATE INDEX IF NOT EXISTS qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt)"},
+        {6, "CREATE INDEX IF NOT EXISTS qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh)"},
+        {7, "CREATE INDEX IF NOT EXISTS reader_ljjs ON reader (ljjs)"},
+        {8, "CREATE INDEX IF NOT EXISTS reader_dzlb_ljjs ON reader (dzlb, ljjs)"},
+        {9, "CREATE INDEX IF NOT EXISTS reader_dzbm_ljjs ON reader (dzbm, ljjs)"},
+        {10, "CREATE INDEX IF NOT EXISTS reader_dzxb_ljjs ON reader (dzxb, ljjs)"},
+        {11, "CREATE INDEX IF NOT EXISTS lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh)"},
+        {12, "CREATE INDEX IF NOT EXISTS lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh)"},
+        {13, "CREATE INDEX IF NOT EXISTS readerlent_tj_range ON readerlent_tj (jcrq, dzbh, jcsl)"},
     };
     return steps;
 }

@@ -53,6 +53,8 @@ protected:
                 text = grid_->footerCount_;
             if (logical < fields.size() && grid_->footerValues_.contains(fields[logical].toLower()))
                 text = grid_->footerValues_.value(fields[logical].toLower());
+            if (logical < fields.size() && grid_->footerTexts_.contains(fields[logical].toLower()))
+                text = grid_->footerTexts_.value(fields[logical].toLower());
             ++shown;
             if (cell.right() < x0)
                 continue;
@@ -356,7 +358,20 @@ QVariantList DataGrid::readSums() const
     return out;
 }
 
-QString DataGrid::footerText(const QString& field) const { return footerValues_.value(field.toLower()); }
+
+void DataGrid::setFooterText(const QString& field, const QString& text)
+{
+    if (text.isEmpty())
+        footerTexts_.remove(field.toLower());
+    else
+        footerTexts_.insert(field.toLower(), text);
+    footer_->update();
+}
+
+QString DataGrid::footerText(const QString& field) const
+{
+    return footerTexts_.value(field.toLower(), footerValues_.value(field.toLower()));
+}
 QString DataGrid::footerLabelText() const { return footerLabel_; }
 QString DataGrid::footerCountText() const { return footerCount_; }
 

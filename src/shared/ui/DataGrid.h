@@ -80,6 +80,9 @@ public:
     // Recomputes the footer now (it is otherwise computed right after every
     // new query, once the first screen is shown).
     void updateFooter();
+    // A footer text the window sets itself (a ratio of sums); it stays
+    // until set again, over any sum of the field. Empty text removes it.
+    void setFooterText(const QString& field, const QString& text);
     // The footer text under a field's column ("" when none).
     QString footerText(const QString& field) const;
     QString footerLabelText() const;
@@ -138,6 +141,7 @@ private:
     QString footerCount_;
     bool footerCountShown_ = true;
     QMap<QString, QString> footerValues_;
+    QMap<QString, QString> footerTexts_;
     int generation_ = 0;
     friend class GridFooter;
 };
