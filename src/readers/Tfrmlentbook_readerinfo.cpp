@@ -28,7 +28,6 @@ Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(pare
     LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV1->setToolTip(QStringLiteral("双击读者所在栏，可以选定！"));
-    LV1->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; border-left: none; border-top: none; }"));
     LV1->setHeaderLabels({QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
                           QStringLiteral("单位或部门"), QStringLiteral("状态")});
     const int widths[] = {100, 86, 60, 90, 100, 60};
