@@ -137,33 +137,10 @@ void Tfrmreadersearch_select::FormShow()
     }
     // A closed grid lays its columns out anew when it opens.
     grid()->close();
-    openReaders(QString(), {});
+    openReaderGrid(this, grid(), QString(), {});
 }
 
-void Tfrmreadersearch_select::openReaders(const QString& where, const QVariantMap& params)
-{
-    Hourglass wait;
-    const bool wasOpen = grid()->isOpen();
-    try {
-        grid()->setQuery(where.isEmpty() ? readerListSelect() : readerListSelect() + QStringLiteral(" where ") + where,
-                         QStringLiteral("id"), params);
-    } catch (const DbError& e) {
-        error(this, e.text());
-        return;
-    }
-    if (!wasOpen)
-        applyColumns();
-}
-
-void Tfrmreadersearch_select::TreeView1Change(QTreeWidgetItem* node)
-{
-    grid()->close();
-    ItemFilter f;
-    const bool lists = ReaderTree::filterFor(node, &f);
-    SearchWhere = f.where;
-    if (lists)
-        openReaders(f.where, f.params);
-}
+void Tfrmreadersearch_select::TreeView1Change(QTreeWidgetItem* node) { filterReaderGrid(this, grid(), node); }
 
 void Tfrmreadersearch_select::BtnSearchClick()
 {
@@ -199,7 +176,7 @@ void Tfrmreadersearch_select::BtnSearchClick()
     }
     SearchWhere = conditions.join(QStringLiteral(" and "));
     grid()->close();
-    openReaders(SearchWhere, params);
+    openReaderGrid(this, grid(), SearchWhere, params);
 }
 
 void Tfrmreadersearch_select::BtnSureClick()

@@ -44,7 +44,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void openReaders(const QString& where, const QVariantMap& params);
     IcCardReader* card_ = nullptr;
 };
 
