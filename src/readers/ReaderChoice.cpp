@@ -14,8 +14,8 @@ const QString kAccountMiss = QStringLiteral("没有找到符合条件的读者�
 const QString kNoPhoto = QStringLiteral("没有照片，无法查看大图！");
 const QString kNoPhotoFile = QStringLiteral("暂时还没有选好照片文件！");
 
-ReaderCallerInfo circulation(ReaderCaller c, const char* window, uint8_t* select, uint8_t* pick, ReaderCallerItems items,
-                             const QString& noMatch)
+ReaderCallerInfo caller(ReaderCaller c, const char* window, uint8_t* select, uint8_t* pick, ReaderCallerItems items,
+                        const QString& prompt, const QString& noMatch, const QString& noPhoto)
 {
     ReaderCallerInfo i{};
     i.caller = c;
@@ -23,10 +23,16 @@ ReaderCallerInfo circulation(ReaderCaller c, const char* window, uint8_t* select
     i.selectFlag = select;
     i.pickFlag = pick;
     i.items = items;
-    i.emptyPrompt = kCirculationPrompt;
-    i.idleIsKey = false;
+    i.emptyPrompt = prompt;
     i.noMatch = noMatch;
-    i.noPhoto = kNoPhoto;
+    i.noPhoto = noPhoto;
+    return i;
+}
+
+ReaderCallerInfo circulation(ReaderCaller c, const char* window, uint8_t* select, uint8_t* pick, ReaderCallerItems items,
+                             const QString& noMatch)
+{
+    ReaderCallerInfo i = caller(c, window, select, pick, items, kCirculationPrompt, noMatch, kNoPhoto);
     i.searchResetsKey = true;
     return i;
 }
@@ -34,16 +40,7 @@ ReaderCallerInfo circulation(ReaderCaller c, const char* window, uint8_t* select
 ReaderCallerInfo account(ReaderCaller c, const char* window, uint8_t* select, uint8_t* pick, const QString& prompt,
                          const QString& noPhoto)
 {
-    ReaderCallerInfo i{};
-    i.caller = c;
-    i.window = QLatin1String(window);
-    i.selectFlag = select;
-    i.pickFlag = pick;
-    i.items = ReaderCallerItems::None;
-    i.emptyPrompt = prompt;
-    i.noMatch = kAccountMiss;
-    i.noPhoto = noPhoto;
-    return i;
+    return caller(c, window, select, pick, ReaderCallerItems::None, prompt, kAccountMiss, noPhoto);
 }
 
 QVector<ReaderCallerInfo> makeCallers()

@@ -9,11 +9,30 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zorvik {
+
+namespace {
+// The list's grid lines.
+class GridLines : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        p->save();
+        p->setPen(QColor(208, 208, 208));
+        p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        p->restore();
+    }
+};
+} // namespace
 
 Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(parent)
 {
@@ -27,6 +46,7 @@ Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(pare
     LV1->setAllColumnsShowFocus(true);
     LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LV1->setItemDelegate(new GridLines(LV1));
     LV1->setToolTip(QStringLiteral("双击读者所在栏，可以选定！"));
     LV1->setHeaderLabels({QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
                           QStringLiteral("单位或部门"), QStringLiteral("状态")});
