@@ -70,6 +70,7 @@ Tfrmreadersearch_select::Tfrmreadersearch_select(QWidget* parent) : ListWindow(s
     Cmbdwbm = new QComboBox(panel);
     Cmbdwbm->setObjectName(QStringLiteral("Cmbdwbm"));
     Cmbdwbm->setEditable(true);
+    Cmbdwbm->setInsertPolicy(QComboBox::NoInsert);
     Cmbdwbm->setMinimumWidth(160);
     form->addWidget(new QLabel(QStringLiteral("单位或部门"), panel), 1, 2);
     form->addWidget(Cmbdwbm, 1, 3);

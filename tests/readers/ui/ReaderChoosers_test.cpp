@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -487,6 +489,52 @@ TEST_F(ReaderChoosersTest, CardReaderIsClosedAfterTheSearchDialog)
     EXPECT_TRUE(openWhileShown);
     EXPECT_EQ(fake.openCount(), 0);
     setIcReader(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+void pressEnter(QWidget* target)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+// Enter takes the first row of the pick list at once, and means nothing in
+// the search dialog.
+TEST_F(ReaderChoosersTest, EnterPicksTheFirstRowButNotInTheSearchDialog)
+{
+    StandInCaller window(ReaderCaller::Yajin);
+    window.show();
+    window.key()->setText(QStringLiteral("ZY"));
+    QString first;
+    onModal = [&](QDialog* d) {
+        auto* list = static_cast<Tfrmlentbook_readerinfo*>(d);
+        first = list->LV1->topLevelItem(0)->text(0);
+        pressEnter(list->LV1);
+    };
+    EXPECT_EQ(ReaderKeyLookup(&window, ReaderCaller::Yajin), ReaderLookupResult::Several);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(window.text("Lbldzbh"), first);
+    clearReaderPanel(&window);
+
+    ReaderSelectForYajin = 1;
+    bool stayedOpen = false;
+    onModal = [&](QDialog* d) {
+        auto* dialog = static_cast<Tfrmreadersearch_select*>(d);
+        dialog->grid()->setCurrentRow(1);
+        dialog->Edtdzbh->setFocus();
+        pressEnter(dialog->Edtdzbh);
+        pressEnter(dialog->grid()->view());
+        stayedOpen = dialog->isVisible();
+        dialog->reject();
+    };
+    Tfrmreadersearch_select dialog(&window);
+    runModal(&dialog);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(window.text("Lbldzbh"), QString());
+    EXPECT_FALSE(anyFlagSet());
 }
 
 } // namespace
