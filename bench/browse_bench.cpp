@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     auto* w = new Tfrmviewalllentbook;
     w->show();
     QApplication::processEvents();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("loan browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", ms(clock),
                 bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(all)));
     clock.restart();
@@ -132,13 +133,13 @@ int main(int argc, char** argv)
     std::printf("one-item mode              %8.1f ms  (%d rows)\n", ms(clock), w->grid()->rowCount());
 
     const QString name = QStringLiteral("读者4242");
-    Tfrmviewalllentbook_search s(w);
-    s.show();
+    auto* s = new Tfrmviewalllentbook_search(w);
+    s->show();
     QApplication::processEvents();
-    s.Opt2->setChecked(true);
-    s.findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
+    s->Opt2->setChecked(true);
+    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
     clock.restart();
-    s.BtnSearchClick();
+    s->BtnSearchClick();
     w->grid()->model()->ensureCount();
     const double search = ms(clock);
     std::printf("loan search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
