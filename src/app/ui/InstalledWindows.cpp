@@ -20,6 +20,7 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "circulation/Tfrmfakuanmanage.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
 #include "readers/Tfrmreadermanage.h"
@@ -77,6 +78,7 @@ void registerInstalledWindows()
 
     // Readers.
     dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
+    dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
 

@@ -64,6 +64,9 @@ public:
     QStringList moneyFields() const { return money_; }
     // Fields shown as a percentage: two decimals followed by "%".
     void setPercentFields(const QStringList& fields);
+    // Shows new values of a loaded row that the window itself wrote, without
+    // running the query again; they hold until the next query.
+    void setRowValues(int row, const QVariantMap& values);
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 
@@ -122,6 +125,7 @@ private:
     QVector<int> columnAlignment_;
     void mapColumns();
     std::function<QColor(const QueryModel&, int)> rowColor_;
+    QHash<int, QHash<int, QVariant>> rowEdits_;
 
     bool active_ = false;
     bool countKnown_ = false;
