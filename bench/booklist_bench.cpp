@@ -5,6 +5,9 @@
 //
 //   booklist_bench [folder [books|periodicals]]
 //   (default /tmp/zorvik-cataloguelist-bench, both lists one after the other; the data is kept)
+//   booklist_bench --new-process [folder]   5 rounds of the book list, each in a fresh process: the
+//                                           program's own opening path beside a bare program sending
+//                                           the same statements; medians
 
 #include "app/Installation.h"
 #include "shared/TDM.h"
@@ -20,6 +23,7 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,11 +54,154 @@ void generate(Database& db)
 
 double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-// Runs the event loop until the footer shows a count.
+// Runs the event loop until the footer shows a count (it reads "…" while
+// the totals are read).
 void waitForFooter(DataGrid* g)
 {
-    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
-        QApplication::processEvents();
+    while (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+const QString kSearch = QStringLiteral("%第12345%");
+
+// Runs the event loop until the grid has painted rows and, when totals is
+// set, the footer shows its count.
+void waitForRows(DataGrid* g, bool* painted, bool totals)
+{
+    while (!*painted || (totals && (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// One round of the program: figures in ms on one line.
+int programRound(const QString& folder)
+{
+    QElapsedTimer t;
+    t.start();
+    TDM dm;
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
+    const double open = ms(t);
+    Tfrmbookmanage w;
+    PaintWatch watch;
+    w.grid()->view()->viewport()->installEventFilter(&watch);
+    t.restart();
+    w.show();
+    waitForRows(w.grid(), &watch.painted, false);
+    const double first = ms(t);
+    // ZORVIK_BENCH_SHOTS=folder: the window before and after its totals.
+    const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/booklist-rows.png"));
+    waitForRows(w.grid(), &watch.painted, true);
+    const double totals = ms(t);
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/booklist-totals.png"));
+    w.tree()->findNode(QStringLiteral("T-工业技术"));
+    watch.painted = false;
+    t.restart();
+    w.tree()->setCurrentItem(w.tree()->findNode(QStringLiteral("T-工业技术")));
+    waitForRows(w.grid(), &watch.painted, true);
+    const double category = ms(t);
+    watch.painted = false;
+    t.restart();
+    // The statement the search dialog makes for "title contains".
+    w.grid()->setQuery(QStringLiteral("select * from book where tsmc like :p escape '\\'"), QStringLiteral("id"),
+                       {{QStringLiteral("p"), kSearch}});
+    waitForRows(w.grid(), &watch.painted, true);
+    const double search = ms(t);
+    std::printf("%.1f %.1f %.1f %.1f %.1f\n", open, first, totals, category, search);
+    w.close();
+    DM = nullptr;
+    return 0;
+}
+
+// The same statements in the same order straight on SQLCipher.
+int bareRound(const QString& folder)
+{
+    InstallSettings settings;
+    QString err;
+    ensureSettingsFile(folder, &settings, &err);
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))).constData(), &db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    Database::keyConnection(db, settings.databasePassword);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    const double open = ms(t);
+    auto run = [&](const char* sql, const QByteArray& p = {}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (!p.isEmpty())
+            sqlite3_bind_text(st, 1, p.constData(), p.size(), SQLITE_STATIC);
+        long n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c, ++n)
+                sqlite3_column_text(st, c);
+        sqlite3_finalize(st);
+        return n;
+    };
+    t.restart();
+    run("SELECT * FROM book WHERE id IN (SELECT id FROM book ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC");
+    const double first = ms(t);
+    run("SELECT count(*),sum(round(tsjg * 100)),sum(jccs) FROM book");
+    const double totals = ms(t);
+    t.restart();
+    run("SELECT * FROM book WHERE id IN (SELECT id FROM book WHERE (flh >= 'T' AND flh < 'U') ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC");
+    run("SELECT count(*),sum(round(tsjg * 100)),sum(jccs) FROM book WHERE flh >= 'T' AND flh < 'U'");
+    const double category = ms(t);
+    t.restart();
+    run("SELECT * FROM book WHERE id IN (SELECT id FROM book WHERE (tsmc like ?1 escape '\\') ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC",
+        kSearch.toUtf8());
+    const double search = ms(t);
+    sqlite3_close(db);
+    std::printf("%.1f %.1f %.1f %.1f %.1f\n", open, first, totals, category, search);
+    return 0;
+}
+
+int newProcessRounds(const QString& self, const QString& folder)
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    load.open(QIODevice::ReadOnly);
+    std::printf("load average: %s", load.readAll().constData());
+    constexpr int kRounds = 5;
+    QVector<QVector<double>> figures[2];
+    for (int round = 0; round < kRounds; ++round) {
+        for (int bare = 0; bare < 2; ++bare) {
+            QProcess p;
+            p.start(self, {bare ? QStringLiteral("--bare-round") : QStringLiteral("--round"), folder});
+            p.waitForFinished(-1);
+            QVector<double> row;
+            for (const QByteArray& f : p.readAllStandardOutput().trimmed().split('\n').last().split(' '))
+                row << f.toDouble();
+            figures[bare] << row;
+        }
+    }
+    auto median = [&](int bare, int column) {
+        QVector<double> v;
+        for (const auto& row : figures[bare])
+            v << row.value(column);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const char* names[] = {"opening the database (key, check)", "first page painted", "footer totals shown",
+                           "category filter, top level", "title search (rows and totals)"};
+    std::printf("new process, median of %d          program      bare    ratio\n", kRounds);
+    for (int c = 0; c < 5; ++c)
+        std::printf("%-40s %7.0f ms %7.0f ms %6.2f\n", names[c], median(0, c), median(1, c),
+                    median(1, c) > 0 ? median(0, c) / median(1, c) : 0.0);
+    return 0;
 }
 
 } // namespace
@@ -63,8 +210,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-cataloguelist-bench");
+    const QString mode = argc > 1 && argv[1][0] == '-' ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int folderArg = mode.isEmpty() ? 1 : 2;
+    const QString folder = argc > folderArg ? QString::fromLocal8Bit(argv[folderArg]) : QStringLiteral("/tmp/zorvik-cataloguelist-bench");
     CurrentOperator = QStringLiteral("系统管理员");
+    if (mode == QStringLiteral("--round"))
+        return programRound(folder);
+    if (mode == QStringLiteral("--bare-round"))
+        return bareRound(folder);
+    if (mode == QStringLiteral("--new-process")) {
+        TDM dm; // makes the data once, outside the rounds
+        zorvik_bench::openInstallation(folder, dm, generate);
+        dm.disconnect();
+        return newProcessRounds(QCoreApplication::applicationFilePath(), folder);
+    }
     TDM dm;
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;

@@ -30,7 +30,8 @@ CREATE TABLE book (
     zt TEXT
 );
 CREATE INDEX book_tsbh ON book (tsbh);
-CREATE INDEX book_flh ON book (flh);
+-- Serves the category filter and covers its footer totals.
+CREATE INDEX book_flh_sums ON book (flh, tsjg, jccs);
 CREATE INDEX book_zt ON book (zt);
 CREATE INDEX book_djrq ON book (djrq);
 CREATE INDEX book_isbn ON book (isbn);
@@ -66,7 +67,7 @@ CREATE TABLE qikan (
     zt TEXT
 );
 CREATE INDEX qikan_qkbh ON qikan (qkbh);
-CREATE INDEX qikan_flh ON qikan (flh);
+CREATE INDEX qikan_flh_sums ON qikan (flh, qkjg, jccs);
 CREATE INDEX qikan_zt ON qikan (zt);
 CREATE INDEX qikan_djrq ON qikan (djrq);
 CREATE INDEX qikan_issn ON qikan (issn);

@@ -10,12 +10,16 @@ lunar years 1900 to 2056 in the encoding the lunar calendar code reads.
   solar terms  12 bytes per civil year; high half h: the month's first term
                on day 15 - h, low half l: the second term on day 15 + l
 
-The calendar is reckoned by the rules in force since 1929 (Beijing time,
-UTC+8): a month starts on the day of the new moon, the winter solstice lies
-in month 11, and in a year of 13 months the first month without a principal
-term is the leap month. Sun and moon come from PyEphem (Debian package
-python3-ephem). The script checks its result against published rows before
-writing.
+The calendar is reckoned by the rules in force since 1929: a month starts on
+the day of the new moon, the winter solstice lies in month 11, and in a year
+of 13 months the first month without a principal term is the leap month. The
+day is that of Beijing: UTC+8 from 1929 on; from 1912 to 1928 the local mean
+time of Beijing (116 deg 25 min E, UTC+7:45:40), as the Central Observatory
+reckoned the published calendar of those years. The Qing calendar before 1912
+came from its own older tables; reckoned at UTC+8 it agrees with the
+published rows checked below (1906), so those years keep it. Sun and moon
+come from PyEphem (Debian package python3-ephem). The script checks its
+result against published rows before writing.
 
 Run from anywhere:  /usr/bin/python3 scripts/gen_lunar_tables.py
 """
@@ -27,21 +31,35 @@ import sys
 import ephem
 
 FIRST, LAST = 1900, 2056
-OFFSET = 8 / 24.0  # Beijing time
+ZONE_FROM_1929 = 8 / 24.0  # UTC+8
+BEIJING_MEAN_TIME = (7 + 45 / 60.0 + 40 / 3600.0) / 24  # 116 deg 25 min E
+MEAN_TIME_FROM = ephem.Date("1911/12/31 16:14:20")  # 1912-01-01 00:00 at UTC+7:45:40
+MEAN_TIME_UNTIL = ephem.Date("1928/12/31 16:00:00")  # 1929-01-01 00:00 at UTC+8
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "shared", "LunarCalendarData.inc")
 
-# Published rows: (year, month word, leap month, solar-term bytes of the civil year).
+# Published rows: (year, month word, leap month, solar-term bytes of the civil
+# year or None). 1914 to 1920 hold new moons within minutes of Beijing's
+# midnight, which the reckoning at local mean time puts on the published day.
 PUBLISHED = [
     (1900, 0x4B68, 8, "95 B4 96 A5 96 97 88 78 78 69 78 87"),
     (1901, 0x4AE0, 0, "96 B4 96 A6 97 97 78 79 79 69 78 77"),
+    (1906, 0x6AA8, 4, None),
+    (1914, 0xD528, 5, None),
+    (1915, 0xB540, 0, None),
+    (1916, 0xD6A0, 0, None),
+    (1920, 0x4970, 0, None),
     (2024, 0x4B60, 0, "95 B4 A5 B4 A5 A6 97 87 87 78 87 96"),
     (2025, 0xA570, 6, "A5 C3 A5 B5 A6 A6 87 88 88 78 87 86"),
 ]
 
 
+def utc_offset(d):
+    return BEIJING_MEAN_TIME if MEAN_TIME_FROM <= d < MEAN_TIME_UNTIL else ZONE_FROM_1929
+
+
 def local_day(d):
     """The civil date (Beijing) of an ephem date."""
-    return (ephem.Date(d + OFFSET)).datetime().date()
+    return (ephem.Date(d + utc_offset(d))).datetime().date()
 
 
 def sun_longitude(d):
@@ -143,9 +161,9 @@ def main():
     failures = []
     for y, word, leap, tb in PUBLISHED:
         got = (words[y - FIRST], leaps[y - FIRST], " ".join("%02X" % b for b in term_bytes[(y - FIRST) * 12:(y - FIRST + 1) * 12]))
-        if got != (word, leap, tb):
+        if got != (word, leap, tb or got[2]):
             failures.append("%d: got %04X %d %s" % (y, *got))
-    for y, day in ((1900, datetime.date(1900, 1, 31)), (2024, datetime.date(2024, 2, 10)), (2025, datetime.date(2025, 1, 29))):
+    for y, day in ((1900, datetime.date(1900, 1, 31)), (1916, datetime.date(1916, 2, 3)), (2024, datetime.date(2024, 2, 10)), (2025, datetime.date(2025, 1, 29))):
         if firsts[y] != day:
             failures.append("new year %d: %s" % (y, firsts[y]))
     if failures:

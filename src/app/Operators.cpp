@@ -1,5 +1,6 @@
 #include "app/Operators.h"
 
+#include "app/OperatorLogin.h"
 #include "shared/PasswordCipher.h"
 #include "shared/Rights.h"
 #include "shared/db/Query.h"
@@ -10,29 +11,11 @@
 
 namespace zorvik {
 
-namespace {
-bool storedPassword(Database& db, const QString& name, QString* stored)
-{
-    Query q(&db);
-    q.setSql(QStringLiteral("select pwd from pass where czy = :czy"));
-    q.setParam(QStringLiteral("czy"), name);
-    q.open();
-    if (q.eof())
-        return false;
-    // A NULL password matches nothing.
-    if (q.isNull(QStringLiteral("pwd")))
-        return false;
-    *stored = q.text(QStringLiteral("pwd"));
-    return true;
-}
-} // namespace
-
 PasswordChange changeOwnPassword(Database& db, const QString& name, const QString& oldPassword,
                                  const QString& newPassword, const QString& confirmPassword, const QString& passPhrase)
 {
     const QString who = trimBlanks(name);
-    QString stored;
-    if (!storedPassword(db, who, &stored) || !passwordMatches(oldPassword, stored, passPhrase))
+    if (!operatorPasswordMatches(db, who, oldPassword, passPhrase))
         return PasswordChange::WrongOldPassword;
     const QString n1 = trimBlanks(newPassword);
     const QString n2 = trimBlanks(confirmPassword);

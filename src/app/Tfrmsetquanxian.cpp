@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -120,7 +121,13 @@ void Tfrmsetquanxian::showEvent(QShowEvent* e)
     try {
         list_->setQuery(QStringLiteral("select id, czy from pass"), QStringLiteral("id"));
         list_->setCaptions({{QStringLiteral("czy"), QStringLiteral("操作员名称")}});
-        DBGrid1->setModel(list_);
+        if (DBGrid1->model() != list_) {
+            DBGrid1->setModel(list_);
+            // However the current row moves (mouse, arrows, Home/End, typing),
+            // the tree shows that row's rights, so saving names the right operator.
+            connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    &Tfrmsetquanxian::DBGrid1CellClick);
+        }
         DBGrid1->setColumnHidden(0, true);
         if (list_->rowCount() > 0) {
             DBGrid1->selectRow(0);

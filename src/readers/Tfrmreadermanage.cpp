@@ -1,5 +1,6 @@
 #include "readers/Tfrmreadermanage.h"
 
+#include "readers/Tfrmreadermanage_in_excel.h"
 #include "readers/Tfrmreadermanage_search.h"
 #include "readers/ui/ReaderGrid.h"
 #include "readers/ui/ReaderTree.h"
@@ -345,7 +346,7 @@ void Tfrmreadermanage::TBtnExcelClick()
 void Tfrmreadermanage::TBtnInExcelClick()
 {
     if (checkRight(this, QStringLiteral("sjgl_readermanage_in_excel")))
-        openReaderImport(this);
+        openReaderImport(this, [this] { FormShow(); });
 }
 
 void Tfrmreadermanage::TBtnCloseClick() { close(); }

@@ -27,19 +27,20 @@ const NumberedTable& numberedTable(NumberedRecord record)
 }
 
 // A plain run of decimal digits whose value fits the signed 32-bit range,
-// the range numbers have always been read in.
+// the range numbers have always been read in; leading zeros do not count
+// against it, so a long zero-padded number still has its value.
 std::optional<qint64> numericValue(const QString& text)
 {
-    if (text.isEmpty() || text.size() > 10)
+    if (text.isEmpty())
         return std::nullopt;
     qint64 v = 0;
     for (QChar c : text) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
         v = v * 10 + (c.unicode() - u'0');
+        if (v > std::numeric_limits<qint32>::max())
+            return std::nullopt;
     }
-    if (v > std::numeric_limits<qint32>::max())
-        return std::nullopt;
     return v;
 }
 

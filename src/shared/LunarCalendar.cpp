@@ -3,7 +3,9 @@
 #include "shared/Environment.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace zorvik {
 
@@ -270,7 +272,12 @@ namespace lunar {
 
 int dayNumber(const QDate& date)
 {
-    return static_cast<int>(date.toJulianDay() - kDayZero.toJulianDay());
+    // An invalid or far-off date lies outside the calendar: no overflow, no
+    // wrapping back into the range.
+    if (!date.isValid())
+        return std::numeric_limits<int>::min();
+    const qint64 n = date.toJulianDay() - kDayZero.toJulianDay();
+    return static_cast<int>(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QDate dateOfDay(int day)

@@ -135,8 +135,9 @@ bool decipherPassword(const QString& stored, const QString& passPhrase, QString*
 
 bool passwordMatches(const QString& typed, const QString& stored, const QString& passPhrase)
 {
+    // An empty (or NULL) stored password is no password: it matches nothing.
     QString plain;
-    return decipherPassword(stored, passPhrase, &plain) && trimBlanks(typed) == plain;
+    return decipherPassword(stored, passPhrase, &plain) && !plain.isEmpty() && trimBlanks(typed) == plain;
 }
 
 QString trimBlanks(const QString& text)

@@ -12,7 +12,7 @@ QString encipherPassword(const QString& plain, const QString& passPhrase);
 // does not decode to whole UTF-16 code units (never throws).
 bool decipherPassword(const QString& stored, const QString& passPhrase, QString* plain);
 // True when the typed text, trimmed as the login trims it, equals the
-// deciphered stored password exactly.
+// deciphered stored password exactly; an empty stored password matches nothing.
 bool passwordMatches(const QString& typed, const QString& stored, const QString& passPhrase);
 // Removes blanks and control characters (code 32 and below) at both ends.
 QString trimBlanks(const QString& text);

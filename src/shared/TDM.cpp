@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
+#include "shared/db/PageConversion.h"
 #include "shared/db/SchemaUpgrade.h"
 
 #include <QFileInfo>
@@ -25,8 +26,11 @@ TDM::OpenResult TDM::open(QString* error)
         return OpenResult::Missing;
     try {
         disconnect();
-        FDCon1.open(path, InstallSettings::current().databasePassword);
+        const QString key = InstallSettings::current().databasePassword;
+        convertLegacyPages(path, key);
+        FDCon1.open(path, key);
         upgradeSchema(FDCon1);
+        dropPageConversionSafetyCopy(path);
     } catch (const DbError& e) {
         FDCon1.close();
         if (error)

@@ -210,6 +210,48 @@ TEST_F(OperatorWindows, RightsSavedAreExactlyTheTickedItems)
     EXPECT_EQ(w.checkedRights(), pick);
 }
 
+TEST_F(OperatorWindows, TreeFollowsTheRowHoweverItMovesAndSavingNamesThatOperator)
+{
+    addOperator(dm().FDCon1, QStringLiteral("李四"), QStringLiteral("x"), CipherPassPhrase);
+    const QSet<QString> zhang{QStringLiteral("sjgl_bookmanage")};
+    const QSet<QString> li{QStringLiteral("set_place"), QStringLiteral("xtgl_setxtcs")};
+    saveRights(dm().FDCon1, QStringLiteral("张三"), zhang);
+    saveRights(dm().FDCon1, QStringLiteral("李四"), li);
+    const QSet<QString> all = grantedRights(dm().FDCon1, kSuperUser);
+    Tfrmsetquanxian w;
+    w.show();
+    const auto press = [&](int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w.DBGrid1, &e);
+    };
+    struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        const QSet<QString>& shown;
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, "", zhang},      {Qt::Key_Down, Qt::NoModifier, "", li},
+        {Qt::Key_Home, Qt::ControlModifier, "", all},   {Qt::Key_End, Qt::ControlModifier, "", li},
+        {Qt::Key_Up, Qt::NoModifier, "", zhang},        {Qt::Key_PageUp, Qt::NoModifier, "", all},
+        {Qt::Key_PageDown, Qt::NoModifier, "", li},     {Qt::Key_Home, Qt::ControlModifier, "", all},
+        {0, Qt::NoModifier, "李", li},
+    };
+    for (const auto& m : moves) {
+        press(m.key, QString::fromUtf8(m.text), m.mods);
+        EXPECT_EQ(w.checkedRights(), m.shown) << m.key << m.text;
+    }
+    // Two presses of the arrow, then the save: the rights shown go to the operator named.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    ASSERT_EQ(w.checkedRights(), zhang);
+    w.setCheckedRights({QStringLiteral("set_publish")});
+    w.BitBtn1Click();
+    EXPECT_EQ(last().text, QStringLiteral("操作员【张三】授权成功！"));
+    EXPECT_EQ(grantedRights(dm().FDCon1, QStringLiteral("张三")), QSet<QString>{QStringLiteral("set_publish")});
+    EXPECT_EQ(grantedRights(dm().FDCon1, QStringLiteral("李四")), li);
+}
+
 TEST_F(OperatorWindows, FailingSaveChangesNothing)
 {
     saveRights(dm().FDCon1, QStringLiteral("张三"), {QStringLiteral("set_place")});

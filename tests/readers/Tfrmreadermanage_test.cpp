@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
 #include <memory>
@@ -245,8 +247,24 @@ TEST_F(ReaderListTest, LoansAndFinesAreCheckedBeforeTheirWindows)
     EXPECT_EQ(opened, QStringList({"Tfrmviewreaderlentinfo:R1", "Tfrmviewreaderfakuaninfo:R1"}));
     w->Pop_YajinClick();
     EXPECT_EQ(YajinFromReaderGrid, 1);
+    EXPECT_EQ(takeMessages(), QStringList(1, QStringLiteral("该功能尚未安装。")));
+}
+
+// The import opens behind its right and shows the list again afterwards.
+TEST_F(ReaderListTest, ImportShowsTheNewReaders)
+{
+    exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    const int before = grid()->rowCount();
+    onModal = [&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("Tfrmreadermanage_in_excel"));
+        d->findChild<QLineEdit*>(QStringLiteral("Edtexcelpath"))
+            ->setText(zorvik_test::sourcePath(QStringLiteral("data/templates/读者数据导入模板.xls")));
+        d->findChild<QPushButton*>(QStringLiteral("Btnok"))->click();
+        d->reject();
+    };
     w->TBtnInExcelClick();
-    EXPECT_EQ(takeMessages(), QStringList(2, QStringLiteral("该功能尚未安装。")));
+    EXPECT_EQ(takeMessages(), QStringList({"数据导入成功！本次共导入正确数据 1 条，摒弃 0条。"}));
+    EXPECT_EQ(grid()->rowCount(), before + 1);
 }
 
 TEST_F(ReaderListTest, SelectedBarcodesInListOrderAndCardsWithPhotos)

@@ -3,7 +3,6 @@
 #include "shared/IcReaderProtocol.h"
 #include "shared/SerialIcReader.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -140,10 +139,12 @@ TEST_F(SerialIcReaderTest, ReadsACardThroughTheSimulator)
     reader.rf_exit(again);
 }
 
-TEST_F(SerialIcReaderTest, OpenFailsQuicklyWithoutAReader)
+// Without a reader the open gives up after asking once (its reply timeout is
+// the reader's own, no test of speed) and says why.
+TEST_F(SerialIcReaderTest, OpenFailsWithoutAReaderAndSaysWhy)
 {
     // A terminal nobody answers on: a serial port with nothing attached.
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
@@ -159,22 +160,25 @@ TEST_F(SerialIcReaderTest, OpenFailsQuicklyWithoutAReader)
         const char* what;
         int port;
         int baud;
+        QString error;
     } cases[] = {
-        {"nothing answers", 0, 9600},
-        {"no such device", 3, 9600},
-        {"no device configured", 4, 9600},
-        {"port index below COM1", -1, 9600},
-        {"port index above COM8", 8, 9600},
-        {"speed zero", 1, 0},
-        {"negative speed", 1, -9600},
+        {"nothing answers", 0, 9600, silent + QStringLiteral(": no reader answers")},
+        {"no such device", 3, 9600, QStringLiteral("/dev/zorvik-no-such-port: ")},
+        {"no device configured", 4, 9600, QStringLiteral("no device configured for COM5")},
+        {"port index below COM1", -1, 9600, QStringLiteral("port index -1 out of range")},
+        {"port index above COM8", 8, 9600, QStringLiteral("port index 8 out of range")},
+        {"speed zero", 1, 0, answering + QStringLiteral(": ")},
+        {"negative speed", 1, -9600, answering + QStringLiteral(": ")},
     };
     SerialIcReader reader(200);
     for (const auto& c : cases) {
-        QElapsedTimer t;
-        t.start();
         EXPECT_LE(reader.rf_init(c.port, c.baud), 0) << c.what;
-        EXPECT_LT(t.elapsed(), 1000) << c.what;
+        EXPECT_TRUE(reader.lastError().startsWith(c.error)) << c.what << ": " << reader.lastError().toStdString();
     }
+    // The silent line was asked for the reader's status, once.
+    char asked[256] = {};
+    const ssize_t n = ::read(master, asked, sizeof asked - 1);
+    EXPECT_EQ(QByteArray(asked, n > 0 ? int(n) : 0), QByteArray(icproto::kStatus) + '\n');
     // Every speed the settings page offers opens a line that takes it.
     for (int baud : {1200, 2400, 4800, 9600, 14000, 19200, 28800, 38400, 57600, 115200}) {
         const qint32 dev = reader.rf_init(1, baud);

@@ -165,6 +165,34 @@ TEST(LunarCalendar, OutsideTheRangeTheTextIsEmpty)
         EXPECT_EQ(t.LunarDate().SolarTerm(), QString()) << date;
     }
     EXPECT_EQ(LunarText(QDate()), QString());
+    // An invalid date, and one so far off that its day number would wrap
+    // round into the range, fall outside it.
+    const QDate farOff = QDate::fromJulianDay(QDate(1899, 12, 30).toJulianDay() + (qint64(1) << 32) + 40000);
+    for (const QDate& date : {QDate(), farOff}) {
+        EXPECT_TRUE(lunar::dayNumber(date) < lunar::firstDay() || lunar::dayNumber(date) > lunar::lastDay());
+        t.setDate(date);
+        EXPECT_FALSE(t.LunarDate().isValid());
+        EXPECT_EQ(LunarText(date), QString());
+    }
+}
+
+// Before 1929 the calendar was reckoned at Beijing's local mean time; these
+// new moons fell minutes before its midnight and a few minutes after
+// midnight at UTC+8, so the published months begin a day earlier.
+TEST(LunarCalendar, NewMoonsNearMidnightBefore1929)
+{
+    const struct {
+        const char* date;
+        const char* text;
+    } cases[] = {
+        {"1914-11-16", "1914年 9月 29日"}, {"1914-11-17", "1914年 10月 1日"},
+        {"1916-02-02", "1915年 12月 29日"}, {"1916-02-03", "1916年 1月 1日"},
+        {"1920-11-10", "1920年 10月 1日"},
+        // Qing years keep the published reckoning.
+        {"1906-04-24", "1906年 4月 1日"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LunarText(d(c.date)), u8(c.text)) << c.date;
 }
 
 TEST(LunarCalendar, SolarTermsAndLunarFeasts)

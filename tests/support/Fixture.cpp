@@ -4,9 +4,13 @@
 #include "shared/TDM.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
+#include "shared/db/Database.h"
+#include <sqlcipher/sqlite3.h>
 #include "shared/state.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -83,6 +87,46 @@ int Fixture::exec(const QString& sql, const QVariantMap& params) { return execSq
 QVariant Fixture::scalar(const QString& sql, const QVariantMap& params)
 {
     return zorvik::scalar(dm_->FDCon1, sql, params);
+}
+
+} // namespace zorvik_test
+
+namespace zorvik_test {
+
+void writeLegacyPageCopy(zorvik::Database& db, const QString& target, const QString& key)
+{
+    // The connection cannot create files: the attached one must exist.
+    QFile empty(target);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    empty.close();
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "ATTACH DATABASE ?1 AS legacy KEY ?2", -1, &st, nullptr), SQLITE_OK);
+    const QByteArray t = QFile::encodeName(target), k = key.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, k.constData(), k.size(), SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    const int version = zorvik::scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+    db.execScript(QStringLiteral("PRAGMA legacy.cipher_page_size = 1024; SELECT sqlcipher_export('legacy');"
+                                 "PRAGMA legacy.user_version = %1; DETACH DATABASE legacy")
+                      .arg(version));
+    ASSERT_EQ(zorvik::Database::filePageSize(target, key), zorvik::Database::legacyPageSize);
+}
+
+} // namespace zorvik_test
+
+namespace zorvik_test {
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    // The bound only keeps a broken test from hanging the run.
+    QDeadlineTimer bound(60000);
+    while (!done()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 } // namespace zorvik_test

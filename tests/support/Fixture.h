@@ -5,9 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace zorvik {
+class Database;
 class TDM;
 }
 
@@ -39,6 +41,11 @@ private:
 // Makes a fresh installation in folder (settings and database); returns its settings.
 zorvik::InstallSettings makeInstallation(const QString& folder);
 QString sourcePath(const QString& relative);
+// Runs the event loop until done() holds (work of other threads arriving);
+// false when it never does.
+bool waitUntil(const std::function<bool()>& done);
+// Writes a copy of db with the 1 KB cipher pages of older installations.
+void writeLegacyPageCopy(zorvik::Database& db, const QString& target, const QString& key);
 // Copies the shipped report templates into folder/report.
 void installReportTemplates(const QString& folder);
 

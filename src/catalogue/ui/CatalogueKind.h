@@ -65,6 +65,8 @@ struct CatalogueKind {
     uint8_t* lentOneItem = nullptr;
     QueryModel* (*listModel)() = nullptr;
     std::function<QDialog*(QWidget*)> openSearch;
+    // The spreadsheet import; the second argument is the list's show routine.
+    std::function<void(QWidget*, const std::function<void()>&)> openImport;
     QString printItemName;    // "Pop_PrintAllBook"
     QString labelsSql;        // the selected rows' spine labels through lenttemp
 

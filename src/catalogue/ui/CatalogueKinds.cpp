@@ -2,6 +2,7 @@
 
 #include "shared/TDM.h"
 #include "catalogue/books/Tfrmbookmanage_add.h"
+#include "catalogue/books/Tfrmbookmanage_in_excel.h"
 #include "catalogue/books/Tfrmbookmanage_search.h"
 #include "catalogue/books/Tfrmbookzhuxiao.h"
 #include "catalogue/books/Tfrmsetbooklb.h"
@@ -11,6 +12,7 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/lookup/ui/CatalogueLookup.h"
 #include "catalogue/periodicals/Tfrmqikanmanage_add.h"
+#include "catalogue/periodicals/Tfrmqikanmanage_in_excel.h"
 #include "catalogue/periodicals/Tfrmqikanmanage_search.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "catalogue/periodicals/Tfrmqikanzhuxiao.h"
@@ -113,6 +115,7 @@ const CatalogueKind& bookKind()
         k.lentOneItem = &LentBookOneItem;
         k.listModel = [] { return &DM->FDQy_Book; };
         k.openSearch = opener<Tfrmbookmanage_search>();
+        k.openImport = &openBookImport;
         k.printItemName = QStringLiteral("Pop_PrintAllBook");
         k.labelsSql = LentTempSql::bookLabels;
         k.singleName = QStringLiteral("Tfrmbookzhuxiao");
@@ -194,6 +197,7 @@ const CatalogueKind& qikanKind()
         k.lentOneItem = &LentQikanOneItem;
         k.listModel = [] { return &DM->FDQy_Qikan; };
         k.openSearch = opener<Tfrmqikanmanage_search>();
+        k.openImport = &openPeriodicalImport;
         k.printItemName = QStringLiteral("Pop_PrintAllQikan");
         k.labelsSql = LentTempSql::qikanLabels;
         k.singleName = QStringLiteral("Tfrmqikanzhuxiao");

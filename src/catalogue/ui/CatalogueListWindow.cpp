@@ -482,7 +482,13 @@ void CatalogueListWindow::openSearch()
     runModal(dialog.get());
 }
 // Spreadsheet import: runs FormShow() after a successful import.
-void CatalogueListWindow::openImport() { notInstalled(); }
+void CatalogueListWindow::openImport()
+{
+    if (kind_.openImport)
+        kind_.openImport(this, [this] { FormShow(); });
+    else
+        notInstalled();
+}
 // Loan browse window limited to HandoverKey while the one-item flag is 1.
 void CatalogueListWindow::openLoanBrowse() { notInstalled(); }
 void CatalogueListWindow::exportGrid()

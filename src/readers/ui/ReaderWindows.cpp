@@ -17,6 +17,5 @@ void openReaderFines(QWidget* parent) { openReaderFines(parent, HandoverKey); }
 void openReaderDeposit(QWidget* parent) { notInstalled(parent); }
 void openReaderStatus(QWidget* parent) { notInstalled(parent); }
 void openReaderEditor(QWidget* parent, QueryModel& list, int row) { showReaderEditor(parent, list, row); }
-void openReaderImport(QWidget* parent) { notInstalled(parent); }
 
 } // namespace zorvik

@@ -20,7 +20,5 @@ void openReaderDeposit(QWidget* parent);
 void openReaderStatus(QWidget* parent);
 // Tfrmreadermanage_add: ReaderAddMode 1 adds to the list, 0 edits its row `row`.
 void openReaderEditor(QWidget* parent, QueryModel& list, int row);
-// Tfrmreadermanage_in_excel; refreshes the reader list after an import.
-void openReaderImport(QWidget* parent);
 
 } // namespace zorvik

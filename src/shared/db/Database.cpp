@@ -1,22 +1,33 @@
 #include "shared/db/Database.h"
 
+#include "shared/db/BackgroundReader.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik {
 
 namespace {
 
-void applyKey(sqlite3* db, const QString& key)
+std::atomic<quint64> openings{0};
+
+} // namespace
+
+void Database::keyConnection(sqlite3* db, const QString& key, int cipherPageSize)
 {
     const QByteArray k = key.toUtf8();
     const int rc = sqlite3_key(db, k.constData(), k.size());
     if (rc != SQLITE_OK)
         throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    // Larger pages read several times faster than the 1 KB default; every
+    // connection must name the size of the file it reads or writes.
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(cipherPageSize);
+    const int prc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    if (prc != SQLITE_OK)
+        throw engineError(prc, QString::fromUtf8(sqlite3_errmsg(db)));
 }
-
-} // namespace
 
 QString engineErrorMessage(int code, const QString& engineText)
 {
@@ -64,9 +75,15 @@ DbError engineError(int code, const QString& engineText)
     return DbError(engineErrorMessage(code, engineText), code);
 }
 
-Database::~Database() { close(); }
+Database::Database() = default;
 
-void Database::openRaw(const QString& path, const QString& key, int flags)
+Database::~Database()
+{
+    reader_.reset();
+    close();
+}
+
+void Database::openRaw(const QString& path, const QString& key, int flags, int cipherPageSize)
 {
     close();
     sqlite3* db = nullptr;
@@ -79,7 +96,7 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
     }
     try {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        applyKey(db, key);
+        keyConnection(db, key, cipherPageSize);
         // A wrong key shows only at the first read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -94,6 +111,7 @@ void Database::openRaw(const QString& path, const QString& key, int flags)
     db_ = db;
     path_ = path;
     key_ = key;
+    serial_ = ++openings;
 }
 
 void Database::setCacheKib(int kib)
@@ -110,6 +128,22 @@ void Database::open(const QString& path, const QString& key)
     if (fi.size() == 0)
         throw DbError(QStringLiteral("数据库文件已损坏：“%1”是空文件（0 字节）。").arg(path), SQLITE_NOTADB);
     openRaw(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::openReadOnly(const QString& path, const QString& key)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("unable to open database file: %1").arg(path));
+    openRaw(path, key, SQLITE_OPEN_READONLY);
+    // A commit of the writer is waited for, not failed on.
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+BackgroundReader& Database::backgroundReader()
+{
+    if (!reader_)
+        reader_ = std::make_unique<BackgroundReader>(*this);
+    return *reader_;
 }
 
 void Database::create(const QString& path, const QString& key)
@@ -130,6 +164,8 @@ void Database::close()
 
 void Database::finishStatements()
 {
+    if (reader_)
+        reader_->stop();
     if (!db_)
         return;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
@@ -217,10 +253,13 @@ void Database::backupTo(const QString& targetPath) const
     sqlite3_busy_timeout(dst, kBusyTimeoutMs);
     // The target must carry the key before the first page is written, or the
     // copy would be written in the clear.
-    const QByteArray k = key_.toUtf8();
-    rc = sqlite3_key(dst, k.constData(), k.size());
-    if (rc != SQLITE_OK)
-        fail(rc, QString::fromUtf8(sqlite3_errmsg(dst)));
+    try {
+        keyConnection(dst, key_);
+    } catch (const DbError&) {
+        sqlite3_close(dst);
+        removeWithCompanions(targetPath);
+        throw;
+    }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
     if (!b)
         fail(sqlite3_errcode(dst), QString::fromUtf8(sqlite3_errmsg(dst)));
@@ -278,8 +317,10 @@ int Database::verifyFile(const QString& path, const QString& key, const QStringL
         throw DbError(QStringLiteral("数据库文件已损坏：“%1”是空文件（0 字节）。").arg(path), SQLITE_NOTADB);
     int version = 0;
     {
+        // Backups of older installations have 1 KB pages; the opening converts them.
+        const int size = filePageSize(path, key);
         Database db;
-        db.openRaw(path, key, SQLITE_OPEN_READONLY);
+        db.openRaw(path, key, SQLITE_OPEN_READONLY, size ? size : pageSize);
         if (check == Check::Whole)
             db.checkIntegrity();
         for (const QString& t : tables) {
@@ -310,7 +351,15 @@ void Database::vacuum()
     execScript(QStringLiteral("VACUUM"));
 }
 
-bool Database::opensWithKey(const QString& path, const QString& key)
+int Database::filePageSize(const QString& path, const QString& key)
+{
+    for (int size : {pageSize, legacyPageSize})
+        if (opensWithKey(path, key, size))
+            return size;
+    return 0;
+}
+
+bool Database::opensWithKey(const QString& path, const QString& key, int cipherPageSize)
 {
     if (!QFileInfo(path).isFile())
         return false;
@@ -320,9 +369,12 @@ bool Database::opensWithKey(const QString& path, const QString& key)
         sqlite3_close(db);
         return false;
     }
-    const QByteArray k = key.toUtf8();
-    bool ok = sqlite3_key(db, k.constData(), k.size()) == SQLITE_OK
-        && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = false;
+    try {
+        keyConnection(db, key, cipherPageSize);
+        ok = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    } catch (const DbError&) {
+    }
     sqlite3_close(db);
     return ok;
 }

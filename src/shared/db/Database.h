@@ -4,9 +4,13 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace zorvik {
+
+class BackgroundReader;
 
 // An error of the database layer; text() is what the user is shown, what()
 // the same in UTF-8. code() is the engine's result code, 0 for the program's
@@ -33,7 +37,7 @@ DbError engineError(int code, const QString& engineText);
 // One page-encrypted SQLite connection. Used from one thread only.
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -41,6 +45,10 @@ public:
     // Opens an existing file with its key; never creates one. Throws DbError
     // for a missing file, a wrong key or a damaged file.
     void open(const QString& path, const QString& key);
+    // Opens an existing file for reading only (a second connection).
+    void openReadOnly(const QString& path, const QString& key);
+    // Long reads on a second connection in a thread of their own.
+    BackgroundReader& backgroundReader();
     // Makes a new, empty encrypted file (only the installation tools do this).
     void create(const QString& path, const QString& key);
     void close();
@@ -50,7 +58,7 @@ public:
     // The page cache's limit. The default is big enough to keep a large
     // catalogue's pages decrypted in memory: scans of an encrypted table are
     // several times slower with SQLite's own default.
-    static constexpr int kDefaultCacheKib = 131072; // 128 MB
+    static constexpr int kDefaultCacheKib = 65536; // 64 MB: the lists' working set, under 200 MB after a full scroll
     void setCacheKib(int kib);
 
     // Runs statements without parameters (schema scripts, pragmas, fixed text).
@@ -83,8 +91,20 @@ public:
     static constexpr int kBusyTimeoutMs = 5000;
     void setBusyTimeout(int ms);
 
+    // The cipher page size of every file written; files of older
+    // installations have the engine's old default, 1 KB.
+    static constexpr int pageSize = 4096;
+    static constexpr int legacyPageSize = 1024;
+    // Keys a fresh connection for the given cipher page size.
+    static void keyConnection(sqlite3* db, const QString& key, int cipherPageSize = pageSize);
+    // The cipher page size the file opens with under the key (pageSize or
+    // legacyPageSize), 0 when it opens with neither.
+    static int filePageSize(const QString& path, const QString& key);
+    // Counts every opening, so that a reader can tell the file was reopened.
+    quint64 openSerial() const { return serial_; }
+
     // True when the file opens with the key and holds a readable schema.
-    static bool opensWithKey(const QString& path, const QString& key);
+    static bool opensWithKey(const QString& path, const QString& key, int cipherPageSize = pageSize);
     // True when the file can be read without any key (it is not encrypted).
     static bool opensWithoutKey(const QString& path);
     // Checks a file before it is trusted, without changing it: it opens with
@@ -98,12 +118,15 @@ public:
     void checkIntegrity();
 
 private:
-    void openRaw(const QString& path, const QString& key, int flags);
+    void openRaw(const QString& path, const QString& key, int flags, int cipherPageSize = pageSize);
     void check(int rc, const char* what) const;
 
     sqlite3* db_ = nullptr;
     QString path_;
     QString key_;
+    quint64 serial_ = 0;
+    std::unique_ptr<BackgroundReader> reader_;
+    friend class BackgroundReader;
 };
 
 } // namespace zorvik

@@ -7,17 +7,35 @@
 namespace zorvik {
 
 Query::Query(Database* db) : db_(db) {}
-Query::~Query() { close(); }
+Query::~Query()
+{
+    close();
+    dropKept();
+}
 
 void Query::setDatabase(Database* db)
 {
     close();
+    dropKept();
     db_ = db;
+}
+
+void Query::dropKept()
+{
+    if (kept_) {
+        sqlite3_finalize(kept_);
+        kept_ = nullptr;
+    }
 }
 
 void Query::close()
 {
-    if (stmt_) {
+    if (stmt_ && keepPrepared_ && !kept_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        kept_ = stmt_;
+        stmt_ = nullptr;
+    } else if (stmt_) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -28,6 +46,7 @@ void Query::close()
 void Query::setSql(const QString& sql)
 {
     close();
+    dropKept();
     sql_ = sql;
     params_.clear();
 }
@@ -44,6 +63,12 @@ void Query::prepare()
     close();
     if (!db_ || !db_->isOpen())
         throw DbError(QStringLiteral("数据库没有打开！"));
+    if (kept_) {
+        stmt_ = kept_;
+        kept_ = nullptr;
+        bindAll();
+        return;
+    }
     const QByteArray s = sql_.toUtf8();
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db_->handle(), s.constData(), s.size(), &stmt_, &tail);

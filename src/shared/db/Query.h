@@ -26,6 +26,9 @@ public:
     Query& operator=(const Query&) = delete;
 
     void setDatabase(Database* db);
+    // Keeps the statement compiled between runs of the same text (one
+    // statement run for many rows); the parameters are bound anew each run.
+    void setKeepPrepared(bool keep) { keepPrepared_ = keep; }
     Database* database() const { return db_; }
 
     void close();
@@ -64,12 +67,15 @@ public:
 
 private:
     void prepare();
+    void dropKept();
     void bindAll();
     void step();
     int columnIndex(const QString& name) const;
 
     Database* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* kept_ = nullptr; // compiled sql_, reset, while keepPrepared_
+    bool keepPrepared_ = false;
     QString sql_;
     QVariantMap params_;
     QStringList fields_;

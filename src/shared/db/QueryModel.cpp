@@ -1,12 +1,14 @@
 #include "shared/db/QueryModel.h"
 
 #include "shared/Environment.h"
+#include "shared/db/BackgroundReader.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace zorvik {
 
@@ -36,6 +38,7 @@ void QueryModel::clear()
 {
     beginResetModel();
     ++generation_;
+    cancelTotals();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
@@ -50,6 +53,7 @@ void QueryModel::startQuery()
 {
     beginResetModel();
     ++generation_;
+    cancelTotals();
     pages_.clear();
     lastUse_.clear();
     anchors_.clear();
@@ -73,9 +77,7 @@ void QueryModel::startQuery()
                 fieldIndex_.insert(fields_[i].toLower(), i);
         keyIndex_ = fieldIndex(key_);
         mapColumns();
-        QVector<Row> rows;
-        for (const QVariantList& r : q.rows())
-            rows << Row(r.begin(), r.end());
+        QVector<Row> rows = q.rows();
         active_ = true;
         rowCount_ = rows.size();
         if (!rows.isEmpty()) {
@@ -85,30 +87,127 @@ void QueryModel::startQuery()
             lastUse_.insert(0, ++useClock_);
         }
         countKnown_ = rows.size() < pageSize;
+        // Before the reset is announced, so that a footer's totals asked
+        // for on it replace the bare count.
+        if (!countKnown_)
+            scheduleCount();
     } catch (...) {
         endResetModel();
         throw;
     }
     endResetModel();
-    if (!countKnown_)
-        scheduleCount();
-    else
+    if (countKnown_)
         emit countChanged(rowCount_);
 }
 
 void QueryModel::scheduleCount()
 {
-    const int gen = generation_;
-    QTimer::singleShot(0, this, [this, gen] {
-        if (gen != generation_)
-            return;
-        // Nothing may leave the event loop; the count stays unknown and is
-        // tried again by whoever needs it.
-        try {
-            ensureCount();
-        } catch (const DbError&) {
+    // The count is read off the user-interface thread; the first page is
+    // shown meanwhile.
+    requestTotals({});
+}
+
+QString QueryModel::totalsExprs(const QVector<TotalField>& fields)
+{
+    QStringList exprs{QStringLiteral("count(*)")};
+    // Money is summed in whole cents, row by row, as the rows in memory are.
+    for (const TotalField& f : fields)
+        exprs << (f.money ? QStringLiteral("sum(round(%1 * 100))") : QStringLiteral("sum(%1)")).arg(f.field);
+    return exprs.join(u',');
+}
+
+QueryModel::Totals QueryModel::totalsFromValues(const QVector<TotalField>& fields, const QVariantList& values) const
+{
+    Totals t;
+    t.rows = values.isEmpty() ? 0 : static_cast<int>(values.first().toLongLong());
+    for (int i = 0; i < fields.size(); ++i)
+        t.sums << (i + 1 < values.size() ? qint64(std::llround(values[i + 1].toDouble())) : 0);
+    return t;
+}
+
+std::optional<QueryModel::Totals> QueryModel::totalsFromMemory(const QVector<TotalField>& fields) const
+{
+    if (!active_ || !countKnown_)
+        return std::nullopt;
+    Totals t;
+    t.rows = rowCount_;
+    t.sums.fill(0, fields.size());
+    if (rowCount_ == 0)
+        return t;
+    auto it = pages_.constFind(0);
+    if (it == pages_.constEnd() || it->size() < rowCount_)
+        return std::nullopt;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int c = fieldIndex(fields[i].field);
+        if (c < 0)
+            return std::nullopt;
+        double plain = 0;
+        for (const Row& r : *it) {
+            const QVariant& v = r.at(c);
+            if (v.isNull())
+                continue;
+            if (fields[i].money)
+                t.sums[i] += toCents(v.toDouble());
+            else
+                plain += v.toDouble();
         }
-    });
+        if (!fields[i].money)
+            t.sums[i] = std::llround(plain);
+    }
+    return t;
+}
+
+std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalField>& fields)
+{
+    cancelTotals();
+    if (!active_)
+        return std::nullopt;
+    if (auto t = totalsFromMemory(fields))
+        return t;
+    BackgroundReader& reader = db_->backgroundReader();
+    if (!readerConnection_)
+        readerConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::totalsArrived);
+    totalsFields_ = fields;
+    totalsTicket_ = reader.read(this, totalsSql(fields), params_);
+    return std::nullopt;
+}
+
+void QueryModel::cancelTotals()
+{
+    if (totalsTicket_ == 0)
+        return;
+    totalsTicket_ = 0;
+    db_->backgroundReader().cancel(this);
+}
+
+void QueryModel::totalsArrived(quint64 ticket, const QVariantList& values, const QString& error)
+{
+    if (ticket != totalsTicket_ || ticket == 0)
+        return;
+    totalsTicket_ = 0;
+    if (!error.isEmpty() || values.isEmpty()) {
+        emit totalsFailed();
+        return;
+    }
+    const Totals t = totalsFromValues(totalsFields_, values);
+    adoptCount(t.rows);
+    emit totalsReady(t);
+}
+
+QueryModel::Totals QueryModel::totalsNow(const QVector<TotalField>& fields)
+{
+    if (auto t = totalsFromMemory(fields))
+        return *t;
+    Query q(db_);
+    q.setSql(totalsSql(fields));
+    bindParams(q);
+    q.open();
+    QVariantList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.value(i);
+    const Totals t = totalsFromValues(fields, values);
+    adoptCount(t.rows);
+    return t;
 }
 
 void QueryModel::ensureCount()
@@ -171,15 +270,15 @@ bool QueryModel::singleTable(QString* table, QString* where) const
 QString QueryModel::aggregateSql(const QString& exprs) const
 {
     // Over all columns of one table the totals are taken from the table
-    // itself, so that its indexes serve them: a covering index for the whole
-    // table, and for a condition the matching row ids from an index followed
-    // by lookups, rather than a scan of every row through a subquery.
+    // itself with the condition as it stands, so that a covering index on
+    // the condition's and the summed columns serves them without a row
+    // lookup, rather than a scan of every row through a subquery.
     QString table, where;
     if (!singleTable(&table, &where))
         return QStringLiteral("SELECT %1 FROM (%2)").arg(exprs, base_);
     if (where.isEmpty())
         return QStringLiteral("SELECT %1 FROM %2").arg(exprs, table);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (SELECT rowid FROM %2 WHERE %3)").arg(exprs, table, where);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(exprs, table, where);
 }
 
 QString QueryModel::keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const
@@ -237,10 +336,7 @@ QVector<QueryModel::Row> QueryModel::runPage(const QString& sql, const QVariantM
         q.setParam(it.key(), it.value());
     q.open();
     ++fetches_;
-    QVector<Row> rows;
-    for (const QVariantList& r : q.rows())
-        rows << Row(r.begin(), r.end());
-    return rows;
+    return q.rows();
 }
 
 QVector<QueryModel::Row> QueryModel::fetchPage(int p) const

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace zorvik {
 
@@ -75,6 +76,27 @@ public:
     // count is not known yet it is taken in the same statement.
     QVariantList aggregate(const QStringList& exprs);
 
+    // Totals for a footer: the row count and a sum per field, money in whole
+    // cents, the rest rounded to whole numbers.
+    struct TotalField {
+        QString field;
+        bool money = false;
+    };
+    struct Totals {
+        int rows = 0;
+        QVector<qint64> sums;
+    };
+    // From the rows in memory when the whole result is there (then returned
+    // at once); otherwise read on the background connection, and
+    // totalsReady() follows unless a newer query comes first.
+    std::optional<Totals> requestTotals(const QVector<TotalField>& fields);
+    // From the rows in memory, when the whole result is there.
+    std::optional<Totals> totalsFromMemory(const QVector<TotalField>& fields) const;
+    // Read now on this connection.
+    Totals totalsNow(const QVector<TotalField>& fields);
+    // The statement the totals are read with.
+    QString totalsSql(const QVector<TotalField>& fields) const { return aggregateSql(totalsExprs(fields)); }
+
     // Alignment of a field's cells; fields without one take the default
     // (money right, the rest the view's).
     void setFieldAlignments(const QMap<QString, int>& alignments);
@@ -94,6 +116,9 @@ public:
 
 signals:
     void countChanged(int rows);
+    void totalsReady(const zorvik::QueryModel::Totals& totals);
+    // The background totals failed (the footer stays empty).
+    void totalsFailed();
 
 private:
     using Row = QVector<QVariant>;
@@ -108,6 +133,10 @@ private:
     // "select * from <table> [where ...]": the table and the condition.
     bool singleTable(QString* table, QString* where) const;
     QString aggregateSql(const QString& exprs) const;
+    static QString totalsExprs(const QVector<TotalField>& fields);
+    Totals totalsFromValues(const QVector<TotalField>& fields, const QVariantList& values) const;
+    void totalsArrived(quint64 ticket, const QVariantList& values, const QString& error);
+    void cancelTotals();
     // A page in key order, after an optional condition on the key.
     QString keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const;
 
@@ -131,6 +160,10 @@ private:
     bool countKnown_ = false;
     int rowCount_ = 0;
     int generation_ = 0;
+    // The background read of the current query's totals (0: none).
+    quint64 totalsTicket_ = 0;
+    QVector<TotalField> totalsFields_;
+    QMetaObject::Connection readerConnection_;
 
     // Cached pages and their last use; anchors hold the key of each fetched
     // page's first and last rows for keyed deep fetches.

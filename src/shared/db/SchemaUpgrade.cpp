@@ -29,6 +29,9 @@ const std::vector<SchemaStep>& schemaSteps()
         {11, "CREATE INDEX IF NOT EXISTS lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh)"},
         {12, "CREATE INDEX IF NOT EXISTS lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh)"},
         {13, "CREATE INDEX IF NOT EXISTS readerlent_tj_range ON readerlent_tj (jcrq, dzbh, jcsl)"},
+        // The category filter's index, widened to cover the footer totals.
+        {14, "DROP INDEX IF EXISTS book_flh; CREATE INDEX IF NOT EXISTS book_flh_sums ON book (flh, tsjg, jccs)"},
+        {15, "DROP INDEX IF EXISTS qikan_flh; CREATE INDEX IF NOT EXISTS qikan_flh_sums ON qikan (flh, qkjg, jccs)"},
     };
     return steps;
 }

@@ -244,7 +244,7 @@ private:
     {
         const int c = d_.columnIndex(field);
         if (c < 0)
-            problems_.insert(QStringLiteral("unknown field \"%1\"").arg(field));
+            problems_.insert(QStringLiteral("字段“%1”").arg(field));
         return c;
     }
 
@@ -280,7 +280,7 @@ private:
         if (!m.hasMatch())
             return false;
         if (m.captured(1).compare(t_.dataset, Qt::CaseInsensitive) != 0)
-            problems_.insert(QStringLiteral("unknown dataset \"%1\"").arg(m.captured(1)));
+            problems_.insert(QStringLiteral("数据集“%1”").arg(m.captured(1)));
         *c = column(m.captured(2));
         return true;
     }
@@ -305,7 +305,7 @@ private:
                  && fieldReference(expr.mid(4, expr.size() - 5).trimmed(), &s.column))
             s.kind = Segment::Sum;
         else
-            problems_.insert(QStringLiteral("unknown expression \"%1\"").arg(expr));
+            problems_.insert(QStringLiteral("表达式“%1”").arg(expr));
         return s;
     }
 

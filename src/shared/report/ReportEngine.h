@@ -36,7 +36,7 @@ struct PreparedReport {
     // The template as filled, which the placed objects point into.
     std::shared_ptr<const ReportTemplate> source;
     // What the template asked for and the dataset lacks (unknown fields and
-    // expressions); such parts print empty.
+    // expressions); printing refuses a report that has any.
     QStringList problems;
 
     int pageCount() const { return int(pages.size()); }

@@ -41,6 +41,13 @@ bool prepareReportFile(const QString& templateName, const ReportDataset& data, c
     }
     fillObjects(t, values);
     *out = prepareReport(t, data);
+    // A part the rows cannot fill is named, never printed blank (a grid that
+    // was never filled has no columns to miss).
+    if (!out->problems.isEmpty() && !data.columns.isEmpty()) {
+        *error = QStringLiteral("报表文件“%1”用到了数据中没有的内容：%2")
+                     .arg(reportFileName(templateName), out->problems.join(QStringLiteral("、")));
+        return false;
+    }
     return true;
 }
 

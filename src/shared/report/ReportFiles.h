@@ -17,7 +17,8 @@ QString missingReportMessage(const QString& templateName);
 QString missingReportTitle();
 
 // Loads the template, puts the values into its named objects and lays it out
-// over the rows. False with *error when the file cannot be read.
+// over the rows. False with *error, naming the file, when it cannot be read,
+// holds a value out of range, or names a field or expression the rows lack.
 bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
                        PreparedReport* out, QString* error);
 

@@ -31,13 +31,35 @@ constexpr ObjectName objectNames[] = {
 constexpr const char* alignNames[] = {"left", "center", "right"};
 constexpr const char* vAlignNames[] = {"top", "center", "bottom"};
 
-double num(const QXmlStreamAttributes& a, const char* name, double fallback)
-{
-    const QString v = a.value(QLatin1String(name)).toString();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : fallback;
-}
+// A template is outside input: every number is held to what the designer
+// allows, and one outside that (or not a number) refuses the file.
+struct Numbers {
+    const QXmlStreamAttributes& a;
+    QString* bad;
+
+    double operator()(const char* name, double fallback, double min, double max) const
+    {
+        const QString v = a.value(QLatin1String(name)).toString();
+        if (v.isEmpty())
+            return fallback;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && d >= min && d <= max) // NaN fails both
+            return d;
+        if (bad->isEmpty())
+            *bad = QStringLiteral("%1=\"%2\" 超出允许的范围（%3 至 %4）")
+                       .arg(QLatin1String(name), v.left(40), QString::number(min), QString::number(max));
+        return fallback;
+    }
+};
+
+// The designer's limits, in millimetres and points.
+constexpr double kMaxMm = 2000;
+constexpr double kMaxBandMm = 1000;
+constexpr double kMaxFontSize = 200;
+constexpr int kMaxDecimals = 6;
+constexpr int kMaxColumns = 50;
+constexpr int kMaxRows = 1000;
 
 bool flag(const QXmlStreamAttributes& a, const char* name, bool fallback)
 {
@@ -82,29 +104,34 @@ QString frameText(int sides)
     return parts.join(u',');
 }
 
-bool readObject(QXmlStreamReader& xml, ObjectKind kind, ReportObject* o)
+bool readObject(QXmlStreamReader& xml, ObjectKind kind, ReportObject* o, QString* error)
 {
     const QXmlStreamAttributes a = xml.attributes();
+    const Numbers num{a, error};
     o->kind = kind;
     o->name = a.value(QLatin1String("name")).toString();
     if (kind == ObjectKind::Line) {
-        o->rect = QRectF(QPointF(num(a, "x1", 0), num(a, "y1", 0)), QPointF(num(a, "x2", 0), num(a, "y2", 0)));
+        o->rect = QRectF(QPointF(num("x1", 0, -kMaxMm, kMaxMm), num("y1", 0, -kMaxMm, kMaxMm)),
+                         QPointF(num("x2", 0, -kMaxMm, kMaxMm), num("y2", 0, -kMaxMm, kMaxMm)));
     } else {
-        o->rect = QRectF(num(a, "x", 0), num(a, "y", 0), num(a, "w", 0), num(a, "h", 0));
+        o->rect = QRectF(num("x", 0, -kMaxMm, kMaxMm), num("y", 0, -kMaxMm, kMaxMm), num("w", 0, -kMaxMm, kMaxMm),
+                         num("h", 0, -kMaxMm, kMaxMm));
     }
     o->fontFamily = a.value(QLatin1String("font")).toString();
-    o->fontSize = num(a, "size", 0);
+    o->fontSize = num("size", 0, 0, kMaxFontSize);
     o->bold = flag(a, "bold", false);
     o->hAlign = indexOf(alignNames, 3, a.value(QLatin1String("align")).toString(), 0);
     o->vAlign = indexOf(vAlignNames, 3, a.value(QLatin1String("valign")).toString(), 1);
     o->wrap = flag(a, "wrap", false);
     o->frame = kind == ObjectKind::Frame ? FrameAll : parseFrame(a.value(QLatin1String("frame")).toString());
-    o->lineWidth = num(a, "width", 0.2);
-    o->decimals = int(num(a, "decimals", -1));
+    o->lineWidth = num("width", 0.2, 0.05, 5);
+    o->decimals = int(num("decimals", -1, -1, kMaxDecimals));
     o->field = a.value(QLatin1String("field")).toString();
     if (a.hasAttribute(QLatin1String("symbology")))
         o->symbology = a.value(QLatin1String("symbology")).toString();
     o->showText = flag(a, "showtext", true);
+    if (!error->isEmpty())
+        return false;
     const QString body = xml.readElementText(QXmlStreamReader::IncludeChildElements);
     if (xml.hasError())
         return false;
@@ -126,28 +153,31 @@ bool readBand(QXmlStreamReader& xml, ReportBand* band, QString* error)
             known = true;
         }
     if (!known) {
-        *error = QStringLiteral("unknown band type \"%1\"").arg(type);
+        *error = QStringLiteral("未知的栏类型“%1”").arg(type);
         return false;
     }
-    band->height = num(a, "height", 0);
-    band->columns = qMax(1, int(num(a, "columns", 1)));
-    band->columnWidth = num(a, "columnwidth", 0);
-    band->columnGap = num(a, "columngap", 0);
-    band->rows = qMax(0, int(num(a, "rows", 0)));
-    band->rowGap = num(a, "rowgap", 0);
+    const Numbers num{a, error};
+    band->height = num("height", 0, 0, kMaxBandMm);
+    band->columns = int(num("columns", 1, 1, kMaxColumns));
+    band->columnWidth = num("columnwidth", 0, 0, kMaxBandMm);
+    band->columnGap = num("columngap", 0, 0, kMaxBandMm);
+    band->rows = int(num("rows", 0, 0, kMaxRows));
+    band->rowGap = num("rowgap", 0, 0, kMaxBandMm);
+    if (!error->isEmpty())
+        return false;
     while (xml.readNextStartElement()) {
         bool found = false;
         for (const ObjectName& n : objectNames)
             if (xml.name() == QLatin1String(n.name)) {
                 ReportObject o;
-                if (!readObject(xml, n.kind, &o))
+                if (!readObject(xml, n.kind, &o, error))
                     return false;
                 band->objects.append(o);
                 found = true;
                 break;
             }
         if (!found) {
-            *error = QStringLiteral("unknown object \"%1\"").arg(xml.name().toString());
+            *error = QStringLiteral("未知的对象“%1”").arg(xml.name().toString());
             return false;
         }
     }
@@ -184,7 +214,7 @@ bool ReportTemplate::parse(const QByteArray& data, ReportTemplate* out, QString*
     ReportTemplate t;
     QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("report")) {
-        *error = QStringLiteral("not a report template");
+        *error = QStringLiteral("不是报表模板");
         return false;
     }
     t.name = xml.attributes().value(QLatin1String("name")).toString();
@@ -192,19 +222,20 @@ bool ReportTemplate::parse(const QByteArray& data, ReportTemplate* out, QString*
         t.dataset = xml.attributes().value(QLatin1String("dataset")).toString();
     while (xml.readNextStartElement()) {
         const QXmlStreamAttributes a = xml.attributes();
+        const Numbers num{a, &err};
         if (xml.name() == QLatin1String("page")) {
-            t.pageWidth = num(a, "width", t.pageWidth);
-            t.pageHeight = num(a, "height", t.pageHeight);
+            t.pageWidth = num("width", t.pageWidth, 10, kMaxMm);
+            t.pageHeight = num("height", t.pageHeight, 10, kMaxMm);
             t.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
-            t.marginLeft = num(a, "left", t.marginLeft);
-            t.marginTop = num(a, "top", t.marginTop);
-            t.marginRight = num(a, "right", t.marginRight);
-            t.marginBottom = num(a, "bottom", t.marginBottom);
+            t.marginLeft = num("left", t.marginLeft, 0, kMaxMm);
+            t.marginTop = num("top", t.marginTop, 0, kMaxMm);
+            t.marginRight = num("right", t.marginRight, 0, kMaxMm);
+            t.marginBottom = num("bottom", t.marginBottom, 0, kMaxMm);
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("font")) {
             if (a.hasAttribute(QLatin1String("family")))
                 t.fontFamily = a.value(QLatin1String("family")).toString();
-            t.fontSize = num(a, "size", t.fontSize);
+            t.fontSize = num("size", t.fontSize, 1, kMaxFontSize);
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("band")) {
             ReportBand band;
@@ -214,7 +245,11 @@ bool ReportTemplate::parse(const QByteArray& data, ReportTemplate* out, QString*
             }
             t.bands.append(band);
         } else {
-            *error = QStringLiteral("unknown element \"%1\"").arg(xml.name().toString());
+            *error = QStringLiteral("未知的元素“%1”").arg(xml.name().toString());
+            return false;
+        }
+        if (!err.isEmpty()) {
+            *error = err;
             return false;
         }
     }
@@ -223,7 +258,7 @@ bool ReportTemplate::parse(const QByteArray& data, ReportTemplate* out, QString*
         return false;
     }
     if (t.paperWidth() <= t.marginLeft + t.marginRight || t.paperHeight() <= t.marginTop + t.marginBottom) {
-        *error = QStringLiteral("the margins leave no room on the page");
+        *error = QStringLiteral("页边距占满了纸张");
         return false;
     }
     *out = t;

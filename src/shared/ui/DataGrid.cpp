@@ -125,6 +125,8 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFooter);
+    connect(model_, &QueryModel::totalsReady, this, &DataGrid::showTotals);
+    connect(model_, &QueryModel::totalsFailed, this, [this] { clearTotals(QString()); });
     connect(model_, &QueryModel::countChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
@@ -161,9 +163,7 @@ void DataGrid::close()
 {
     ++generation_;
     model_->deactivate();
-    footerCount_.clear();
-    footerValues_.clear();
-    footer_->update();
+    clearTotals(QString());
 }
 
 bool DataGrid::isOpen() const { return model_->isActive(); }
@@ -286,7 +286,10 @@ void DataGrid::setFooter(const QString& label, const QVector<FooterSum>& sums)
     for (const FooterSum& s : sums)
         if (isIdentifier(s.field))
             footerSums_ << s;
-    footer_->update();
+    if (model_->isActive())
+        scheduleFooter();
+    else
+        footer_->update();
 }
 
 void DataGrid::setFooterCountShown(bool shown)
@@ -295,67 +298,61 @@ void DataGrid::setFooterCountShown(bool shown)
     footer_->update();
 }
 
+QVector<QueryModel::TotalField> DataGrid::totalFields() const
+{
+    QVector<QueryModel::TotalField> fields;
+    for (const FooterSum& s : footerSums_)
+        fields.append({s.field, s.money});
+    return fields;
+}
+
+void DataGrid::showTotals(const QueryModel::Totals& totals)
+{
+    footerValues_.clear();
+    footerCount_ = QString::number(totals.rows);
+    for (int i = 0; i < footerSums_.size() && i < totals.sums.size(); ++i)
+        footerValues_.insert(footerSums_[i].field.toLower(),
+                             footerSums_[i].money ? centsText(totals.sums[i]) : QString::number(totals.sums[i]));
+    footer_->update();
+}
+
+void DataGrid::clearTotals(const QString& shown)
+{
+    footerCount_ = shown;
+    footerValues_.clear();
+    if (!shown.isEmpty())
+        for (const FooterSum& s : footerSums_)
+            footerValues_.insert(s.field.toLower(), shown);
+    footer_->update();
+}
+
 void DataGrid::scheduleFooter()
 {
-    const int gen = ++generation_;
-    footerCount_.clear();
-    footerValues_.clear();
-    footer_->update();
-    QTimer::singleShot(0, this, [this, gen] {
-        if (gen == generation_)
-            updateFooter();
-    });
+    // The rows are painted first; the totals follow from the background
+    // connection (at once when the whole result is in memory).
+    ++generation_;
+    if (!model_->isActive()) {
+        clearTotals(QString());
+        return;
+    }
+    if (const auto totals = model_->requestTotals(totalFields()))
+        showTotals(*totals);
+    else
+        clearTotals(QStringLiteral("…"));
 }
 
 void DataGrid::updateFooter()
 {
-    footerValues_.clear();
-    footerCount_.clear();
     if (!model_->isActive()) {
-        footer_->update();
+        clearTotals(QString());
         return;
     }
-    QStringList exprs;
-    for (const FooterSum& s : footerSums_)
-        exprs << QStringLiteral("sum(%1)").arg(s.field);
     try {
-        // The count comes with the sums when it is not known yet. A result
-        // that fits the first page is all read: its sums need no second pass
-        // over the table (a search that finds few rows scans it only once).
-        const bool allRead = model_->countKnown() && model_->rowCount() <= QueryModel::pageSize;
-        const QVariantList values = exprs.isEmpty() ? QVariantList()
-            : allRead                               ? readSums()
-                                                    : model_->aggregate(exprs);
-        model_->ensureCount();
-        footerCount_ = QString::number(model_->rowCount());
-        for (int i = 0; i < footerSums_.size() && i < values.size(); ++i) {
-            const QVariant& v = values[i];
-            footerValues_.insert(footerSums_[i].field.toLower(),
-                                 footerSums_[i].money ? centsText(toCents(v.toDouble()))
-                                                      : QString::number(qRound64(v.toDouble())));
-        }
+        showTotals(model_->totalsNow(totalFields()));
     } catch (const DbError&) {
         // A failing total leaves the footer empty; the rows are still shown.
+        clearTotals(QString());
     }
-    footer_->update();
-}
-
-QVariantList DataGrid::readSums() const
-{
-    QVariantList out;
-    for (const FooterSum& s : footerSums_) {
-        qint64 cents = 0;
-        double total = 0;
-        for (int r = 0; r < model_->rowCount(); ++r) {
-            const QVariant v = model_->value(r, s.field);
-            if (s.money)
-                cents += toCents(v.toDouble());
-            else
-                total += v.toDouble();
-        }
-        out << (s.money ? cents / 100.0 : total);
-    }
-    return out;
 }
 
 

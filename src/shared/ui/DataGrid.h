@@ -7,13 +7,14 @@
 #include <QVector>
 #include <functional>
 
+#include "shared/db/QueryModel.h"
+
 class QTableView;
 class QScrollBar;
 
 namespace zorvik {
 
 class Database;
-class QueryModel;
 class GridFooter;
 
 // The grid of every list window: a table view over a lazily fetched query,
@@ -77,8 +78,8 @@ public:
     void setFooter(const QString& label, const QVector<FooterSum>& sums);
     // Whether the row count shows under the second column (it does by default).
     void setFooterCountShown(bool shown);
-    // Recomputes the footer now (it is otherwise computed right after every
-    // new query, once the first screen is shown).
+    // Recomputes the footer now on this connection (it is otherwise read in
+    // the background after every new query, showing "…" meanwhile).
     void updateFooter();
     // A footer text the window sets itself (a ratio of sums); it stays
     // until set again, over any sum of the field. Empty text removes it.
@@ -119,8 +120,10 @@ protected:
 private:
     void headerClicked(int logical);
     void scheduleFooter();
-    // The footer sums over the rows in memory.
-    QVariantList readSums() const;
+    QVector<QueryModel::TotalField> totalFields() const;
+    void showTotals(const QueryModel::Totals& totals);
+    // The footer without totals: empty, or "…" while they are read.
+    void clearTotals(const QString& shown);
     void applyOrder();
     struct LaidColumn;
     void layColumns(const QVector<LaidColumn>& columns);

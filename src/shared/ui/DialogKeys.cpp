@@ -1,5 +1,7 @@
 #include "shared/ui/DialogKeys.h"
 
+#include <QPushButton>
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,5 +29,13 @@ bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves)
 }
 
 void noSilentCut(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+
+QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
 
 } // namespace zorvik

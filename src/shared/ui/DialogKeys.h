@@ -2,6 +2,9 @@
 
 class QDialog;
 class QKeyEvent;
+class QPushButton;
+class QString;
+class QWidget;
 class QLineEdit;
 
 namespace zorvik {
@@ -9,6 +12,9 @@ namespace zorvik {
 // The keys of the dialogs: Esc closes; with enterMoves, Enter in a text field
 // moves to the next control. True when the key was used.
 bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves);
+
+// A dialog's push button with its control name; Enter elsewhere does not press it.
+QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text);
 
 // Qt cuts a line edit's text at 32767 characters by default: a long value
 // from an import or an outside tool would be shortened by saving it

@@ -19,14 +19,6 @@ namespace zorvik {
 
 namespace {
 const QString kNoHidden = QStringLiteral("没有待选的不显示字段！");
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 FieldViewSet::FieldViewSet(const GridKind& kind, std::function<void()> applyOwner, QWidget* parent)
@@ -50,12 +42,12 @@ FieldViewSet::FieldViewSet(const GridKind& kind, std::function<void()> applyOwne
     connect(CheckList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popup_->popup(CheckList->viewport()->mapToGlobal(p)); });
 
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("<<"));
+    BitBtn1 = dialogButton(this, QStringLiteral("BitBtn1"), QStringLiteral("<<"));
     BitBtn1->setToolTip(QStringLiteral("移除不显示的字段，移除后该字段将在表格中显示"));
-    BitBtn2 = button(this, QStringLiteral("BitBtn2"), QStringLiteral(">>"));
+    BitBtn2 = dialogButton(this, QStringLiteral("BitBtn2"), QStringLiteral(">>"));
     BitBtn2->setToolTip(QStringLiteral("移除已显示的字段，移除后该字段将在表格中不显示"));
-    Btnok = button(this, QStringLiteral("Btnok"), QStringLiteral("确定(&O)"));
-    Btnclose = button(this, QStringLiteral("Btnclose"), QStringLiteral("取消(&C)"));
+    Btnok = dialogButton(this, QStringLiteral("Btnok"), QStringLiteral("确定(&O)"));
+    Btnclose = dialogButton(this, QStringLiteral("Btnclose"), QStringLiteral("取消(&C)"));
     connect(BitBtn1, &QPushButton::clicked, this, &FieldViewSet::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &FieldViewSet::BitBtn2Click);
     connect(Btnok, &QPushButton::clicked, this, &FieldViewSet::BtnokClick);

@@ -547,6 +547,11 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent) : QDialog(p
 
 ReportDesigner::~ReportDesigner()
 {
+    // The dialog hides after this body, and a field losing the focus then
+    // reports its edit: nothing a child sends may reach the designer once its
+    // members are gone.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     // Items refer back to the designer; let them go first.
     syncing_ = true;
     scene_->clear();

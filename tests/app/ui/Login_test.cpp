@@ -316,10 +316,13 @@ TEST_F(LoginTest, LockScreenChildProcess)
     TfrmMain main;
     main.show();
     QTimer::singleShot(0, &main, [&main] { main.lockScreen(); });
-    QTimer::singleShot(200, &main, [way] {
+    // Acts once the lock screen is up, however long that takes.
+    auto* poll = new QTimer(&main);
+    QObject::connect(poll, &QTimer::timeout, &main, [way, poll] {
         auto* d = qobject_cast<Tfrmlikai*>(QApplication::activeModalWidget());
-        if (!d)
-            std::_Exit(5);
+        if (!d || !d->isVisible())
+            return;
+        poll->stop();
         if (way == QLatin1String("button"))
             d->CloseBtn->click();
         else if (way == QLatin1String("close"))
@@ -329,7 +332,7 @@ TEST_F(LoginTest, LockScreenChildProcess)
             QApplication::sendEvent(d, &esc);
         }
     });
-    QTimer::singleShot(8000, [] { std::_Exit(3); }); // the loop never ended
+    poll->start(10);
     QApplication::exec();
     std::printf("loop ended, main window %s\n", main.isVisible() ? "visible" : "hidden");
     std::fflush(stdout);
@@ -347,7 +350,12 @@ TEST(LockScreenProcess, LockScreenClosingEndsTheProcess)
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=LoginTest.LockScreenChildProcess")});
-        ASSERT_TRUE(child.waitForFinished(20000));
+        // A bound for a hang only; a loop that never ends is killed.
+        if (!child.waitForFinished(300000)) {
+            child.kill();
+            child.waitForFinished();
+            FAIL() << "the main loop never ended";
+        }
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

@@ -129,6 +129,28 @@ TEST_P(CatalogueWindowsTest, ListFrame)
     EXPECT_EQ(w->width(), 938);
 }
 
+// The import opens behind its right and shows the list again afterwards.
+TEST_P(CatalogueWindowsTest, ImportBehindItsRightShowsTheNewRows)
+{
+    const QString right = kind().rightPrefix + QStringLiteral("_in_excel");
+    CurrentOperator = QStringLiteral("系统管理员");
+    Fixture::exec(QStringLiteral("UPDATE pass SET %1 = 0").arg(right));
+    click("TBtnInExcel");
+    EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！"}));
+    Fixture::exec(QStringLiteral("UPDATE pass SET %1 = 1").arg(right));
+    onModal = [&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), periodical() ? QStringLiteral("Tfrmqikanmanage_in_excel")
+                                                : QStringLiteral("Tfrmbookmanage_in_excel"));
+        d->findChild<QLineEdit*>(QStringLiteral("Edtexcelpath"))
+            ->setText(zorvik_test::sourcePath(QStringLiteral("data/templates/") + text("图书数据导入模板.xls")));
+        d->findChild<QPushButton*>(QStringLiteral("Btnok"))->click();
+        d->reject();
+    };
+    click("TBtnInExcel");
+    EXPECT_EQ(takeMessages(), texts({"数据导入成功！本次共导入正确数据 1 条，摒弃 0条。"}));
+    EXPECT_EQ(grid()->rowCount(), 5);
+}
+
 // One refused row keeps the whole selection; an item with closed loans only
 // takes its loan, loss and withdrawal rows, and its fines stay.
 TEST_P(CatalogueWindowsTest, DeleteAllOrNothing)

@@ -2,8 +2,10 @@
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/Transaction.h"
+#include "support/Fixture.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,11 +42,55 @@ TEST_F(QueryModelTest, FirstPageBeforeCountThenAllRows)
     m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
     EXPECT_EQ(m.rowCount(), QueryModel::pageSize);
     EXPECT_FALSE(m.countKnown());
-    QCoreApplication::processEvents(); // the deferred count
-    EXPECT_TRUE(m.countKnown());
+    // The count is read in the background.
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return m.countKnown(); }));
     EXPECT_EQ(m.rowCount(), kRows);
     EXPECT_EQ(m.value(0, QStringLiteral("tsbh")).toString(), QStringLiteral("B000001"));
     EXPECT_EQ(m.value(kRows - 1, QStringLiteral("tsbh")).toString(), QStringLiteral("B003000"));
+}
+
+TEST_F(QueryModelTest, TotalsFollowTheRowsAndANewerQueryDropsTheOlderOnes)
+{
+    QueryModel m(&db);
+    const QVector<QueryModel::TotalField> fields{{QStringLiteral("tsjg"), true}, {QStringLiteral("id"), false}};
+    QVector<QueryModel::Totals> arrived;
+    QObject::connect(&m, &QueryModel::totalsReady, [&](const QueryModel::Totals& t) { arrived << t; });
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    EXPECT_FALSE(m.requestTotals(fields).has_value());
+    // The rows are there before any total.
+    EXPECT_EQ(m.value(0, QStringLiteral("tsbh")).toString(), QStringLiteral("B000001"));
+    EXPECT_TRUE(arrived.isEmpty());
+
+    m.setQuery(QStringLiteral("select * from book where zt = :z"), QStringLiteral("id"), {{QStringLiteral("z"), QStringLiteral("借出")}});
+    EXPECT_FALSE(m.requestTotals(fields).has_value());
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !arrived.isEmpty(); }));
+    // Reads finish in order: anything the older query still sent would be here.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0].rows, kRows / 10);
+    EXPECT_EQ(m.rowCount(), kRows / 10);
+    const QVariantList sql = m.aggregate({QStringLiteral("sum(tsjg)"), QStringLiteral("sum(id)")});
+    EXPECT_EQ(arrived[0].sums, (QVector<qint64>{qint64(std::llround(sql[0].toDouble() * 100)), sql[1].toLongLong()}));
+}
+
+TEST_F(QueryModelTest, TotalsFromMemoryEqualTheDatabasesWhenTheWholeResultIsInTheFirstPage)
+{
+    execSql(db, QStringLiteral("UPDATE book SET tsjg = 0.1 * (id % 3) + 0.07 WHERE id <= 200"));
+    execSql(db, QStringLiteral("UPDATE book SET tsjg = NULL WHERE id = 5"));
+    QueryModel m(&db);
+    const QVector<QueryModel::TotalField> fields{{QStringLiteral("tsjg"), true}, {QStringLiteral("id"), false}};
+    m.setQuery(QStringLiteral("select * from book where id <= 200"), QStringLiteral("id"));
+    const auto memory = m.requestTotals(fields);
+    ASSERT_TRUE(memory.has_value());
+    const int fetches = m.fetchCount();
+    const QVariantList sql = m.aggregate({QStringLiteral("count(*)"), QStringLiteral("sum(tsjg)"), QStringLiteral("sum(id)")});
+    EXPECT_EQ(memory->rows, 200);
+    EXPECT_EQ(memory->rows, sql[0].toInt());
+    EXPECT_EQ(memory->sums, (QVector<qint64>{qint64(std::llround(sql[1].toDouble() * 100)), sql[2].toLongLong()}));
+    EXPECT_EQ(m.fetchCount(), fetches);
+    // A result larger than a page is totalled by the database.
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    EXPECT_FALSE(m.totalsFromMemory(fields).has_value());
 }
 
 TEST_F(QueryModelTest, AFailingDeferredCountLeavesTheFirstPage)

@@ -6,6 +6,7 @@
 #include "support/Fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -253,10 +254,8 @@ TEST(ReportTemplates, UnknownFieldsAndExpressionsAreReportedAndPrintEmpty)
     d.rows << QVariantList{QStringLiteral("x")};
     const PreparedReport r = prepareReport(t, d);
     EXPECT_EQ(r.texts(0), QStringList{QStringLiteral("||x|x")});
-    EXPECT_EQ(r.problems, (QStringList{QStringLiteral("unknown dataset \"other\""),
-                                       QStringLiteral("unknown expression \"Bogus\""),
-                                       QStringLiteral("unknown field \"missing\""),
-                                       QStringLiteral("unknown field \"nope\"")}));
+    EXPECT_EQ(r.problems, (QStringList{QStringLiteral("字段“missing”"), QStringLiteral("字段“nope”"),
+                                       QStringLiteral("数据集“other”"), QStringLiteral("表达式“Bogus”")}));
 }
 
 TEST(ReportTemplates, AWrittenTemplateReadsBackTheSame)
@@ -304,6 +303,71 @@ TEST_F(ReportFilesTest, TemplatesLieInTheReportFolderAndAMissingOneIsNamed)
     QString err;
     EXPECT_FALSE(prepareReportFile(QStringLiteral("book"), ReportDataset(), {}, &r, &err));
     EXPECT_TRUE(err.contains(QStringLiteral("book.fr3")));
+}
+
+// Every number a template holds stays within what the designer allows; one
+// beyond refuses the file with its name before anything is laid out.
+TEST_F(ReportFilesTest, ANumberBeyondTheDesignersLimitsRefusesTheTemplateByName)
+{
+    struct {
+        const char* attribute;
+        const char* xml;
+    } cases[] = {
+        {"decimals", "<band type='MasterData' height='5'><text x='0' y='0' w='9' h='5' decimals='100000000'>[Line#]</text></band>"},
+        {"decimals", "<band type='MasterData' height='5'><text x='0' y='0' w='9' h='5' decimals='-2'>x</text></band>"},
+        {"size", "<band type='MasterData' height='5'><text x='0' y='0' w='9' h='5' size='1e9'>x</text></band>"},
+        {"size", "<font size='0'/>"},
+        {"width", "<band type='MasterData' height='5'><line x1='0' y1='0' x2='9' y2='0' width='900'/></band>"},
+        {"w", "<band type='MasterData' height='5'><text x='0' y='0' w='1e300' h='5'>x</text></band>"},
+        {"x", "<band type='MasterData' height='5'><frame x='nan' y='0' w='9' h='5'/></band>"},
+        {"h", "<band type='MasterData' height='5'><barcode field='a' x='0' y='0' w='9' h='inf'/></band>"},
+        {"height", "<band type='MasterData' height='99999'/>"},
+        {"columns", "<band type='MasterData' height='5' columns='4000000000'/>"},
+        {"columns", "<band type='MasterData' height='5' columns='0'/>"},
+        {"rows", "<band type='MasterData' height='5' rows='1e12'/>"},
+        {"columngap", "<band type='MasterData' height='5' columns='2' columngap='-3'/>"},
+        {"width", "<page width='1e308'/>"},
+        {"left", "<page left='-1'/>"},
+        {"decimals", "<band type='MasterData' height='5'><text x='0' y='0' w='9' h='5' decimals='two'>x</text></band>"},
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("report"));
+    ReportDataset d;
+    d.columns = cols("a");
+    d.rows << QVariantList{1.5};
+    for (const auto& c : cases) {
+        QFile f(reportPath(QStringLiteral("huge")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("<report name='huge'>") + c.xml + "</report>");
+        f.close();
+        PreparedReport r;
+        QString err;
+        EXPECT_FALSE(prepareReportFile(QStringLiteral("huge"), d, {}, &r, &err)) << c.xml;
+        EXPECT_TRUE(err.startsWith(QStringLiteral("报表文件“huge.fr3”"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.attribute) + u'=')) << err.toStdString();
+        EXPECT_EQ(r.pageCount(), 0) << c.xml;
+    }
+}
+
+// A field the rows lack is named in the refusal, not printed as a blank.
+TEST_F(ReportFilesTest, AFieldTheRowsLackIsNamedNotPrintedBlank)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("report"));
+    QFile f(reportPath(QStringLiteral("list")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<report name='list'><band type='MasterData' height='5'>"
+            "<text x='0' y='0' w='40' h='5'>[frxDBDataset1.\"a\"] [frxDBDataset1.\"tsmc\"]</text></band></report>");
+    f.close();
+    ReportDataset d;
+    d.columns = cols("a");
+    d.rows << QVariantList{QStringLiteral("x")};
+    PreparedReport r;
+    QString err;
+    EXPECT_FALSE(prepareReportFile(QStringLiteral("list"), d, {}, &r, &err));
+    EXPECT_EQ(err, QStringLiteral("报表文件“list.fr3”用到了数据中没有的内容：字段“tsmc”"));
+    d.columns << QStringLiteral("tsmc");
+    d.rows.first() << QStringLiteral("书名");
+    ASSERT_TRUE(prepareReportFile(QStringLiteral("list"), d, {}, &r, &err)) << err.toStdString();
+    EXPECT_EQ(r.texts(0), QStringList{QStringLiteral("x 书名")});
 }
 
 

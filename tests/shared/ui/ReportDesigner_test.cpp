@@ -162,8 +162,9 @@ TEST_F(ReportDesignerTest, ChangedTemplateSavedAndReopenedIsExactlyTheChange)
 
     // The next print lays out the saved template.
     ReportDataset rows;
-    rows.columns = {QStringLiteral("tsbh"), QStringLiteral("cbs"), QStringLiteral("tsjg")};
-    rows.rows = {{QStringLiteral("B1"), QStringLiteral("中华书局"), 12.5}};
+    rows.columns = QStringLiteral("tsbh cbs tsjg tsmc isbn yzz flh cfsj djrq zt").split(u' ');
+    rows.rows = {{QStringLiteral("B1"), QStringLiteral("中华书局"), 12.5, QStringLiteral("书"), QString(), QString(),
+                  QString(), QString(), QString(), QString()}};
     PreparedReport report;
     QString err;
     ASSERT_TRUE(prepareReportFile(QStringLiteral("book"), rows, {}, &report, &err)) << err.toStdString();

@@ -169,7 +169,9 @@ TEST(ReportRendering, LongTitlesStayInsideTheirLabel)
         }
         // Shrunk and cut at whole lines: the text's first row of pixels is not sliced by the frame.
         const PreparedObject* title = nullptr;
-        for (const PreparedObject& o : r.objects(0, ObjectKind::Text))
+        // objects() gives a copy: kept, so that the title found stays alive.
+        const QVector<PreparedObject> texts = r.objects(0, ObjectKind::Text);
+        for (const PreparedObject& o : texts)
             if (o.text.startsWith(QStringLiteral("中华")))
                 title = &o;
         ASSERT_NE(title, nullptr);

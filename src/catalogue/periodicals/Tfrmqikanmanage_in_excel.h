@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shared/ui/ExcelImportDialog.h"
+
+namespace zorvik {
+
+// Periodical issues from a spreadsheet into qikan.
+class Tfrmqikanmanage_in_excel : public ExcelImportDialog {
+    Q_OBJECT
+public:
+    Tfrmqikanmanage_in_excel(QWidget* parent, std::function<void()> listShow);
+};
+
+// Opens the import modally (after the opener's right check); listShow is the
+// owner list's show routine, run after a successful import.
+void openPeriodicalImport(QWidget* parent, const std::function<void()>& listShow);
+
+} // namespace zorvik

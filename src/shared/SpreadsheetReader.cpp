@@ -1,0 +1,666 @@
+#include "shared/SpreadsheetReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <freexl.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace zorvik {
+
+// A worksheet giving its rows in order, empty ones included or not.
+class SheetSource {
+public:
+    virtual ~SheetSource() = default;
+    virtual bool readRow(int* sheetRow, QVector<SheetCell>* cells) = 0;
+    virtual bool restart() = 0;
+    int lastRow = 0; // the last row the sheet says it uses; 0 when unknown
+    bool dates1904 = false;
+    QString error;
+    std::function<void()> tick;
+    void ticked()
+    {
+        if (tick && (++ticks_ & 0xFF) == 0)
+            tick();
+    }
+
+private:
+    unsigned ticks_ = 0;
+};
+
+namespace {
+
+QString damaged(const QString& path)
+{
+    return QStringLiteral("无法读取Excel文件“%1”：文件已损坏或不是有效的Excel工作簿。").arg(QFileInfo(path).fileName());
+}
+
+bool cellHoldsData(const SheetCell& c)
+{
+    if (c.kind != SheetCell::Text)
+        return c.kind != SheetCell::Empty;
+    for (const QChar ch : c.text)
+        if (!ch.isSpace())
+            return true;
+    return false;
+}
+
+bool rowHoldsData(const QVector<SheetCell>& cells)
+{
+    return std::any_of(cells.begin(), cells.end(), cellHoldsData);
+}
+
+// ---- .xls through FreeXL ---------------------------------------------------
+
+class XlsSource : public SheetSource {
+public:
+    ~XlsSource() override
+    {
+        if (handle_)
+            freexl_close(handle_);
+    }
+
+    bool open(const QString& path)
+    {
+        const QByteArray local = QFile::encodeName(path);
+        if (freexl_open(local.constData(), &handle_) != FREEXL_OK) {
+            handle_ = nullptr;
+            error = damaged(path);
+            return false;
+        }
+        unsigned int value = 0;
+        if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED) {
+            error = QStringLiteral("Excel文件“%1”设有密码，不能读取。").arg(QFileInfo(path).fileName());
+            return false;
+        }
+        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &value) != FREEXL_OK || value == 0) {
+            error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(QFileInfo(path).fileName());
+            return false;
+        }
+        if (freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
+            dates1904 = value == FREEXL_BIFF_DATEMODE_1904;
+        unsigned short cols = 0;
+        if (freexl_select_active_worksheet(handle_, 0) != FREEXL_OK
+            || freexl_worksheet_dimensions(handle_, &rows_, &cols) != FREEXL_OK) {
+            error = damaged(path);
+            return false;
+        }
+        columns_ = cols;
+        lastRow = int(rows_);
+        path_ = path;
+        return true;
+    }
+
+    bool readRow(int* sheetRow, QVector<SheetCell>* cells) override
+    {
+        ticked();
+        if (next_ >= rows_)
+            return false;
+        cells->clear();
+        cells->reserve(columns_);
+        for (int c = 0; c < columns_; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(handle_, next_, c, &v) != FREEXL_OK) {
+                error = damaged(path_);
+                return false;
+            }
+            cells->append(toCell(v));
+        }
+        *sheetRow = int(++next_);
+        return true;
+    }
+
+    bool restart() override
+    {
+        next_ = 0;
+        return true;
+    }
+
+private:
+    static SheetCell toCell(const FreeXL_CellValue& v)
+    {
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            return SheetCell::ofNumber(v.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return SheetCell::ofNumber(v.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_TIME:
+            return SheetCell::ofText(QString::fromUtf8(v.value.text_value));
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME: {
+            const QString t = QString::fromUtf8(v.value.text_value);
+            const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(t);
+        }
+        default:
+            return {};
+        }
+    }
+
+    const void* handle_ = nullptr;
+    unsigned int rows_ = 0;
+    int columns_ = 0;
+    unsigned int next_ = 0;
+    QString path_;
+};
+
+// ---- .xlsx through QuaZip and QXmlStreamReader ------------------------------
+
+// The built-in number formats that show a day (times alone are not days).
+bool builtInDateFormat(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+bool dateFormatCode(QString code)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]"));
+    code.remove(quoted);
+    code = code.toLower();
+    return code.contains(u'y') || code.contains(u'd');
+}
+
+QString partDir(const QString& part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target relative to the part that names it.
+QString resolveTarget(const QString& base, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return QDir::cleanPath(partDir(base) + target);
+}
+
+// The text of an <si> or <is> element, phonetic runs left out.
+QString stringItem(QXmlStreamReader& x)
+{
+    QString out;
+    const QStringView end = x.name();
+    const QString endName = end.toString();
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("rPh"))
+                x.skipCurrentElement();
+            else if (x.name() == QLatin1String("t"))
+                out += x.readElementText();
+        } else if (x.isEndElement() && x.name() == endName) {
+            break;
+        }
+    }
+    return out;
+}
+
+// "BC12" -> column 54 (0-based 54), row 12.
+bool parseReference(QStringView ref, int* column, int* row)
+{
+    int c = 0, i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (c == 0)
+        return false;
+    *column = c - 1;
+    if (ok)
+        *row = r;
+    return true;
+}
+
+class XlsxSource : public SheetSource {
+public:
+    ~XlsxSource() override
+    {
+        file_.reset();
+        zip_.close();
+    }
+
+    bool open(const QString& path)
+    {
+        path_ = path;
+        zip_.setZipName(path);
+        if (!zip_.open(QuaZip::mdUnzip))
+            return fail();
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (const Rel& r : rels(QStringLiteral("_rels/.rels")))
+            if (r.type.endsWith(QLatin1String("/officeDocument")))
+                workbook = resolveTarget(QString(), r.target);
+        QByteArray wb;
+        if (!readPart(workbook, &wb))
+            return fail();
+        QString firstSheetRel;
+        QXmlStreamReader x(wb);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == QLatin1String("workbookPr")) {
+                const QString v = x.attributes().value(QLatin1String("date1904")).toString();
+                dates1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (x.name() == QLatin1String("sheet") && firstSheetRel.isEmpty()) {
+                for (const QXmlStreamAttribute& a : x.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        firstSheetRel = a.value().toString();
+            }
+        }
+        if (x.hasError())
+            return fail();
+        if (firstSheetRel.isEmpty()) {
+            error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(QFileInfo(path).fileName());
+            return false;
+        }
+        const QString workbookRels = partDir(workbook) + QStringLiteral("_rels/")
+            + workbook.mid(partDir(workbook).size()) + QStringLiteral(".rels");
+        QString strings, styles;
+        for (const Rel& r : rels(workbookRels)) {
+            if (r.id == firstSheetRel)
+                sheet_ = resolveTarget(workbook, r.target);
+            else if (r.type.endsWith(QLatin1String("/sharedStrings")))
+                strings = resolveTarget(workbook, r.target);
+            else if (r.type.endsWith(QLatin1String("/styles")))
+                styles = resolveTarget(workbook, r.target);
+        }
+        if (sheet_.isEmpty() || !readStrings(strings) || !readStyles(styles))
+            return fail();
+        return restart();
+    }
+
+    bool restart() override
+    {
+        file_.reset();
+        if (!zip_.setCurrentFile(sheet_)) {
+            fail();
+            return false;
+        }
+        file_ = std::make_unique<QuaZipFile>(&zip_);
+        if (!file_->open(QIODevice::ReadOnly)) {
+            fail();
+            return false;
+        }
+        xml_.clear();
+        xml_.setNamespaceProcessing(false);
+        xml_.setDevice(file_.get());
+        lastRow_ = 0;
+        return true;
+    }
+
+    bool readRow(int* sheetRow, QVector<SheetCell>* cells) override
+    {
+        ticked();
+        while (!xml_.atEnd()) {
+            xml_.readNext();
+            if (!xml_.isStartElement())
+                continue;
+            if (xml_.name() == QLatin1String("dimension")) {
+                // "A1:Q100001": the last row the sheet uses.
+                const QXmlStreamAttributes a = xml_.attributes();
+                const QStringView ref = a.value(QLatin1String("ref"));
+                int column = 0, row = 0;
+                if (parseReference(ref.mid(ref.indexOf(u':') + 1), &column, &row))
+                    lastRow = row;
+            } else if (xml_.name() == QLatin1String("row")) {
+                bool ok = false;
+                const int r = xml_.attributes().value(QLatin1String("r")).toInt(&ok);
+                lastRow_ = ok ? r : lastRow_ + 1;
+                *sheetRow = lastRow_;
+                cells->clear();
+                readCells(cells);
+                if (xml_.hasError())
+                    break;
+                return true;
+            }
+        }
+        if (xml_.hasError())
+            fail();
+        return false;
+    }
+
+private:
+    struct Rel {
+        QString id, type, target;
+    };
+
+    bool fail()
+    {
+        error = damaged(path_);
+        return false;
+    }
+
+    bool readPart(const QString& name, QByteArray* out)
+    {
+        if (!zip_.setCurrentFile(name))
+            return false;
+        QuaZipFile f(&zip_);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        *out = f.readAll();
+        f.close();
+        return f.getZipError() == UNZ_OK;
+    }
+
+    QVector<Rel> rels(const QString& part)
+    {
+        QVector<Rel> out;
+        QByteArray data;
+        if (!readPart(part, &data))
+            return out;
+        QXmlStreamReader x(data);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                const auto a = x.attributes();
+                out.append({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                            a.value(QLatin1String("Target")).toString()});
+            }
+        }
+        return out;
+    }
+
+    bool readStrings(const QString& part)
+    {
+        if (part.isEmpty())
+            return true;
+        QByteArray data;
+        if (!readPart(part, &data))
+            return false;
+        QXmlStreamReader x(data);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                strings_.append(stringItem(x));
+                ticked();
+            }
+        }
+        return !x.hasError();
+    }
+
+    bool readStyles(const QString& part)
+    {
+        if (part.isEmpty())
+            return true;
+        QByteArray data;
+        if (!readPart(part, &data))
+            return false;
+        QHash<int, bool> customDate;
+        QXmlStreamReader x(data);
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                const auto a = x.attributes();
+                if (x.name() == QLatin1String("numFmt"))
+                    customDate.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                      dateFormatCode(a.value(QLatin1String("formatCode")).toString()));
+                else if (x.name() == QLatin1String("cellXfs"))
+                    inCellXfs = true;
+                else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                    const int id = a.value(QLatin1String("numFmtId")).toInt();
+                    dateStyles_.append(customDate.contains(id) ? customDate.value(id) : builtInDateFormat(id));
+                }
+            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            }
+        }
+        return !x.hasError();
+    }
+
+    void readCells(QVector<SheetCell>* cells)
+    {
+        int nextColumn = 0;
+        while (!xml_.atEnd()) {
+            xml_.readNext();
+            if (xml_.isEndElement() && xml_.name() == QLatin1String("row"))
+                return;
+            if (!xml_.isStartElement() || xml_.name() != QLatin1String("c"))
+                continue;
+            const auto a = xml_.attributes();
+            int column = nextColumn, row = lastRow_;
+            parseReference(a.value(QLatin1String("r")), &column, &row);
+            const QStringView type = a.value(QLatin1String("t"));
+            const int style = a.value(QLatin1String("s")).toInt();
+            SheetCell cell;
+            while (!xml_.atEnd()) {
+                xml_.readNext();
+                if (xml_.isEndElement() && xml_.name() == QLatin1String("c"))
+                    break;
+                if (!xml_.isStartElement())
+                    continue;
+                if (xml_.name() == QLatin1String("v")) {
+                    xml_.readNext();
+                    if (xml_.isCharacters())
+                        cell = toCell(type, style, xml_.text());
+                    if (!xml_.isEndElement())
+                        xml_.skipCurrentElement();
+                } else if (xml_.name() == QLatin1String("is")) {
+                    const QString text = stringItem(xml_);
+                    cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
+                } else {
+                    xml_.skipCurrentElement();
+                }
+            }
+            nextColumn = column + 1;
+            if (column >= 16384)
+                continue;
+            if (cells->size() <= column)
+                cells->resize(column + 1);
+            (*cells)[column] = std::move(cell);
+        }
+    }
+
+    // The cell from the text of its <v> element.
+    SheetCell toCell(QStringView type, int style, QStringView value) const
+    {
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = value.toInt(&ok);
+            return ok && i >= 0 && i < strings_.size() ? SheetCell::ofText(strings_[i]) : SheetCell();
+        }
+        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr"))
+            return value.isEmpty() ? SheetCell() : SheetCell::ofText(value.toString());
+        if (type == QLatin1String("d")) {
+            const QDate d = QDate::fromString(value.left(10).toString(), Qt::ISODate);
+            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(value.toString());
+        }
+        if (value.isEmpty())
+            return {};
+        bool ok = false;
+        const double n = value.toDouble(&ok);
+        if (!ok)
+            return SheetCell::ofText(value.toString());
+        if (style >= 0 && style < dateStyles_.size() && dateStyles_[style])
+            if (const auto d = serialDate(n, dates1904))
+                return SheetCell::ofDate(*d);
+        return SheetCell::ofNumber(n);
+    }
+
+    QString path_;
+    QuaZip zip_;
+    std::unique_ptr<QuaZipFile> file_;
+    QXmlStreamReader xml_;
+    QString sheet_;
+    QStringList strings_;
+    QVector<bool> dateStyles_;
+    int lastRow_ = 0;
+};
+
+} // namespace
+
+SpreadsheetReader::SpreadsheetReader() = default;
+SpreadsheetReader::~SpreadsheetReader() = default;
+
+void SpreadsheetReader::setTick(std::function<void()> tick) { tick_ = std::move(tick); }
+
+bool SpreadsheetReader::open(const QString& path)
+{
+    close();
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("找不到或无法打开文件“%1”。").arg(path);
+        return false;
+    }
+    const QByteArray head = f.read(8);
+    f.close();
+    static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    bool ok = false;
+    if (head == ole) {
+        auto s = std::make_unique<XlsSource>();
+        s->tick = tick_;
+        ok = s->open(path);
+        source_ = std::move(s);
+    } else if (head.startsWith("PK\x03\x04")) {
+        auto s = std::make_unique<XlsxSource>();
+        s->tick = tick_;
+        ok = s->open(path);
+        source_ = std::move(s);
+    } else {
+        error_ = QStringLiteral("文件“%1”不是Excel工作簿（.xls或.xlsx），不能读取。").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    if (!ok || !readHeader()) {
+        error_ = source_->error.isEmpty() ? QStringLiteral("无法读取文件“%1”。").arg(path) : source_->error;
+        source_.reset();
+        return false;
+    }
+    return true;
+}
+
+void SpreadsheetReader::close()
+{
+    source_.reset();
+    captions_.clear();
+    error_.clear();
+}
+
+bool SpreadsheetReader::readHeader()
+{
+    captions_.clear();
+    int sheetRow = 0;
+    QVector<SheetCell> cells;
+    while (source_->readRow(&sheetRow, &cells)) {
+        if (!rowHoldsData(cells))
+            continue;
+        for (const SheetCell& c : cells)
+            captions_ << cellText(c);
+        return true;
+    }
+    return source_->error.isEmpty(); // an empty sheet: no captions, no rows
+}
+
+int SpreadsheetReader::column(const QString& caption) const
+{
+    const QString wanted = caption.trimmed();
+    for (int i = 0; i < captions_.size(); ++i)
+        if (captions_[i].compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool SpreadsheetReader::dates1904() const { return source_ && source_->dates1904; }
+
+int SpreadsheetReader::estimatedRows() const
+{
+    return source_ && source_->lastRow > 1 ? source_->lastRow - 1 : 0;
+}
+
+bool SpreadsheetReader::next(SheetRow* row)
+{
+    if (!source_ || captions_.isEmpty())
+        return false;
+    while (source_->readRow(&row->sheetRow, &row->cells))
+        if (rowHoldsData(row->cells))
+            return true;
+    error_ = source_->error;
+    return false;
+}
+
+bool SpreadsheetReader::rewind()
+{
+    if (!source_)
+        return false;
+    if (!source_->restart() || !readHeader()) {
+        error_ = source_->error;
+        return false;
+    }
+    return true;
+}
+
+int SpreadsheetReader::countRows()
+{
+    if (!rewind())
+        return 0;
+    int n = 0;
+    SheetRow row;
+    while (next(&row))
+        ++n;
+    rewind();
+    return n;
+}
+
+// ---- Cell rules ---------------------------------------------------------------
+
+QString cellText(const SheetCell& cell)
+{
+    switch (cell.kind) {
+    case SheetCell::Text:
+        return cell.text.trimmed();
+    case SheetCell::Number: {
+        const double n = cell.number;
+        if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 1e15)
+            return QString::number(qint64(n));
+        return QString::number(n, 'g', QLocale::FloatingPointShortest);
+    }
+    case SheetCell::Date:
+        return cell.date.toString(QStringLiteral("yyyy-MM-dd"));
+    case SheetCell::Empty:
+        break;
+    }
+    return {};
+}
+
+std::optional<QDate> serialDate(double serial, bool dates1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return std::nullopt;
+    const qint64 days = qint64(std::floor(serial));
+    if (dates1904)
+        return QDate(1904, 1, 1).addDays(days);
+    // 1900 system: day 1 is 1900-01-01, and day 60 is the 29 February 1900
+    // that never was.
+    if (days < 1 || days == 60)
+        return std::nullopt;
+    return days < 60 ? QDate(1899, 12, 31).addDays(days) : QDate(1899, 12, 30).addDays(days);
+}
+
+std::optional<QString> cellDate(const SheetCell& cell, bool dates1904)
+{
+    QDate d;
+    if (cell.kind == SheetCell::Date) {
+        d = cell.date;
+    } else if (cell.kind == SheetCell::Number) {
+        if (const auto s = serialDate(cell.number, dates1904))
+            d = *s;
+    } else if (cell.kind == SheetCell::Text) {
+        static const QRegularExpression re(QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"));
+        const auto m = re.match(cell.text.trimmed());
+        if (m.hasMatch())
+            d = QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    }
+    if (!d.isValid())
+        return std::nullopt;
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace zorvik

@@ -1,0 +1,149 @@
+#include "shared/db/BackgroundReader.h"
+
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace zorvik {
+
+namespace {
+// The reader only walks covering indexes; the writer's cache holds the rest.
+constexpr int kReaderCacheKb = 16384;
+} // namespace
+
+BackgroundReader::BackgroundReader(const Database& writer) : writer_(writer)
+{
+    thread_ = std::thread([this] { loop(); });
+}
+
+BackgroundReader::~BackgroundReader()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+        queue_.clear();
+        if (connection_ && connection_->isOpen() && running_)
+            sqlite3_interrupt(connection_->handle());
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+quint64 BackgroundReader::read(const void* requester, const QString& sql, const QVariantMap& params)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropLocked(requester);
+    path_ = writer_.path();
+    key_ = writer_.key_;
+    serial_ = writer_.openSerial();
+    closeWanted_ = false;
+    const quint64 ticket = ++nextTicket_;
+    queue_.push_back({requester, ticket, sql, params});
+    wake_.notify_all();
+    return ticket;
+}
+
+void BackgroundReader::cancel(const void* requester)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropLocked(requester);
+}
+
+void BackgroundReader::stop()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.clear();
+    closeWanted_ = true;
+    runningDropped_ = running_ != nullptr;
+    if (running_ && connection_ && connection_->isOpen())
+        sqlite3_interrupt(connection_->handle());
+    wake_.notify_all();
+    // The caller goes on to write, vacuum or replace the file: no read may
+    // still hold it.
+    idle_.wait(lock, [this] { return running_ == nullptr; });
+}
+
+void BackgroundReader::dropLocked(const void* requester)
+{
+    std::erase_if(queue_, [requester](const Request& r) { return r.requester == requester; });
+    if (running_ == requester) {
+        runningDropped_ = true;
+        if (connection_ && connection_->isOpen())
+            sqlite3_interrupt(connection_->handle());
+    }
+}
+
+void BackgroundReader::loop()
+{
+    Database connection;
+    for (;;) {
+        Request r;
+        QString path, key;
+        quint64 serial = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || closeWanted_ || !queue_.empty(); });
+            if (quit_)
+                break;
+            if (queue_.empty()) {
+                // Closing needs no lock against interrupts: nothing runs.
+                closeWanted_ = false;
+                connection_ = nullptr;
+                lock.unlock();
+                connection.close();
+                continue;
+            }
+            r = queue_.front();
+            queue_.pop_front();
+            running_ = r.requester;
+            runningDropped_ = false;
+            path = path_;
+            key = key_;
+            serial = serial_;
+        }
+        QVariantList values;
+        QString error;
+        try {
+            if (!connection.isOpen() || openedSerial_ != serial) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    connection_ = nullptr;
+                }
+                connection.close();
+                connection.openReadOnly(path, key);
+                connection.setCacheKib(kReaderCacheKb);
+                openedSerial_ = serial;
+                std::lock_guard<std::mutex> lock(mutex_);
+                connection_ = &connection;
+                // A cancel that came while the file was opened finds it now.
+                if (runningDropped_)
+                    throw DbError(QStringLiteral("interrupted"));
+            }
+            Query q(&connection);
+            q.setSql(r.sql);
+            for (auto it = r.params.begin(); it != r.params.end(); ++it)
+                q.setParam(it.key(), it.value());
+            q.open();
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << q.value(i);
+        } catch (const DbError& e) {
+            error = e.text().isEmpty() ? QStringLiteral("error") : e.text();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const bool dropped = runningDropped_ || quit_;
+            running_ = nullptr;
+            idle_.notify_all();
+            if (dropped)
+                continue;
+        }
+        const quint64 ticket = r.ticket;
+        QMetaObject::invokeMethod(
+            this, [this, ticket, values, error] { emit finished(ticket, values, error); }, Qt::QueuedConnection);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_ = nullptr;
+}
+
+} // namespace zorvik

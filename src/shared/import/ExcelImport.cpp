@@ -1,0 +1,303 @@
+#include "shared/import/ExcelImport.h"
+
+#include "shared/Environment.h"
+#include "shared/Pinyin.h"
+#include "shared/SpreadsheetReader.h"
+#include "shared/db/Query.h"
+#include "shared/db/TableWriter.h"
+#include "shared/db/Transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace zorvik {
+
+namespace {
+
+const QString kRowText = QStringLiteral("要导入的EXCEL数据中，第");
+
+QString defaultTail(const ImportCheck& c)
+{
+    switch (c.kind) {
+    case ImportCheck::Required:
+        return QStringLiteral("行的%1栏为空，不能导入！").arg(c.caption);
+    case ImportCheck::NoQuote:
+        return QStringLiteral("行的%1中出现了引号，不能导入！").arg(c.caption);
+    case ImportCheck::Date:
+        return QStringLiteral("行的%1格式不是日期型，日期格式为“yyyy-mm-dd”！").arg(c.caption);
+    case ImportCheck::Money:
+    case ImportCheck::Price:
+        return QStringLiteral("行的%1格式不是货币型数据！").arg(c.caption);
+    case ImportCheck::InTable:
+    case ImportCheck::Equals:
+        break;
+    }
+    return c.tail;
+}
+
+std::optional<qint64> cellCents(const SheetCell& cell)
+{
+    qint64 cents = 0;
+    if (!parseCents(cellText(cell), &cents))
+        return std::nullopt;
+    return cents;
+}
+
+// The row being checked or written, its cells by caption.
+class RowValues {
+public:
+    RowValues(const SpreadsheetReader& reader, const QStringList& captions) : dates1904_(reader.dates1904())
+    {
+        for (const QString& c : captions)
+            columns_.insert(c, reader.column(c));
+    }
+    void set(const SheetRow* row) { row_ = row; }
+    SheetCell cell(const QString& caption) const { return row_->cell(columns_.value(caption, -1)); }
+    QString text(const QString& caption) const { return cellText(cell(caption)); }
+    bool dates1904() const { return dates1904_; }
+
+private:
+    QHash<QString, int> columns_;
+    const SheetRow* row_ = nullptr;
+    bool dates1904_ = false;
+};
+
+class Importer {
+public:
+    Importer(Database& db, const ImportMember& m, ImportObserver* o) : db_(db), m_(m), observer_(o) {}
+
+    ImportResult run(const QString& path)
+    {
+        ImportResult r;
+        if (observer_)
+            reader_.setTick([this] { observer_->tick(); });
+        if (!reader_.open(path))
+            return unreadable(reader_.error());
+        // The check pass counts the rows; until then the sheet's own
+        // dimensions size the progress.
+        int total = reader_.estimatedRows();
+        if (total == 0)
+            total = reader_.countRows();
+        SheetRow first;
+        if (total == 0 || !reader_.next(&first) || !reader_.rewind()) {
+            if (!reader_.error().isEmpty())
+                return unreadable(reader_.error());
+            return r; // an empty sheet: nothing, silently
+        }
+        for (const QString& caption : m_.captions)
+            if (reader_.column(caption) < 0) {
+                r.outcome = ImportResult::MissingCaption;
+                r.message = QStringLiteral("要导入的EXCEL数据中缺少“%1”列，不能导入！").arg(caption);
+                return r;
+            }
+        RowValues values(reader_, m_.captions);
+        try {
+            Transaction tr(db_);
+            if (!checkPass(total, values, &r))
+                return r;
+            if (!insertPass(r.read, values, &r))
+                return r;
+            tr.commit();
+        } catch (const DbError& e) {
+            r.outcome = ImportResult::Failed;
+            r.message = e.text();
+            r.imported = 0;
+            return r;
+        }
+        r.outcome = ImportResult::Imported;
+        return r;
+    }
+
+private:
+    ImportResult unreadable(const QString& why)
+    {
+        ImportResult r;
+        r.outcome = ImportResult::Unreadable;
+        r.message = why;
+        return r;
+    }
+
+    bool readFailed(ImportResult* r)
+    {
+        if (reader_.error().isEmpty())
+            return false;
+        r->outcome = ImportResult::Unreadable;
+        r->message = reader_.error();
+        return true;
+    }
+
+    bool checkPass(int total, RowValues& values, ImportResult* r)
+    {
+        if (observer_)
+            observer_->stage(ImportObserver::Checking, total);
+        Query taken(&db_);
+        taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :number LIMIT 1").arg(m_.table, m_.numberField));
+        taken.setKeepPrepared(true);
+        QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
+        SheetRow row;
+        int done = 0;
+        while (reader_.next(&row)) {
+            ++r->read;
+            values.set(&row);
+            const QString number = values.text(m_.numberCaption);
+            if (!number.isEmpty()) {
+                QString tail;
+                const QString noun = m_.numberCaption;
+                if (number.contains(u'\''))
+                    tail = QStringLiteral("行的%1中出现了引号，不能导入！").arg(noun);
+                if (tail.isEmpty()) {
+                    taken.setParam(QStringLiteral("number"), number);
+                    taken.open();
+                    if (!taken.eof())
+                        tail = QStringLiteral("行的%1在数据库中重复，请检查！").arg(noun);
+                    taken.close();
+                }
+                if (tail.isEmpty()) {
+                    const auto it = seen.constFind(number);
+                    if (it != seen.constEnd())
+                        tail = QStringLiteral("行的%1与第%2行重复，请检查！").arg(noun).arg(it.value());
+                    else
+                        seen.insert(number, row.sheetRow);
+                }
+                for (int i = 0; tail.isEmpty() && i < m_.checks.size(); ++i)
+                    if (!passes(m_.checks[i], values))
+                        tail = m_.checks[i].tail.isEmpty() ? defaultTail(m_.checks[i]) : m_.checks[i].tail;
+                if (!tail.isEmpty()) {
+                    r->outcome = ImportResult::RowRefused;
+                    r->sheetRow = row.sheetRow;
+                    r->message = kRowText + QString::number(row.sheetRow) + tail;
+                    return false;
+                }
+            }
+            if (observer_)
+                observer_->progress(std::min(++done, total));
+        }
+        return !readFailed(r);
+    }
+
+    bool passes(const ImportCheck& c, const RowValues& values)
+    {
+        const SheetCell cell = values.cell(c.caption);
+        const QString text = cellText(cell);
+        switch (c.kind) {
+        case ImportCheck::Required:
+            return !text.isEmpty();
+        case ImportCheck::NoQuote:
+            return !text.contains(u'\'');
+        case ImportCheck::Date:
+            return text.isEmpty() || cellDate(cell, values.dates1904()).has_value();
+        case ImportCheck::Money:
+            return text.isEmpty() || cellCents(cell).has_value();
+        case ImportCheck::Price: {
+            const auto cents = cellCents(cell);
+            return text.isEmpty() || (cents && *cents >= 0);
+        }
+        case ImportCheck::Equals:
+            return text == c.value;
+        case ImportCheck::InTable: {
+            const QString key = c.table + u'.' + c.column + u'\n' + text;
+            auto it = known_.constFind(key);
+            if (it == known_.constEnd())
+                it = known_.insert(key, scalar(db_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1")
+                                                        .arg(c.table, c.column),
+                                               {{QStringLiteral("v"), text}})
+                                            .isValid());
+            return it.value();
+        }
+        }
+        return false;
+    }
+
+    QVariant fieldValue(const ImportField& f, const RowValues& values) const
+    {
+        const SheetCell cell = values.cell(f.caption);
+        switch (f.kind) {
+        case ImportField::Text:
+            return cellText(cell);
+        case ImportField::Title:
+            return cellText(cell).replace(u'\'', QChar(0x2019));
+        case ImportField::Initials:
+            return pinyinInitials(cellText(cell));
+        case ImportField::Money:
+            return fromCents(cellCents(cell).value_or(0));
+        case ImportField::Date:
+            return cellDate(cell, values.dates1904()).value_or(QString());
+        case ImportField::Fixed:
+            return f.fixed;
+        }
+        return {};
+    }
+
+    bool insertPass(int total, RowValues& values, ImportResult* r)
+    {
+        if (observer_)
+            observer_->stage(ImportObserver::Inserting, total);
+        if (!reader_.rewind())
+            return !readFailed(r);
+        QStringList columns, marks;
+        for (int i = 0; i < m_.fields.size(); ++i) {
+            columns << m_.fields[i].field;
+            marks << QStringLiteral(":p%1").arg(i);
+        }
+        Query insert(&db_);
+        insert.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(m_.table, columns.join(u','), marks.join(u',')));
+        insert.setKeepPrepared(true);
+        SheetRow row;
+        int done = 0;
+        r->read = 0;
+        while (reader_.next(&row)) {
+            values.set(&row);
+            ++r->read;
+            if (!values.text(m_.numberCaption).isEmpty()) {
+                for (int i = 0; i < m_.fields.size(); ++i)
+                    insert.setParam(marks[i], fieldValue(m_.fields[i], values));
+                requireChanged(insert.exec(), QStringLiteral("导入第%1行时没有写入数据。").arg(row.sheetRow));
+                ++r->imported;
+            }
+            if (observer_)
+                observer_->progress(++done);
+        }
+        return !readFailed(r);
+    }
+
+    Database& db_;
+    const ImportMember& m_;
+    ImportObserver* observer_;
+    SpreadsheetReader reader_;
+    QHash<QString, bool> known_;
+};
+
+} // namespace
+
+QString ImportResult::successText() const
+{
+    return QStringLiteral("数据导入成功！本次共导入正确数据 %1 条，摒弃 %2条。").arg(imported).arg(discarded());
+}
+
+ImportResult runImport(Database& db, const ImportMember& member, const QString& path, ImportObserver* observer)
+{
+    for (const ImportField& f : member.fields)
+        if (!isIdentifier(f.field))
+            throw DbError(QStringLiteral("invalid name: %1").arg(f.field));
+    Importer importer(db, member, observer);
+    return importer.run(path);
+}
+
+int countSheetRows(const QString& path, QString* error, const std::function<void()>& tick)
+{
+    SpreadsheetReader reader;
+    reader.setTick(tick);
+    if (!reader.open(path)) {
+        *error = reader.error();
+        return -1;
+    }
+    const int n = reader.countRows();
+    if (!reader.error().isEmpty()) {
+        *error = reader.error();
+        return -1;
+    }
+    return n;
+}
+
+} // namespace zorvik

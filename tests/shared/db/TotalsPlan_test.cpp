@@ -1,0 +1,74 @@
+#include "shared/Categories.h"
+#include "shared/TDM.h"
+#include "shared/db/Query.h"
+#include "shared/db/QueryModel.h"
+#include "support/Fixture.h"
+
+using namespace zorvik;
+
+namespace {
+
+struct PlanCase {
+    const char* name;
+    const char* table;
+    const char* money;
+    int level;      // of the category filter; 0: no filter
+    const char* index; // the covering index the plan must name
+};
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
+class TotalsPlanTest : public zorvik_test::Fixture, public ::testing::WithParamInterface<PlanCase> {};
+
+// The footer totals of the lists are read from a covering index alone.
+TEST_P(TotalsPlanTest, FooterTotalsReadACoveringIndex)
+{
+    const PlanCase& c = GetParam();
+    const ItemFilter f = categoryFilter(c.level, c.level == 1 ? QStringLiteral("T") : QStringLiteral("TP"), QStringLiteral("flh"));
+    QueryModel m(&dm().FDCon1);
+    const QString base = QStringLiteral("select * from ") + QLatin1String(c.table);
+    m.setQuery(f.where.isEmpty() ? base : base + QStringLiteral(" where ") + f.where, QStringLiteral("id"), f.params);
+    const QString sql = m.totalsSql({{QLatin1String(c.money), true}, {QStringLiteral("jccs"), false}});
+    EXPECT_FALSE(sql.contains(QStringLiteral("rowid IN"), Qt::CaseInsensitive)) << sql.toStdString();
+    Query q(&dm().FDCon1);
+    q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    for (auto it = f.params.begin(); it != f.params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    QStringList plan;
+    for (; !q.eof(); q.next())
+        plan << q.text(QStringLiteral("detail"));
+    ASSERT_EQ(plan.size(), 1) << plan.join(u'\n').toStdString();
+    EXPECT_TRUE(plan.first().contains(QStringLiteral("COVERING INDEX %1").arg(QLatin1String(c.index)))) << plan.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, TotalsPlanTest,
+                         ::testing::Values(PlanCase{"AllBooks", "book", "tsjg", 0, "book_sums"},
+                                           PlanCase{"BooksOfATopCategory", "book", "tsjg", 1, "book_flh_sums"},
+                                           PlanCase{"BooksOfADeeperCategory", "book", "tsjg", 2, "book_flh_sums"},
+                                           PlanCase{"AllPeriodicals", "qikan", "qkjg", 0, "qikan_sums"},
+                                           PlanCase{"PeriodicalsOfATopCategory", "qikan", "qkjg", 1, "qikan_flh_sums"},
+                                           PlanCase{"PeriodicalsOfADeeperCategory", "qikan", "qkjg", 2, "qikan_flh_sums"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class CoveringIndexUpgradeTest : public zorvik_test::Fixture {};
+
+// An installed database with the narrow category indexes gets the covering ones at opening.
+TEST_F(CoveringIndexUpgradeTest, InstalledDatabaseGetsTheCoveringIndexes)
+{
+    dm().FDCon1.execScript(QStringLiteral("DROP INDEX book_flh_sums; DROP INDEX qikan_flh_sums;"
+                                          "CREATE INDEX book_flh ON book (flh); CREATE INDEX qikan_flh ON qikan (flh);"
+                                          "PRAGMA user_version = 0"));
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type = 'index'"
+                                    " AND name IN ('book_flh', 'qikan_flh', 'book_flh_sums', 'qikan_flh_sums') ORDER BY name)"))
+                  .toString(),
+              QStringLiteral("book_flh_sums,qikan_flh_sums"));
+}
+
+} // namespace
