@@ -8,7 +8,9 @@
 
 #include "app/Installation.h"
 #include "readers/Readers.h"
+#include "readers/ReaderChoice.h"
 #include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmreadersearch_select.h"
 #include "readers/ui/ReaderTree.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
@@ -220,6 +223,43 @@ int main(int argc, char** argv)
             }
             std::printf("delete a reader with 500 loans: median %.1f ms of 5 (target <= 100)\n", median(times));
         }
+        {
+            // The reader search dialog: opening with its footer, then its
+            // name-contains search beside the same bare statement.
+            t.restart();
+            Tfrmreadersearch_select dialog;
+            dialog.show();
+            QApplication::processEvents();
+            waitForFooter(dialog.grid());
+            std::printf("reader search dialog with footer (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
+                        qPrintable(dialog.grid()->footerCountText()));
+            std::vector<double> search, bareSearch;
+            for (int k = 0; k < 5; ++k) {
+                dialog.Edtdzxm->setText(QStringLiteral("读者1234"));
+                t.restart();
+                dialog.BtnSearchClick();
+                waitForFooter(dialog.grid());
+                search.push_back(ms(t));
+                bareSearch.push_back(bareScan(dm.FDCon1.handle(),
+                                              (readerListSelect() + QStringLiteral(" where (dzxm like ?1 or pyjm like ?1) order by id"))
+                                                  .toUtf8(),
+                                              QStringLiteral("%读者1234%").toUtf8(), &bareRows));
+            }
+            std::printf("search dialog name contains (%s): %.0f ms, %s rows; bare %.0f ms; ratio %.2f (target <= 1.5)\n", when,
+                        median(search), qPrintable(dialog.grid()->footerCountText()), median(bareSearch),
+                        median(search) / median(bareSearch));
+            dialog.reject();
+            std::vector<double> lookups;
+            for (int k = 0; k < 20; ++k) {
+                t.restart();
+                const auto found = readersByKey(dm.FDCon1, QStringLiteral("D%1").arg(1 + k * 4999, 7, 10, QLatin1Char('0')));
+                lookups.push_back(ms(t));
+                if (found.size() != 1)
+                    std::printf("key lookup found %d\n", int(found.size()));
+            }
+            std::printf("key lookup by number (%s): median %.2f ms of 20 (target <= 10)\n", when, median(lookups));
+        }
+
         w.close();
     }
     DM = nullptr;

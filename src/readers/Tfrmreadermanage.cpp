@@ -151,7 +151,7 @@ void Tfrmreadermanage::FormShow()
     SearchWhere.clear();
     BuildReaderTree();
     grid()->close();
-    openList(QString(), {});
+    openReaderGrid(this, grid(), QString(), {});
     try {
         applyTreeWidth();
     } catch (const DbError& e) {
@@ -159,31 +159,7 @@ void Tfrmreadermanage::FormShow()
     }
 }
 
-void Tfrmreadermanage::openList(const QString& where, const QVariantMap& params)
-{
-    Hourglass wait;
-    // A closed list lost its columns with its fields: they are laid out anew.
-    const bool wasOpen = grid()->isOpen();
-    try {
-        grid()->setQuery(where.isEmpty() ? readerListSelect() : readerListSelect() + QStringLiteral(" where ") + where,
-                         QStringLiteral("id"), params);
-    } catch (const DbError& e) {
-        error(this, e.text());
-        return;
-    }
-    if (!wasOpen)
-        applyColumns();
-}
-
-void Tfrmreadermanage::TreeView1Change(QTreeWidgetItem* node)
-{
-    grid()->close();
-    ItemFilter f;
-    const bool lists = ReaderTree::filterFor(node, &f);
-    SearchWhere = f.where;
-    if (lists)
-        openList(f.where, f.params);
-}
+void Tfrmreadermanage::TreeView1Change(QTreeWidgetItem* node) { filterReaderGrid(this, grid(), node); }
 
 ListedReader Tfrmreadermanage::listedReader(int row) const
 {

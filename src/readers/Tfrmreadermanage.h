@@ -57,7 +57,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void openList(const QString& where, const QVariantMap& params);
     ListedReader listedReader(int row) const;
     std::optional<PrintRequest> printRequest(const QString& templateName, bool selectedRows);
     void print(const QString& templateName, bool selectedRows);

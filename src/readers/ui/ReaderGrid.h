@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QVariantMap>
+
+class QTreeWidgetItem;
+class QWidget;
+
 namespace zorvik {
 
 class DataGrid;
@@ -8,5 +14,12 @@ class DataGrid;
 // "合计：", the row count and the sums of deposit and the three loan counters,
 // and rows of readers not "正常" in red.
 void setUpReaderGrid(DataGrid* grid);
+
+// Opens the grid on the readers meeting where (empty: all) in id order; a
+// closed grid lays its columns out anew. Errors are shown over window.
+void openReaderGrid(QWidget* window, DataGrid* grid, const QString& where, const QVariantMap& params);
+// The reader tree's filter: the node's readers, an empty grid for a group;
+// SearchWhere keeps the condition.
+void filterReaderGrid(QWidget* window, DataGrid* grid, QTreeWidgetItem* node);
 
 } // namespace zorvik

@@ -1,0 +1,139 @@
+#include "readers/Tfrmlentbook_readerinfo.h"
+
+#include "readers/ui/ReaderPanel.h"
+#include "shared/TDM.h"
+#include "shared/state.h"
+#include "shared/ui/FirstShow.h"
+#include "shared/ui/Messages.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zorvik {
+
+namespace {
+// The list's grid lines.
+class GridLines : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        p->save();
+        p->setPen(QColor(208, 208, 208));
+        p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        p->restore();
+    }
+};
+} // namespace
+
+Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Tfrmlentbook_readerinfo"));
+    setWindowTitle(QStringLiteral("读者选择 (按Esc键退出)"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    auto* group = new QGroupBox(QStringLiteral("按回车键或双击读者所在栏选取"), this);
+    LV1 = new QTreeWidget(group);
+    LV1->setObjectName(QStringLiteral("LV1"));
+    LV1->setRootIsDecorated(false);
+    LV1->setAllColumnsShowFocus(true);
+    LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LV1->setItemDelegate(new GridLines(LV1));
+    LV1->setToolTip(QStringLiteral("双击读者所在栏，可以选定！"));
+    LV1->setHeaderLabels({QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
+                          QStringLiteral("单位或部门"), QStringLiteral("状态")});
+    const int widths[] = {100, 86, 60, 90, 100, 60};
+    for (int i = 0; i < 6; ++i) {
+        LV1->setColumnWidth(i, widths[i]);
+        if (i > 0)
+            LV1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
+    }
+    auto* inner = new QVBoxLayout(group);
+    inner->addWidget(LV1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group);
+    setFixedSize(560, 300);
+    connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
+}
+
+void Tfrmlentbook_readerinfo::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (firstShow(this))
+        FormShow();
+}
+
+void Tfrmlentbook_readerinfo::FormShow()
+{
+    LV1->setUpdatesEnabled(false);
+    LV1->clear();
+    readers_.clear();
+    try {
+        readers_ = readersByKey(DM->FDCon1, HandoverKey);
+    } catch (const DbError& e) {
+        LV1->setUpdatesEnabled(true);
+        error(this, e.text());
+        return;
+    }
+    const QIcon normal = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon other = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (const ChosenReader& r : readers_) {
+        auto* item = new QTreeWidgetItem(LV1, {r.dzbh, r.dzxm, r.dzxb, r.dzlb, r.dzbm, r.zt});
+        item->setIcon(0, r.zt == QStringLiteral("正常") ? normal : other);
+        for (int i = 1; i < 6; ++i)
+            item->setTextAlignment(i, Qt::AlignCenter);
+    }
+    LV1->setUpdatesEnabled(true);
+    if (LV1->topLevelItemCount() > 0) {
+        LV1->setFocus();
+        LV1->setCurrentItem(LV1->topLevelItem(0));
+    }
+}
+
+void Tfrmlentbook_readerinfo::LV1DblClick()
+{
+    // No selected row counts as an empty list.
+    const auto selected = LV1->selectedItems();
+    const int row = selected.isEmpty() ? -1 : LV1->indexOfTopLevelItem(selected.first());
+    if (row < 0 || row >= readers_.size()) {
+        info(this, QStringLiteral("表格内没有要选择的读者资料！"), QStringLiteral("提醒"));
+        return;
+    }
+    try {
+        if (!writeChosenReader(ReaderChooserKind::Pick, readers_[row], this))
+            return;
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    accept();
+}
+
+void Tfrmlentbook_readerinfo::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        LV1DblClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void Tfrmlentbook_readerinfo::done(int r)
+{
+    clearReaderPickFlags();
+    QDialog::done(r);
+}
+
+} // namespace zorvik
