@@ -3,7 +3,9 @@
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmfakuanmanage_fk.h"
 #include "circulation/Tfrmfakuanmanage_search.h"
+#include "shared/FakeIcReader.h"
 #include "shared/TDM.h"
+#include "shared/ui/IcCardReader.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -375,6 +378,37 @@ TEST_F(FineLedgerTest, SearchPresetsOperatorsAndQuickEntry)
     EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("Chk_jcrq"))->isChecked());
     EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("Lent_DT1"))->date(), QDate(2026, 11, 17));
     EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("Edtreaderid")));
+}
+
+TEST_F(FineLedgerTest, SearchF8FillsOnlyTheReaderNumber)
+{
+    FakeIcReader fake;
+    setIcReader(&fake);
+    IcDev = 0;
+    exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1, IC_Ckh = 2, IC_Btl = 9600"));
+    {
+        Tfrmfakuanmanage_search d;
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("罚款资料查询") + IcCardReader::captionSuffix());
+        auto* number = d.findChild<QLineEdit*>(QStringLiteral("Edtreaderid"));
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("Edtreadername"));
+        const auto f8 = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+            QCoreApplication::sendEvent(name, &press);
+        };
+        fake.card = 7u;
+        f8();
+        EXPECT_EQ(number->text(), icCardNumberText(7));
+        EXPECT_TRUE(name->text().isEmpty());
+        EXPECT_TRUE(takeMessages().isEmpty());
+        fake.card.reset();
+        f8();
+        EXPECT_EQ(takeMessages(), QStringList({"无法读取IC卡的卡号！"}));
+        EXPECT_TRUE(number->text().isEmpty());
+        d.close();
+    }
+    setIcReader(nullptr);
 }
 
 } // namespace
