@@ -20,6 +20,7 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "circulation/Tfrmfakuanmanage.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -78,6 +79,7 @@ void registerInstalledWindows()
 
     // Readers.
     dialog<Tfrmreadermanage>("Menu_base_readermanageClick");
+    dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
 

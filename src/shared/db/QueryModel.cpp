@@ -45,6 +45,7 @@ void QueryModel::clear()
     pages_.clear();
     lastUse_.clear();
     anchors_.clear();
+    rowEdits_.clear();
     endResetModel();
 }
 
@@ -56,6 +57,7 @@ void QueryModel::startQuery()
     pages_.clear();
     lastUse_.clear();
     anchors_.clear();
+    rowEdits_.clear();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
@@ -434,6 +436,8 @@ QVariant QueryModel::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size())
         return {};
+    if (const auto edited = rowEdits_.constFind(row); edited != rowEdits_.constEnd() && edited->contains(column))
+        return edited->value(column);
     const auto* pg = page(row / pageSize);
     if (!pg)
         return {};
@@ -444,6 +448,16 @@ QVariant QueryModel::value(int row, int column) const
 }
 
 QVariant QueryModel::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+
+void QueryModel::setRowValues(int row, const QVariantMap& values)
+{
+    if (row < 0 || row >= rowCount_)
+        return;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (const int c = fieldIndex(it.key()); c >= 0)
+            rowEdits_[row].insert(c, it.value());
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
 
 void QueryModel::setCaptions(const QMap<QString, QString>& captions)
 {

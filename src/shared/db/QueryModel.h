@@ -67,6 +67,9 @@ public:
     void setPercentFields(const QStringList& fields);
     // Flag fields shown as a check box (ticked for 1), without text.
     void setCheckFields(const QStringList& fields);
+    // Shows new values of a loaded row that the window itself wrote, without
+    // running the query again; they hold until the next query.
+    void setRowValues(int row, const QVariantMap& values);
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
 
@@ -156,6 +159,7 @@ private:
     void mapColumns();
     bool isCheckColumn(int column) const { return column < checkColumn_.size() && checkColumn_[column]; }
     std::function<QColor(const QueryModel&, int)> rowColor_;
+    QHash<int, QHash<int, QVariant>> rowEdits_;
 
     bool active_ = false;
     bool countKnown_ = false;
