@@ -6,9 +6,11 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/TDM.h"
+#include "shared/db/Query.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -18,6 +20,22 @@
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik_bench {
+
+inline double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// A statement run bare on its own connection: every row read.
+inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
+{
+    QElapsedTimer t;
+    t.start();
+    zorvik::Query q(&db);
+    q.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    q.rows();
+    return ms(t);
+}
 
 inline long rssKb(const char* field)
 {

@@ -24,6 +24,8 @@
 #include <cstdio>
 
 using namespace zorvik;
+using zorvik_bench::bare;
+using zorvik_bench::ms;
 
 namespace {
 
@@ -79,20 +81,7 @@ void generate(Database& db)
     sqlite3_finalize(st);
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
-double bare(Database& db, const QString& sql, const QVariantMap& params = {})
-{
-    QElapsedTimer t;
-    t.start();
-    Query q(&db);
-    q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    q.rows();
-    return ms(t);
-}
 
 } // namespace
 

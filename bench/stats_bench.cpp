@@ -24,6 +24,8 @@
 #include <cstdio>
 
 using namespace zorvik;
+using zorvik_bench::bare;
+using zorvik_bench::ms;
 
 namespace {
 
@@ -108,7 +110,6 @@ void generate(Database& db)
     sqlite3_finalize(tj);
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 struct Period {
     const char* name;
@@ -127,19 +128,6 @@ void plan(Database& db, const QString& sql, const QVariantMap& params)
         std::printf("      %s\n", qPrintable(q.text(QStringLiteral("detail"))));
 }
 
-// The member's statement run bare: every row read.
-double bare(Database& db, const QString& sql, const QVariantMap& params)
-{
-    QElapsedTimer t;
-    t.start();
-    Query q(&db);
-    q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    q.rows();
-    return ms(t);
-}
 
 } // namespace
 
