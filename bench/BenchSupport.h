@@ -128,4 +128,22 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
         fail(err);
 }
 
+// Offscreen unless a platform is named, so a benchmark needs no display.
+inline void offscreenByDefault()
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The installation in the folder named by the first argument (else fallback),
+// opened into dm, which becomes the program's data module.
+inline QString openBenchInstallation(int argc, char** argv, const char* fallback, zorvik::TDM& dm,
+                                     const std::function<void(zorvik::Database&)>& fill)
+{
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString::fromUtf8(fallback);
+    openInstallation(folder, dm, fill);
+    zorvik::DM = &dm;
+    return folder;
+}
+
 } // namespace zorvik_bench

@@ -87,12 +87,10 @@ void generate(Database& db)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-browse-bench");
     TDM dm;
-    zorvik_bench::openInstallation(folder, dm, generate);
-    DM = &dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-browse-bench", dm, generate);
     setToday(kLast);
     Database db;
     db.open(dm.databasePath(), InstallSettings::current().databasePassword);

@@ -86,13 +86,11 @@ void waitForFooter(DataGrid* g)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-fines-bench");
     CurrentOperator = QStringLiteral("系统管理员");
     TDM dm;
-    zorvik_bench::openInstallation(folder, dm, generate);
-    DM = &dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-fines-bench", dm, generate);
     sqlite3* h = dm.FDCon1.handle();
 
     QElapsedTimer t;

@@ -133,12 +133,10 @@ double bare(Database& db, const QStringList& statements)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerinfo-bench");
     TDM dm;
-    zorvik_bench::openInstallation(folder, dm, generate);
-    DM = &dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-readerinfo-bench", dm, generate);
     Database& db = dm.FDCon1;
 
     std::printf("query plans:\n");

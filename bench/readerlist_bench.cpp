@@ -145,13 +145,11 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-readerlist-bench");
     CurrentOperator = QStringLiteral("系统管理员");
     TDM dm;
-    zorvik_bench::openInstallation(folder, dm, generate);
-    DM = &dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-readerlist-bench", dm, generate);
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";

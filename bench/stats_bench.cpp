@@ -133,12 +133,10 @@ void plan(Database& db, const QString& sql, const QVariantMap& params)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-stats-bench");
     TDM dm;
-    zorvik_bench::openInstallation(folder, dm, generate);
-    DM = &dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-stats-bench", dm, generate);
     setToday(kLast);
     // The bare statements run on a connection of their own, whose page cache
     // is as cold as the window's.

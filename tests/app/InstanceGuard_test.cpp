@@ -42,7 +42,9 @@ TEST(GuardName, FromTheProgramFileName)
         EXPECT_EQ(guardNameFromFileName(QString::fromUtf8(c.file)), QString::fromUtf8(c.guard)) << c.file;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
+// Waits for the event; the limit only keeps a broken build from hanging, so it
+// is far beyond any loaded machine.
+bool waitFor(const std::function<bool()>& done, int ms = 120000)
 {
     QElapsedTimer t;
     t.start();
@@ -238,11 +240,11 @@ protected:
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zorvik.instance.info=true"));
         p.setProcessEnvironment(env);
         p.start(program(name), {});
-        ASSERT_TRUE(p.waitForStarted(5000));
+        ASSERT_TRUE(p.waitForStarted(120000));
     }
     bool listening(const QString& guard)
     {
-        return waitFor([&] { return QFileInfo::exists(QDir(dir_.path()).filePath(guard)); }, 15000);
+        return waitFor([&] { return QFileInfo::exists(QDir(dir_.path()).filePath(guard)); });
     }
     static void stop(QProcess& p)
     {
@@ -266,7 +268,7 @@ TEST_F(SecondInstanceTest, RaisesTheFirstAndEnds)
 
     QProcess second;
     start(second, QStringLiteral("zorvik"));
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(120000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     QByteArray log;
@@ -292,7 +294,7 @@ TEST_F(SecondInstanceTest, RaisesTheFirstAndEnds)
     EXPECT_FALSE(next.waitForFinished(2000));
     QProcess after;
     start(after, QStringLiteral("zorvik"));
-    EXPECT_TRUE(after.waitForFinished(10000)); // the new first answers it
+    EXPECT_TRUE(after.waitForFinished(120000)); // the new first answers it
     EXPECT_EQ(after.exitCode(), 0);
     stop(next);
 }

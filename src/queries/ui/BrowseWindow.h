@@ -63,7 +63,7 @@ public:
 
     const BrowseSpec& browse() const { return spec_; }
     // The statement of the list with an extra condition (empty: the fixed
-    // statement's own), in the spec's order.
+    // statement's own): the extra condition first, then the joins.
     QString statement(const QString& where) const;
 
 public slots:
