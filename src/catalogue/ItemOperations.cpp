@@ -30,17 +30,49 @@ ItemCheck refused(ItemRefusal r, int index, const QString& status = QString()) {
 
 const ItemTables& bookTables()
 {
-    static const ItemTables t{QStringLiteral("book"),    QStringLiteral("tsbh"),     QStringLiteral("tsmc"),
-                              QStringLiteral("lentbook"), QStringLiteral("tszt"),     QStringLiteral("lostbook"),
-                              QStringLiteral("zxbook")};
+    static const ItemTables t{
+        .items = QStringLiteral("book"),
+        .number = QStringLiteral("tsbh"),
+        .title = QStringLiteral("tsmc"),
+        .loans = QStringLiteral("lentbook"),
+        .loanStatus = QStringLiteral("tszt"),
+        .losses = QStringLiteral("lostbook"),
+        .withdrawals = QStringLiteral("zxbook"),
+        .isbn = QStringLiteral("isbn"),
+        .price = QStringLiteral("tsjg"),
+        .author = QStringLiteral("yzz"),
+        .loanDate = QStringLiteral("jsrq"),
+        .loanOperator = QStringLiteral("jsjsr"),
+        .limitCount = QStringLiteral("ts_limit_bs"),
+        .loanDays = QStringLiteral("ts_limit_ts"),
+        .renewDays = QStringLiteral("ts_xjts"),
+        .fineRate = QStringLiteral("book_cqfk"),
+        .kindName = QStringLiteral("图书"),
+    };
     return t;
 }
 
 const ItemTables& qikanTables()
 {
-    static const ItemTables t{QStringLiteral("qikan"),     QStringLiteral("qkbh"),     QStringLiteral("qkmc"),
-                              QStringLiteral("lentqikan"), QStringLiteral("qkzt"),     QStringLiteral("lostqikan"),
-                              QStringLiteral("zxqikan")};
+    static const ItemTables t{
+        .items = QStringLiteral("qikan"),
+        .number = QStringLiteral("qkbh"),
+        .title = QStringLiteral("qkmc"),
+        .loans = QStringLiteral("lentqikan"),
+        .loanStatus = QStringLiteral("qkzt"),
+        .losses = QStringLiteral("lostqikan"),
+        .withdrawals = QStringLiteral("zxqikan"),
+        .isbn = QStringLiteral("issn"),
+        .price = QStringLiteral("qkjg"),
+        .author = QStringLiteral("zhubian"),
+        .loanDate = QStringLiteral("jcrq"),
+        .loanOperator = QStringLiteral("jcjsr"),
+        .limitCount = QStringLiteral("qk_limit_bs"),
+        .loanDays = QStringLiteral("qk_limit_ts"),
+        .renewDays = QStringLiteral("qk_xjts"),
+        .fineRate = QStringLiteral("qikan_cqfk"),
+        .kindName = QStringLiteral("期刊"),
+    };
     return t;
 }
 

@@ -17,6 +17,18 @@ struct ItemTables {
     QString loanStatus;  // "tszt"
     QString losses;      // "lostbook"
     QString withdrawals; // "zxbook"
+
+    // What lending, renewal, return and loss need of the kind.
+    QString isbn;         // "isbn" / "issn"
+    QString price;        // "tsjg" / "qkjg"
+    QString author;       // "yzz" / "zhubian"
+    QString loanDate;     // loan table: "jsrq" / "jcrq"
+    QString loanOperator; // loan table: "jsjsr" / "jcjsr"
+    QString limitCount;   // dzlb: how many may be out at once
+    QString loanDays;     // dzlb: days of a loan
+    QString renewDays;    // dzlb: days of a renewal
+    QString fineRate;     // zvset: overdue fine a day
+    QString kindName;     // "图书" / "期刊", as fakuan.zllb and the texts say
 };
 const ItemTables& bookTables();
 const ItemTables& qikanTables();
