@@ -21,6 +21,7 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/Tfrmlentbook.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -82,6 +83,9 @@ void registerInstalledWindows()
     dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+
+    // Circulation desks.
+    registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");
