@@ -156,7 +156,6 @@ void ItemSearchGrid::showEvent(QShowEvent* e)
 
 void ItemSearchGrid::FormShow()
 {
-    DBGridEh1->applyColumnSettings();
     Panel1->show();
     Panel3->hide();
     Panel4->hide();
@@ -170,6 +169,8 @@ void ItemSearchGrid::FormShow()
     DT2->setDate(today());
     DT1->setDate(today().addDays(-30));
     DBGridEh1->view()->setFocus();
+    // A closed grid lays its columns out from the column settings as it opens.
+    DBGridEh1->close();
     listAll();
 }
 
@@ -236,10 +237,14 @@ void ItemSearchGrid::BtnSearchClick()
 {
     SearchWhere.clear();
     SearchCondition condition;
+    // Cmbjg's order ("等于", "大于", "小于", "大于或等于", "小于或等于", "不等于")
+    // in SearchCondition::operators().
+    static const int operatorOf[] = {1, 3, 4, 5, 6, 2};
+    const int op = operatorOf[qBound(0, Cmbjg->currentIndex(), 5)];
     const int i = Cmbtiaojian->currentIndex();
     const QString prompt =
         buildPickerCondition(kind_, i, PickerTextMode(Cmbbijiao->currentIndex()), Edtsearch_str->text(),
-                             Cmbjg->currentIndex() + 1, Edtjg->text(), DT1->date(), DT2->date(), &condition);
+                             op, Edtjg->text(), DT1->date(), DT2->date(), &condition);
     if (!prompt.isEmpty()) {
         if (Edtjg->text().trimmed().isEmpty())
             info(this, prompt);
@@ -251,7 +256,7 @@ void ItemSearchGrid::BtnSearchClick()
     SearchWhere = condition.where();
     Hourglass wait;
     try {
-        condition.applyTo(DM->FDQuery7, pickerGridBase(kind_), QStringLiteral("id"));
+        DBGridEh1->setQuery(condition.statement(pickerGridBase(kind_)), QStringLiteral("id"), condition.params());
     } catch (const DbError& e) {
         error(this, e.text());
     }
