@@ -23,6 +23,11 @@ namespace zorvik_bench {
 
 inline double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+inline void bindText(sqlite3_stmt* st, int i, const QByteArray& v)
+{
+    sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT);
+}
+
 // A statement run bare on its own connection: every row read.
 inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
 {

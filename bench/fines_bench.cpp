@@ -25,7 +25,7 @@ namespace {
 constexpr int kReaders = 100000;
 constexpr int kFines = 1000000;
 
-void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
+using zorvik_bench::bindText;
 QByteArray number(int i) { return QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8(); }
 
 void generate(Database& db)

@@ -9,6 +9,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ReportList.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,15 +39,20 @@ QMap<const LendingKind*, LossPick>& lossPicks()
     return m;
 }
 
-// The loss path when the kind's flag says so; true when it took the row.
-bool tookForLoss(const LendingKind& k, const LendItem& item, QDialog* picker)
+// The loss form takes the row when the kind's flag says so; otherwise the
+// desk the lending path adds to. nullptr: the picker is done.
+LendingDesk* lendingTarget(const LendingKind& k, const LendItem& item, QDialog* picker)
 {
-    if (*k.lossPickFlag != 1)
-        return false;
-    if (LossPick handler = lossPicks().value(&k))
-        handler(item, picker);
-    picker->accept();
-    return true;
+    if (*k.lossPickFlag == 1) {
+        if (LossPick handler = lossPicks().value(&k))
+            handler(item, picker);
+        picker->accept();
+        return nullptr;
+    }
+    LendingDesk* desk = lendingDesk(k);
+    if (!desk)
+        picker->reject();
+    return desk;
 }
 } // namespace
 
@@ -284,13 +290,9 @@ void ItemSearchGrid::BtnChoiceClick()
         return;
     }
     const LendItem item = currentItem();
-    if (tookForLoss(kind_, item, this))
+    LendingDesk* desk = lendingTarget(kind_, item, this);
+    if (!desk)
         return;
-    LendingDesk* desk = lendingDesk(kind_);
-    if (!desk) {
-        reject();
-        return;
-    }
     if (item.status != kInLibrary) {
         info(this, kind_.notInLibrary.arg(item.status), kRemind);
         return;
@@ -329,19 +331,7 @@ ItemPickList::ItemPickList(const LendingKind& kind, const QVector<LendItem>& row
     setWindowTitle(kind.pickCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(kind.pickGroup, this);
-    LV1 = new QTreeWidget(group);
-    LV1->setObjectName(QStringLiteral("LV1"));
-    LV1->setRootIsDecorated(false);
-    LV1->setAllColumnsShowFocus(true);
-    LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV1->setToolTip(kind.pickHint);
-    LV1->setHeaderLabels(kind.pickColumns);
-    for (int i = 0; i < kind.pickWidths.size(); ++i) {
-        LV1->setColumnWidth(i, kind.pickWidths[i]);
-        if (i >= 2)
-            LV1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-    }
+    LV1 = makeReportList(group, kind.pickHint, kind.pickColumns, kind.pickWidths, {2, 3, 4, 5, 6});
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);
@@ -384,13 +374,9 @@ void ItemPickList::LV1DblClick()
     if (row < 0 || row >= rows_.size())
         return;
     const LendItem& item = rows_[row];
-    if (tookForLoss(kind_, item, this))
+    LendingDesk* desk = lendingTarget(kind_, item, this);
+    if (!desk)
         return;
-    LendingDesk* desk = lendingDesk(kind_);
-    if (!desk) {
-        reject();
-        return;
-    }
     if (item.status != kInLibrary) {
         info(this, kind_.pickNotInLibrary.arg(item.title, item.status), kRemind);
         return;

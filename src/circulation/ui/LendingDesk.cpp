@@ -10,6 +10,7 @@
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ReportList.h"
 #include "shared/ui/ModalRunner.h"
 
 #include <QCloseEvent>
@@ -79,19 +80,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     keyRow->addWidget(BtnClearItemInfo);
     itemLayout->addLayout(keyRow);
 
-    LV1 = new QTreeWidget(GroupBox2);
-    LV1->setObjectName(QStringLiteral("LV1"));
-    LV1->setRootIsDecorated(false);
-    LV1->setAllColumnsShowFocus(true);
-    LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV1->setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
-    LV1->setHeaderLabels(kind.columns);
-    for (int i = 0; i < kind.widths.size(); ++i) {
-        LV1->setColumnWidth(i, kind.widths[i]);
-        if (i >= 2 && i <= 5)
-            LV1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-    }
+    LV1 = makeReportList(GroupBox2, QStringLiteral("单击鼠标右键,弹出高级菜单"), kind.columns, kind.widths, {2, 3, 4, 5});
     LV1->setMinimumHeight(220);
     itemLayout->addWidget(LV1);
     auto* menu = new QMenu(LV1);
