@@ -175,9 +175,11 @@ void ItemSearchGrid::FormShow()
     DT2->setDate(today());
     DT1->setDate(today().addDays(-30));
     DBGridEh1->view()->setFocus();
-    // A closed grid lays its columns out from the column settings as it opens.
     DBGridEh1->close();
     listAll();
+    // The fields are known once the grid is open.
+    if (DBGridEh1->isOpen())
+        DBGridEh1->applyColumnSettings();
 }
 
 void ItemSearchGrid::listAll()

@@ -481,6 +481,9 @@ TEST_F(LendingDeskTest, SearchGridConditionsAndPrompts)
         EXPECT_EQ(g->windowTitle(), QStringLiteral("图书查询系统"));
         EXPECT_EQ(g->DBGridEh1->rowCount(), 5);
         EXPECT_EQ(g->Cmbtiaojian->count(), 19);
+        // The columns of the book list's settings.
+        ASSERT_FALSE(g->DBGridEh1->visibleColumns().isEmpty());
+        EXPECT_EQ(g->DBGridEh1->visibleColumns().first().caption, QStringLiteral("图书编号"));
         EXPECT_TRUE(g->Panel1->isVisible());
         EXPECT_FALSE(g->Panel3->isVisible());
         // Footer: the count and the sums of price and times lent.
