@@ -23,11 +23,9 @@ const LendingKind& bookLending()
         LendingKind k;
         k.tables = &bookTables();
         k.caller = ReaderCaller::LentBook;
-        k.items = ReaderCallerItems::Book;
         k.readerSelectFlag = &ReaderSelectForLentBook;
         k.lossPickFlag = &BookPickForBookLost;
         k.gridKind = QStringLiteral("book");
-        k.gridLeftAligned = {QStringLiteral("tsmc"), QStringLiteral("cbs"), QStringLiteral("tslb"), QStringLiteral("nrty")};
 
         k.deskName = QStringLiteral("Tfrmlentbook");
         k.deskCaption = u("图书借阅");
@@ -132,15 +130,6 @@ QVector<LendItem> lookupLendItems(Database& db, const LendingKind& k, const QStr
     const QVariantMap params = initials.params();
     for (auto it = params.begin(); it != params.end(); ++it)
         q.setParam(it.key(), it.value());
-    return readItems(q, t);
-}
-
-QVector<LendItem> itemsByNumber(Database& db, const LendingKind& k, const QString& number)
-{
-    const ItemTables& t = *k.tables;
-    Query q(&db);
-    q.setSql(QStringLiteral("select %1 from %2 where %3 = :n order by id").arg(itemColumns(t), t.items, t.number));
-    q.setParam(QStringLiteral("n"), number);
     return readItems(q, t);
 }
 

@@ -31,11 +31,9 @@ struct PickerCondition {
 struct LendingKind {
     const ItemTables* tables = nullptr;
     ReaderCaller caller = ReaderCaller::LentBook;
-    ReaderCallerItems items = ReaderCallerItems::Book;
     uint8_t* readerSelectFlag = nullptr; // ReaderSelectForLentBook
     uint8_t* lossPickFlag = nullptr;     // BookPickForBookLost: 1 the pickers serve the loss form
     QString gridKind;                    // fieldshow table of the search grid: "book"
-    QStringList gridLeftAligned;         // tsmc, cbs, tslb, nrty
 
     // Desk.
     QString deskName;       // "Tfrmlentbook"
@@ -104,8 +102,6 @@ inline const QString kReaderNormal = QStringLiteral("正常");
 // The items whose number or ISBN equals the key, or whose title initials hold
 // it (literally, ASCII case ignored), in insertion order.
 QVector<LendItem> lookupLendItems(Database& db, const LendingKind& k, const QString& key);
-// The item row of that number (the loss path reads what the lookup left out).
-QVector<LendItem> itemsByNumber(Database& db, const LendingKind& k, const QString& number);
 
 // The reader's open loans of the kind (by the reader's index).
 int openItemLoans(Database& db, const LendingKind& k, const QString& dzbh);
