@@ -27,7 +27,7 @@ constexpr int kReaders = 100000;
 constexpr int kLoans = 1000000;
 
 using zorvik_bench::bindText;
-QByteArray reader(int i) { return QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8(); }
+using zorvik_bench::readerNumber;
 
 void generate(Database& db)
 {
@@ -41,7 +41,7 @@ void generate(Database& db)
                           "VALUES (?, '读者', ?, '男', '学生', '部门', 100, '正常', 1, 10)",
                        -1, &st, nullptr);
     for (int i = 1; i <= kReaders; ++i) {
-        bindText(st, 1, reader(i));
+        bindText(st, 1, readerNumber(i));
         bindText(st, 2, QStringLiteral("DZ%1").arg(i).toUtf8());
         sqlite3_step(st);
         sqlite3_reset(st);
@@ -51,7 +51,7 @@ void generate(Database& db)
                           "VALUES (?, ?, '2026-01-05', '系统管理员', '2026-02-04', ?, 0)",
                        -1, &st, nullptr);
     for (int i = 1; i <= kLoans; ++i) {
-        bindText(st, 1, reader(1 + i % kReaders));
+        bindText(st, 1, readerNumber(1 + i % kReaders));
         bindText(st, 2, QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 3, i % 10 == 0 ? QStringLiteral("未还").toUtf8() : QStringLiteral("已还").toUtf8());
         sqlite3_step(st);
@@ -149,10 +149,10 @@ int main(int argc, char** argv)
         const QVector<LoanLine> a = fiveBooks(db, start + i * 40);
         QElapsedTimer t;
         t.start();
-        lendItems(db, k, QString::fromUtf8(reader(1000 + i)), a, QDate(2026, 12, 17), CurrentOperator);
+        lendItems(db, k, QString::fromUtf8(readerNumber(1000 + i)), a, QDate(2026, 12, 17), CurrentOperator);
         ours = std::min(ours, ms(t));
         const QVector<LoanLine> b = fiveBooks(db, start + i * 40 + 20);
-        bareMs = std::min(bareMs, bareLending(db.handle(), reader(2000 + i), b));
+        bareMs = std::min(bareMs, bareLending(db.handle(), readerNumber(2000 + i), b));
     }
     std::printf("5-book lending: %.2f ms; bare %.2f ms (target within 2x)\n", ours, bareMs);
 

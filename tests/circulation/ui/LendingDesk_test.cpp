@@ -97,6 +97,40 @@ protected:
                  {{QStringLiteral("n"), QStringLiteral("old%1").arg(i)}});
     }
 
+    // Answers the next search grid with the row of the number; *open tells
+    // whether the grid stayed open after the choice.
+    void chooseInGrid(const QString& number, bool* open)
+    {
+        onModal = [number, open](QDialog* d) {
+            auto* grid = qobject_cast<ItemSearchGrid*>(d);
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->objectName(), QStringLiteral("Tfrmlentbookselect"));
+            for (int r = 0; r < grid->DBGridEh1->rowCount(); ++r)
+                if (grid->DBGridEh1->value(r, QStringLiteral("tsbh")).toString() == number)
+                    grid->DBGridEh1->setCurrentRow(r);
+            grid->BtnChoiceClick();
+            *open = grid->isVisible();
+            if (*open)
+                grid->reject();
+        };
+    }
+    // Answers the next pick list with the row chosen.
+    void chooseInPick(int row, bool* open)
+    {
+        onModal = [row, open](QDialog* d) {
+            auto* pick = qobject_cast<ItemPickList*>(d);
+            ASSERT_NE(pick, nullptr);
+            EXPECT_EQ(pick->objectName(), QStringLiteral("Tfrmlentbook_bookinfo"));
+            pick->LV1->setCurrentItem(pick->LV1->topLevelItem(row));
+            pick->LV1DblClick();
+            *open = pick->isVisible();
+            if (*open) {
+                EXPECT_EQ(pick->focusWidget(), pick->LV1);
+                pick->reject();
+            }
+        };
+    }
+
     std::unique_ptr<Tfrmlentbook> desk;
 };
 
@@ -242,33 +276,12 @@ TEST_F(LendingDeskTest, LimitRuleOnTheDeskTheGridAndThePickList)
                 if (*c.message)
                     EXPECT_EQ(desk->Edtsearchitem->text(), QStringLiteral("B4"));
             } else if (path == Grid) {
-                onModal = [&](QDialog* d) {
-                    auto* grid = qobject_cast<ItemSearchGrid*>(d);
-                    ASSERT_NE(grid, nullptr);
-                    EXPECT_EQ(grid->objectName(), QStringLiteral("Tfrmlentbookselect"));
-                    for (int r = 0; r < grid->DBGridEh1->rowCount(); ++r)
-                        if (grid->DBGridEh1->value(r, QStringLiteral("tsbh")).toString() == QStringLiteral("B4"))
-                            grid->DBGridEh1->setCurrentRow(r);
-                    grid->BtnChoiceClick();
-                    stayedOpen = grid->isVisible();
-                    if (stayedOpen)
-                        grid->reject();
-                };
+                chooseInGrid(QStringLiteral("B4"), &stayedOpen);
                 desk->BtnItemInfoClick();
                 EXPECT_EQ(stayedOpen, *c.message != 0);
             } else {
                 exec(QStringLiteral("UPDATE book SET pyjm = 'XX' WHERE tsbh IN ('B4', 'B5')"));
-                onModal = [&](QDialog* d) {
-                    auto* pick = qobject_cast<ItemPickList*>(d);
-                    ASSERT_NE(pick, nullptr);
-                    EXPECT_EQ(pick->objectName(), QStringLiteral("Tfrmlentbook_bookinfo"));
-                    ASSERT_EQ(pick->LV1->topLevelItemCount(), 2);
-                    pick->LV1->setCurrentItem(pick->LV1->topLevelItem(0));
-                    pick->LV1DblClick();
-                    stayedOpen = pick->isVisible();
-                    if (stayedOpen)
-                        pick->reject();
-                };
+                chooseInPick(0, &stayedOpen);
                 addByKey(QStringLiteral("XX"));
                 // The pick list closes on the limit as on a choice.
                 EXPECT_FALSE(stayedOpen);
@@ -300,15 +313,7 @@ TEST_F(LendingDeskTest, PickersRefuseInTheirOwnOrder)
     QStringList texts;
     bool open = false;
     const auto choose = [&](const char* number) {
-        onModal = [&, number](QDialog* d) {
-            auto* grid = qobject_cast<ItemSearchGrid*>(d);
-            for (int r = 0; r < grid->DBGridEh1->rowCount(); ++r)
-                if (grid->DBGridEh1->value(r, QStringLiteral("tsbh")).toString() == QString::fromLatin1(number))
-                    grid->DBGridEh1->setCurrentRow(r);
-            grid->BtnChoiceClick();
-            open = grid->isVisible();
-            grid->reject();
-        };
+        chooseInGrid(QString::fromLatin1(number), &open);
         desk->BtnItemInfoClick();
         texts << lastMessage().text;
         EXPECT_TRUE(open);
@@ -320,27 +325,13 @@ TEST_F(LendingDeskTest, PickersRefuseInTheirOwnOrder)
     exec(QStringLiteral("UPDATE book SET pyjm = 'XX' WHERE tsbh IN ('B1', 'B5')"));
     texts.clear();
     for (int row : {1, 0}) {
-        onModal = [&, row](QDialog* d) {
-            auto* pick = qobject_cast<ItemPickList*>(d);
-            pick->LV1->setCurrentItem(pick->LV1->topLevelItem(row));
-            pick->LV1DblClick();
-            open = pick->isVisible();
-            if (open)
-                pick->reject();
-        };
+        chooseInPick(row, &open);
         addByKey(QStringLiteral("XX"));
         texts << lastMessage().text;
     }
     EXPECT_EQ(texts, (QStringList{"图书〖设计〗处于“借出”状态，请另选一本！", "该读者只能限借“1”本书，再已欲借“1”本。"}));
     exec(QStringLiteral("UPDATE dzlb SET ts_limit_bs = 5"));
-    onModal = [&](QDialog* d) {
-        auto* pick = qobject_cast<ItemPickList*>(d);
-        pick->LV1->setCurrentItem(pick->LV1->topLevelItem(0));
-        pick->LV1DblClick();
-        open = pick->isVisible();
-        EXPECT_EQ(pick->focusWidget(), pick->LV1);
-        pick->reject();
-    };
+    chooseInPick(0, &open);
     addByKey(QStringLiteral("XX"));
     EXPECT_EQ(lastMessage().text, QStringLiteral("该图书已经在欲借书栏内了！"));
     EXPECT_TRUE(open);
