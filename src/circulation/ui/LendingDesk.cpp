@@ -312,8 +312,8 @@ void LendingDesk::BtnItemInfoClick()
     }
     *kind_.lossPickFlag = 0;
     ItemSearchGrid grid(kind_, this);
-    const QPoint origin = mapToGlobal(QPoint(0, 0));
-    grid.move(origin.x() + 200, origin.y() + GroupBox1->height() + GroupBox2->height() - 120);
+    // Left beside the desk; Top from the blocks' heights alone, on the screen.
+    grid.move(mapToGlobal(QPoint(0, 0)).x() + 200, GroupBox1->height() + GroupBox2->height() - 120);
     runModal(&grid);
 }
 
