@@ -28,6 +28,7 @@ ReaderAccountWindow::ReaderAccountWindow(ReaderCaller caller, const QString& nam
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* group = new QGroupBox(QStringLiteral("读者信息"), this);
     auto* groupLayout = new QVBoxLayout(group);
     panel = new ReaderPanel(caller, group);
