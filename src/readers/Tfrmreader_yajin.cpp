@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace zorvik {
 
@@ -30,29 +28,20 @@ Tfrmreader_yajin::Tfrmreader_yajin(QWidget* parent)
                           readerKeyIdleText(), parent),
       fromGrid_(YajinFromReaderGrid == 1)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("本次充退金额："), this));
     Edtyajin = new QLineEdit(this);
     Edtyajin->setObjectName(QStringLiteral("Edtyajin"));
-    Edtyajin->installEventFilter(this);
-    row->addWidget(Edtyajin, 1);
     auto* hint = new QLabel(QStringLiteral("提示：如果是退押金，请输入负数"), this);
     hint->setStyleSheet(QStringLiteral("color: blue"));
-    row->addWidget(hint);
-    inputs()->addLayout(row);
+    setInput(QStringLiteral("本次充退金额："), Edtyajin, hint);
     BtnMoneyHistory = dialogButton(this, QStringLiteral("BtnMoneyHistory"), QStringLiteral("充退记录"));
     BtnMoneyHistory->setToolTip(QStringLiteral("查看读者的押金充退记录"));
     buttonRow()->insertWidget(1, BtnMoneyHistory);
     connect(BtnMoneyHistory, &QPushButton::clicked, this, &Tfrmreader_yajin::BtnMoneyHistoryClick);
-    setTabOrder(Edtdzbh, Edtyajin);
-    setTabOrder(Edtyajin, BtnOK);
-    setTabOrder(BtnOK, BtnExit);
 }
 
 void Tfrmreader_yajin::FormShow()
 {
     ReaderAccountWindow::FormShow();
-    Edtyajin->clear();
     if (fromGrid_) {
         Edtdzbh->setText(HandoverKey);
         ReaderLookup();
@@ -60,14 +49,6 @@ void Tfrmreader_yajin::FormShow()
 }
 
 void Tfrmreader_yajin::afterLookup() { Edtyajin->setFocus(); }
-
-bool Tfrmreader_yajin::enterInField(QWidget* field)
-{
-    if (field != Edtyajin)
-        return false;
-    BtnOK->setFocus();
-    return true;
-}
 
 bool Tfrmreader_yajin::eventFilter(QObject* o, QEvent* e)
 {
@@ -78,8 +59,6 @@ bool Tfrmreader_yajin::eventFilter(QObject* o, QEvent* e)
         const QString typed = static_cast<QKeyEvent*>(e)->text();
         if (!typed.isEmpty() && typed != QStringLiteral("-") && !digitKeyAllowed(typed, true))
             return true;
-    } else if (e->type() == QEvent::MouseButtonPress) {
-        QTimer::singleShot(0, Edtyajin, &QLineEdit::selectAll);
     } else if (leftForAnotherControl(e) && isVisible()) {
         qint64 cents = 0;
         const QString text = Edtyajin->text().trimmed();
@@ -90,12 +69,6 @@ bool Tfrmreader_yajin::eventFilter(QObject* o, QEvent* e)
         }
     }
     return ReaderAccountWindow::eventFilter(o, e);
-}
-
-void Tfrmreader_yajin::BtnClearDzzlClick()
-{
-    Edtyajin->clear();
-    ReaderAccountWindow::BtnClearDzzlClick();
 }
 
 void Tfrmreader_yajin::BtnOKClick()

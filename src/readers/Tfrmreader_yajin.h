@@ -16,13 +16,11 @@ public:
     QPushButton* BtnMoneyHistory;
 
     void FormShow() override;
-    void BtnClearDzzlClick() override;
     void BtnOKClick() override;
     void BtnMoneyHistoryClick();
 
 protected:
     void afterLookup() override;
-    bool enterInField(QWidget* field) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

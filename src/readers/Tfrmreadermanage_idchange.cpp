@@ -5,13 +5,9 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/Transactions.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace zorvik {
 
@@ -23,32 +19,12 @@ Tfrmreadermanage_idchange::Tfrmreadermanage_idchange(QWidget* parent)
     : ReaderAccountWindow(ReaderCaller::IdChange, QStringLiteral("Tfrmreadermanage_idchange"),
                           QStringLiteral("读者编号更换"), QString(), parent)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("新读者编号："), this));
     Edtnewdzbh = new QLineEdit(this);
     Edtnewdzbh->setObjectName(QStringLiteral("Edtnewdzbh"));
     QFont bold = Edtnewdzbh->font();
     bold.setBold(true);
     Edtnewdzbh->setFont(bold);
-    Edtnewdzbh->installEventFilter(this);
-    row->addWidget(Edtnewdzbh, 1);
-    inputs()->addLayout(row);
-    setTabOrder(Edtdzbh, Edtnewdzbh);
-    setTabOrder(Edtnewdzbh, BtnOK);
-    setTabOrder(BtnOK, BtnExit);
-}
-
-bool Tfrmreadermanage_idchange::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Edtnewdzbh && e->type() == QEvent::MouseButtonPress)
-        QTimer::singleShot(0, Edtnewdzbh, &QLineEdit::selectAll);
-    return ReaderAccountWindow::eventFilter(o, e);
-}
-
-void Tfrmreadermanage_idchange::FormShow()
-{
-    ReaderAccountWindow::FormShow();
-    Edtnewdzbh->clear();
+    setInput(QStringLiteral("新读者编号："), Edtnewdzbh);
 }
 
 void Tfrmreadermanage_idchange::afterLookup()
@@ -56,20 +32,6 @@ void Tfrmreadermanage_idchange::afterLookup()
     showOpenLoans();
     // Also when the pick list was left with Esc.
     Edtnewdzbh->setFocus();
-}
-
-bool Tfrmreadermanage_idchange::enterInField(QWidget* field)
-{
-    if (field != Edtnewdzbh)
-        return false;
-    BtnOK->setFocus();
-    return true;
-}
-
-void Tfrmreadermanage_idchange::BtnClearDzzlClick()
-{
-    Edtnewdzbh->clear();
-    ReaderAccountWindow::BtnClearDzzlClick();
 }
 
 bool Tfrmreadermanage_idchange::refused(NumberChange check, const QString& newNumber)

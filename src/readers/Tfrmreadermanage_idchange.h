@@ -13,14 +13,10 @@ public:
 
     QLineEdit* Edtnewdzbh;
 
-    void FormShow() override;
-    void BtnClearDzzlClick() override;
     void BtnOKClick() override;
 
 protected:
     void afterLookup() override;
-    bool enterInField(QWidget* field) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     bool refused(NumberChange check, const QString& newNumber);

@@ -6,13 +6,9 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/Transactions.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace zorvik {
 
@@ -25,31 +21,10 @@ Tfrmreadermanage_tuika::Tfrmreadermanage_tuika(QWidget* parent)
     : ReaderAccountWindow(ReaderCaller::Tuika, QStringLiteral("Tfrmreadermanage_tuika"), QStringLiteral("读者退卡"),
                           QString(), parent)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("退还押金："), this));
     Edtyajin = new QLineEdit(this);
     Edtyajin->setObjectName(QStringLiteral("Edtyajin"));
     Edtyajin->setReadOnly(true);
-    Edtyajin->installEventFilter(this);
-    row->addWidget(Edtyajin, 1);
-    row->addStretch(1);
-    inputs()->addLayout(row);
-    setTabOrder(Edtdzbh, Edtyajin);
-    setTabOrder(Edtyajin, BtnOK);
-    setTabOrder(BtnOK, BtnExit);
-}
-
-bool Tfrmreadermanage_tuika::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Edtyajin && e->type() == QEvent::MouseButtonPress)
-        QTimer::singleShot(0, Edtyajin, &QLineEdit::selectAll);
-    return ReaderAccountWindow::eventFilter(o, e);
-}
-
-void Tfrmreadermanage_tuika::FormShow()
-{
-    ReaderAccountWindow::FormShow();
-    Edtyajin->clear();
+    setInput(QStringLiteral("退还押金："), Edtyajin);
 }
 
 void Tfrmreadermanage_tuika::afterLookup()
@@ -59,20 +34,6 @@ void Tfrmreadermanage_tuika::afterLookup()
     Edtyajin->setText(label("Lblyjje")->text());
     showOpenLoans();
     BtnOK->setFocus();
-}
-
-bool Tfrmreadermanage_tuika::enterInField(QWidget* field)
-{
-    if (field != Edtyajin)
-        return false;
-    BtnOK->setFocus();
-    return true;
-}
-
-void Tfrmreadermanage_tuika::BtnClearDzzlClick()
-{
-    Edtyajin->clear();
-    ReaderAccountWindow::BtnClearDzzlClick();
 }
 
 void Tfrmreadermanage_tuika::BtnOKClick()

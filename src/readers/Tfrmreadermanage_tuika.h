@@ -14,14 +14,10 @@ public:
 
     QLineEdit* Edtyajin;
 
-    void FormShow() override;
-    void BtnClearDzzlClick() override;
     void BtnOKClick() override;
 
 protected:
     void afterLookup() override;
-    bool enterInField(QWidget* field) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 } // namespace zorvik

@@ -6,11 +6,9 @@
 #include "shared/ui/Transactions.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zorvik {
 
@@ -23,18 +21,11 @@ Tfrmsetzhuangtai::Tfrmsetzhuangtai(QWidget* parent)
                           QString(), parent),
       fromGrid_(ZhuangtaiFromReaderGrid == 1)
 {
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("设置读者状态为："), this));
     Cmbzhuangtai = new QComboBox(this);
     Cmbzhuangtai->setObjectName(QStringLiteral("Cmbzhuangtai"));
     Cmbzhuangtai->setMinimumWidth(140);
-    row->addWidget(Cmbzhuangtai);
-    row->addStretch(1);
-    inputs()->addLayout(row);
+    setInput(QStringLiteral("设置读者状态为："), Cmbzhuangtai);
     fillActions();
-    setTabOrder(Edtdzbh, Cmbzhuangtai);
-    setTabOrder(Cmbzhuangtai, BtnOK);
-    setTabOrder(BtnOK, BtnExit);
 }
 
 void Tfrmsetzhuangtai::fillActions()

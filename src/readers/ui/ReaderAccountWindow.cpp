@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zorvik {
@@ -78,6 +79,31 @@ AccountReader ReaderAccountWindow::shownReader() const
             label("Lbldwbm")->text()};
 }
 
+void ReaderAccountWindow::setInput(const QString& caption, QWidget* field, QWidget* extra)
+{
+    input_ = field;
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, this));
+    const bool edit = qobject_cast<QLineEdit*>(field) != nullptr;
+    row->addWidget(field, edit ? 1 : 0);
+    if (extra)
+        row->addWidget(extra);
+    if (!edit)
+        row->addStretch(1);
+    inputs_->addLayout(row);
+    field->installEventFilter(this);
+    setTabOrder(Edtdzbh, field);
+    setTabOrder(field, BtnOK);
+    setTabOrder(BtnOK, BtnExit);
+}
+
+bool ReaderAccountWindow::eventFilter(QObject* o, QEvent* e)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(o); edit && o == input_ && e->type() == QEvent::MouseButtonPress)
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    return QDialog::eventFilter(o, e);
+}
+
 void ReaderAccountWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -88,6 +114,8 @@ void ReaderAccountWindow::showEvent(QShowEvent* e)
 void ReaderAccountWindow::FormShow()
 {
     clearReaderPanel(this);
+    if (auto* edit = qobject_cast<QLineEdit*>(input_))
+        edit->clear();
     Edtdzbh->setText(readerKeyIdleText());
     focusKey();
 }
@@ -148,6 +176,8 @@ void ReaderAccountWindow::BtnSearchReaderClick()
 void ReaderAccountWindow::BtnClearDzzlClick()
 {
     clearReaderPanel(this);
+    if (auto* edit = qobject_cast<QLineEdit*>(input_))
+        edit->clear();
     resetKey();
 }
 
@@ -183,8 +213,10 @@ void ReaderAccountWindow::keyPressEvent(QKeyEvent* e)
         EdtdzbhKeyPress();
         return;
     }
-    if (enter && at && enterInField(at))
+    if (enter && at && at == input_) {
+        BtnOK->setFocus();
         return;
+    }
     if (enter && qobject_cast<QPushButton*>(at)) {
         static_cast<QPushButton*>(at)->click();
         return;

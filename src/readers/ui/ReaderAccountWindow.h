@@ -50,13 +50,14 @@ public:
     virtual void BtnOKClick() = 0;
 
 protected:
-    // The window's inputs go between the panel and the buttons.
-    QVBoxLayout* inputs() const { return inputs_; }
+    // The window's input with its caption, between the panel and the buttons
+    // (then `extra`, a hint). Tab and Enter go from the key field to it and on
+    // to OK; a line edit selects its text on a click and is emptied with the
+    // panel.
+    void setInput(const QString& caption, QWidget* field, QWidget* extra = nullptr);
     QHBoxLayout* buttonRow() const { return buttons_; }
     // After a lookup that found a reader or showed the pick list.
     virtual void afterLookup() = 0;
-    // Enter in one of the window's own fields; false: the next control.
-    virtual bool enterInField(QWidget*) { return false; }
     // Counts the shown reader's open loans into the panel and writes the line.
     void showOpenLoans();
     void resetKey();
@@ -64,6 +65,7 @@ protected:
     void refreshReaderList();
     void focusKey();
 
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
@@ -72,6 +74,7 @@ private:
     ReaderCaller caller_;
     IcCardReader* card_ = nullptr;
     QVBoxLayout* inputs_;
+    QWidget* input_ = nullptr;
     QHBoxLayout* buttons_;
 };
 
