@@ -20,6 +20,7 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "circulation/Tfrmbooklost.h"
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
 #include "queries/ui/BrowseWindows.h"
@@ -94,6 +95,7 @@ void registerInstalledWindows()
 
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
+    dialog<Tfrmbooklost>("Menu_base_manage_booklostClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");
