@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,6 +36,13 @@ const QString kRemind = QStringLiteral("提醒");
 const QString kError = QStringLiteral("错误");
 const QString kAppTitle = QStringLiteral("岚舟图书管理系统");
 enum { Number, Title, Isbn, Author, Publisher, ClassNumber, Category, Price, Attachment };
+
+// The open loss form of a lending kind, which its pickers fill.
+QPointer<LossForm>& openForm(const LendingKind& k)
+{
+    static QMap<const LendingKind*, QPointer<LossForm>> forms;
+    return forms[&k];
+}
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {})
 {
@@ -187,24 +195,26 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
 
     card_ = new IcCardReader(this, Edtdzbh, {readerKeyIdleText(), true}, [this] { LookupReader(); });
     registerReaderCaller(kind.caller, this);
-    QPointer<LossForm> self(this);
-    setLossPick(lending_, [self](const LendItem& item, QWidget* picker) {
-        if (!self)
+    openForm(lending_) = this;
+    setLossPick(lending_, [&lending = lending_](const LendItem& item, QWidget* picker) {
+        LossForm* form = openForm(lending);
+        if (!form)
             return;
-        self->takeItem(item);
+        form->takeItem(item);
         // The search grid finishes the choice itself; the pick list leaves
         // that to the lookup that opened it.
         if (qobject_cast<ItemSearchGrid*>(picker)) {
-            self->wayAfterItem();
-            self->Edtsearchitem->setText(readerKeyIdleText());
-            self->EdtsearchitemClick();
+            form->wayAfterItem();
+            form->Edtsearchitem->setText(readerKeyIdleText());
+            form->EdtsearchitemClick();
         }
     });
 }
 
 LossForm::~LossForm()
 {
-    setLossPick(lending_, {});
+    if (openForm(lending_) == this)
+        setLossPick(lending_, {});
     unregisterReaderCaller(kind_.caller, this);
 }
 
