@@ -27,7 +27,10 @@ struct BrowseSpec {
     std::function<ItemFilter()> fixedFilter;
     uint8_t* oneItem = nullptr; // set to 0 by refresh
 
-    QString statusField;       // red when it differs from normalStatus
+    // Columns fixed in code in place of the list's fieldshow kind.
+    QVector<DataGrid::FixedColumn> fixedColumns;
+
+    QString statusField;       // red when it differs from normalStatus; empty: none
     QString normalStatus;
     QStringList moneyFields;
     QStringList checkFields;   // shown as check boxes
