@@ -1,20 +1,27 @@
 // Figures of the loan browse on 1,000,000 books, 100,000 readers and
 // 1,000,000 loans (a tenth of them open): the first screen, the one-item
 // mode, the footer after the first screen, and a loan search, each beside
-// its statement run bare.
+// its statement run bare. Then the loss, withdrawal and deposit browses on
+// 100,000 losses, 100,000 withdrawals and 500,000 deposit movements: first
+// screens, footers, one reader's movements, an undo or delete with the list
+// read again, and a loss search.
 //
 //   browse_bench [folder]   (default /tmp/zorvik-browse-bench; the data is kept,
 //                            so a second run measures a new process on a cached file)
 
 #include "BenchSupport.h"
+#include "catalogue/ItemOperations.h"
 #include "queries/LoanQueries.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/LoanSearchDialog.h"
+#include "queries/ui/RecordBrowses.h"
+#include "queries/ui/RecordSearchDialogs.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/Messages.h"
 
 #include <QApplication>
 #include <QDate>
@@ -83,6 +90,167 @@ void generate(Database& db)
 
 
 
+constexpr int kLosses = 100000;
+constexpr int kWithdrawals = 100000;
+constexpr int kMovements = 500000;
+
+QByteArray bookNumber(quint64 x) { return QStringLiteral("T%1").arg(int(x % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8(); }
+
+void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
+
+// Losses (with the loans they wrote off), withdrawals and deposit movements;
+// added to a file generated before they were.
+void generateRecords(Database& db)
+{
+    sqlite3* h = db.handle();
+    sqlite3_stmt* loss = nullptr;
+    sqlite3_stmt* loan = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO lostbook (dzbh, tsbh, clrq, cljsr, fkje, fjzf, jsrq, jsjsr, yhrq)"
+                          " VALUES (?, ?, ?, '管理员', ?, ?, ?, '管理员', ?)", -1, &loss, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh, tsbh, jsrq, jsjsr, yhrq, tszt, sfzx) VALUES (?, ?, ?, '管理员', ?, '遗失', 1)",
+                       -1, &loan, nullptr);
+    const QByteArray ways[] = {QStringLiteral("从押金里扣").toUtf8(), QStringLiteral("现金支付").toUtf8(),
+                               QStringLiteral("以后再罚").toUtf8()};
+    quint64 x = 1442695040888963407ull;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < kLosses; ++i) {
+        const quint64 r = next();
+        const QByteArray who = reader(int(r % kReaders)).toUtf8(), what = bookNumber(r >> 20);
+        const QDate d = kLast.addDays(-qint64((kLosses - i) % 1826));
+        const QByteArray day = d.toString(Qt::ISODate).toUtf8(), lent = d.addDays(-40).toString(Qt::ISODate).toUtf8(),
+                         due = d.addDays(-10).toString(Qt::ISODate).toUtf8();
+        bindText(loss, 1, who);
+        bindText(loss, 2, what);
+        bindText(loss, 3, day);
+        sqlite3_bind_double(loss, 4, (r % 5000) / 100.0);
+        bindText(loss, 5, ways[r % 3]);
+        bindText(loss, 6, lent);
+        bindText(loss, 7, due);
+        sqlite3_step(loss);
+        sqlite3_reset(loss);
+        bindText(loan, 1, who);
+        bindText(loan, 2, what);
+        bindText(loan, 3, lent);
+        bindText(loan, 4, due);
+        sqlite3_step(loan);
+        sqlite3_reset(loan);
+    }
+    sqlite3_finalize(loss);
+    sqlite3_finalize(loan);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO zxbook (tsbh, zxrq, zxjsr, zxyy, bz) VALUES (?, ?, '管理员', '破损', '')", -1, &st, nullptr);
+    for (int i = 0; i < kWithdrawals; ++i) {
+        const quint64 r = next();
+        bindText(st, 1, bookNumber(r >> 20));
+        bindText(st, 2, kLast.addDays(-qint64((kWithdrawals - i) % 1826)).toString(Qt::ISODate).toUtf8());
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, "INSERT INTO chongzhi (czrq, dzbh, dzxm, dzxb, dzlb, dzbm, czje, czjsr, shuming)"
+                          " VALUES (?, ?, ?, '男', '学生', '部门', ?, '管理员', '')", -1, &st, nullptr);
+    for (int i = 0; i < kMovements; ++i) {
+        const quint64 r = next();
+        const int who = int(r % kReaders);
+        bindText(st, 1, kLast.addDays(-qint64((kMovements - i) % 1826)).toString(Qt::ISODate).toUtf8());
+        bindText(st, 2, reader(who).toUtf8());
+        bindText(st, 3, QStringLiteral("读者%1").arg(who).toUtf8());
+        sqlite3_bind_double(st, 4, r % 4 ? (r % 300) : -double(r % 200));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Shows the browse and returns the time to its first screen.
+double firstScreen(BrowseWindow* w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    w->show();
+    QApplication::processEvents();
+    return ms(clock);
+}
+
+void benchRecords(TDM& dm, Database& db)
+{
+    if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() == 0) {
+        std::printf("generating losses, withdrawals and deposit movements ...\n");
+        dm.FDCon1.begin();
+        generateRecords(dm.FDCon1);
+        dm.FDCon1.commit();
+    }
+    setMessageHook([](const MessageRecord&) { return QMessageBox::Yes; });
+    QElapsedTimer clock;
+    const auto footer = [&clock](BrowseWindow* w) {
+        clock.restart();
+        w->grid()->updateFooter();
+        return ms(clock);
+    };
+    const auto undo = [&clock](const std::function<void()>& click) {
+        clock.restart();
+        click();
+        return ms(clock);
+    };
+
+    const RecordGrid losses = lossGrid(bookTables());
+    auto* lw = new Tfrmviewalllostbook;
+    std::printf("loss browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(lw),
+                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses.statement())));
+    std::printf("loss footer after it       %8.1f ms  (bare %8.1f ms)\n", footer(lw),
+                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses.statement())));
+    lw->grid()->setCurrentRow(3);
+    std::printf("loss undo, list read again %8.1f ms\n", undo([lw] { lw->TBtnchexiaolostClick(); }));
+    const QString name = QStringLiteral("读者4242");
+    auto* s = new Tfrmviewalllostbook_search(lw);
+    s->show();
+    QApplication::processEvents();
+    s->Opt2->setChecked(true);
+    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
+    clock.restart();
+    s->BtnSearchClick();
+    lw->grid()->model()->ensureCount();
+    const double search = ms(clock);
+    std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
+                bare(db, losses.statement(QStringLiteral("reader.dzxm = :n")) + QStringLiteral(" order by lostbook.id desc"),
+                     {{QStringLiteral("n"), name}}),
+                lw->grid()->rowCount());
+    delete lw;
+
+    const RecordGrid withdrawals = withdrawalGrid(bookTables());
+    auto* ww = new Tfrmviewallzhuxiaobook;
+    std::printf("withdrawal first screen    %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(ww),
+                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals.statement())));
+    std::printf("withdrawal footer after it %8.1f ms  (bare %8.1f ms)\n", footer(ww),
+                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals.statement())));
+    ww->grid()->setCurrentRow(3);
+    std::printf("withdrawal undo, read again%8.1f ms\n", undo([ww] { ww->TBtnchexiaozhuxiaoClick(); }));
+    delete ww;
+
+    YajinOneReader = 0;
+    auto* dw = new Tfrmviewallreaderyajin;
+    std::printf("deposit first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(dw),
+                bare(db, QStringLiteral("SELECT * FROM chongzhi ORDER BY id desc LIMIT 100")));
+    std::printf("deposit footer after it    %8.1f ms  (bare %8.1f ms)\n", footer(dw),
+                bare(db, QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi")));
+    dw->grid()->setCurrentRow(3);
+    std::printf("deposit delete, read again %8.1f ms\n", undo([dw] { dw->btnTBtnDeleteClick(); }));
+    delete dw;
+    YajinOneReader = 1;
+    HandoverKey = reader(4242);
+    dw = new Tfrmviewallreaderyajin;
+    const double one = firstScreen(dw);
+    std::printf("one reader's movements     %8.1f ms  (%d rows, footer %s)\n", one, dw->grid()->rowCount(),
+                qPrintable(dw->grid()->footerText(QStringLiteral("czje"))));
+    delete dw;
+    setMessageHook({});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +303,6 @@ int main(int argc, char** argv)
                      {{QStringLiteral("n"), name}}),
                 w->grid()->rowCount());
     delete w;
+    benchRecords(dm, db);
     return 0;
 }

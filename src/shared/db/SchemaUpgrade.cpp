@@ -35,6 +35,8 @@ const std::vector<SchemaStep>& schemaSteps()
         // The loan browses' footers: the joins and the summed columns from the index.
         {16, "CREATE INDEX IF NOT EXISTS lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk)"},
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
+        // The deposit movements' net footer, of all readers or of one, from the index.
+        {18, "DROP INDEX IF EXISTS chongzhi_dzbh; CREATE INDEX IF NOT EXISTS chongzhi_dzbh_czje ON chongzhi (dzbh, czje)"},
     };
     return steps;
 }
