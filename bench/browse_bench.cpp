@@ -167,6 +167,20 @@ void generateRecords(Database& db)
     sqlite3_finalize(st);
 }
 
+// An exact search by reader name in the dialog over the browse, to the full count.
+double searchByReaderName(BrowseWindow* w, SearchDialog* s, const QString& name)
+{
+    s->show();
+    QApplication::processEvents();
+    s->Opt2->setChecked(true);
+    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
+    QElapsedTimer clock;
+    clock.start();
+    s->BtnSearchClick();
+    w->grid()->model()->ensureCount();
+    return ms(clock);
+}
+
 // Shows the browse and returns the time to its first screen.
 double firstScreen(BrowseWindow* w)
 {
@@ -186,17 +200,13 @@ void benchRecords(TDM& dm, Database& db)
         dm.FDCon1.commit();
     }
     setMessageHook([](const MessageRecord&) { return QMessageBox::Yes; });
-    QElapsedTimer clock;
-    const auto footer = [&clock](BrowseWindow* w) {
-        clock.restart();
-        w->grid()->updateFooter();
+    const auto undo = [](const std::function<void()>& step) {
+        QElapsedTimer clock;
+        clock.start();
+        step();
         return ms(clock);
     };
-    const auto undo = [&clock](const std::function<void()>& click) {
-        clock.restart();
-        click();
-        return ms(clock);
-    };
+    const auto footer = [&undo](BrowseWindow* w) { return undo([w] { w->grid()->updateFooter(); }); };
 
     const RecordGrid losses = lossGrid(bookTables());
     auto* lw = new Tfrmviewalllostbook;
@@ -207,15 +217,7 @@ void benchRecords(TDM& dm, Database& db)
     lw->grid()->setCurrentRow(3);
     std::printf("loss undo, list read again %8.1f ms\n", undo([lw] { lw->TBtnchexiaolostClick(); }));
     const QString name = QStringLiteral("读者4242");
-    auto* s = new Tfrmviewalllostbook_search(lw);
-    s->show();
-    QApplication::processEvents();
-    s->Opt2->setChecked(true);
-    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
-    clock.restart();
-    s->BtnSearchClick();
-    lw->grid()->model()->ensureCount();
-    const double search = ms(clock);
+    const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
     std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
                 bare(db, losses.statement(QStringLiteral("reader.dzxm = :n")) + QStringLiteral(" order by lostbook.id desc"),
                      {{QStringLiteral("n"), name}}),
@@ -288,15 +290,7 @@ int main(int argc, char** argv)
     std::printf("one-item mode              %8.1f ms  (%d rows)\n", ms(clock), w->grid()->rowCount());
 
     const QString name = QStringLiteral("读者4242");
-    auto* s = new Tfrmviewalllentbook_search(w);
-    s->show();
-    QApplication::processEvents();
-    s->Opt2->setChecked(true);
-    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
-    clock.restart();
-    s->BtnSearchClick();
-    w->grid()->model()->ensureCount();
-    const double search = ms(clock);
+    const double search = searchByReaderName(w, new Tfrmviewalllentbook_search(w), name);
     std::printf("loan search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
                 bare(db, t.select() + QStringLiteral(" where reader.dzxm = :n and ") + t.joins()
                              + QStringLiteral(" order by lentbook.id desc"),

@@ -1,7 +1,6 @@
 #include "queries/RecordUndo.h"
 
 #include "catalogue/ItemOperations.h"
-#include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
@@ -92,16 +91,6 @@ void deleteDepositMovement(Database& db, qint64 id)
             {{QStringLiteral("je"), amount / 100.0}, {QStringLiteral("r"), reader}});
     requireOne(execSql(db, QStringLiteral("delete from chongzhi where id=:id"), {{QStringLiteral("id"), id}}));
     tr.commit();
-}
-
-QString plainAmount(qint64 amount)
-{
-    QString s = centsText(amount);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
 }
 
 } // namespace zorvik

@@ -36,7 +36,4 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss);
 // balance to change. Throws RowGone or DbError; nothing is written then.
 void deleteDepositMovement(Database& db, qint64 id);
 
-// "20", "12.5", "-0.05": an amount without trailing zeros.
-QString plainAmount(qint64 cents);
-
 } // namespace zorvik

@@ -178,12 +178,4 @@ TEST_F(DepositDeleteTest, TakesTheSignedAmountOutOfTheBalance)
     EXPECT_THROW(deleteDepositMovement(dm().FDCon1, 1), RowGone);
 }
 
-TEST(PlainAmount, DropsTrailingZeros)
-{
-    EXPECT_EQ(plainAmount(2000), QStringLiteral("20"));
-    EXPECT_EQ(plainAmount(1250), QStringLiteral("12.5"));
-    EXPECT_EQ(plainAmount(1205), QStringLiteral("12.05"));
-    EXPECT_EQ(plainAmount(0), QStringLiteral("0"));
-}
-
 } // namespace

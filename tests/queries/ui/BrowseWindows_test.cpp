@@ -11,7 +11,7 @@
 #include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/SearchDialog.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,11 +26,11 @@ using namespace zorvik;
 
 namespace {
 
-class BrowseTest : public zorvik_test::WindowFixture {
+class BrowseTest : public zorvik_test::BrowseFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         exec(QStringLiteral("DELETE FROM booklb"));
         exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (1, 'A', '甲类', 0, 1),"
@@ -53,31 +53,6 @@ protected:
         LentBookOneItem = 0;
         LentQikanOneItem = 0;
     }
-    void TearDown() override
-    {
-        w.reset();
-        WindowFixture::TearDown();
-    }
-    template <class W>
-    W* open()
-    {
-        auto* win = new W;
-        w.reset(win);
-        w->show();
-        QApplication::processEvents();
-        return win;
-    }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
-        return out;
-    }
     QTreeWidgetItem* node(const QString& text)
     {
         const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -90,7 +65,6 @@ protected:
         w->treeWidget()->setCurrentItem(n);
         w->TreeView1Change(n);
     }
-    std::unique_ptr<BrowseWindow> w;
 };
 
 struct WindowCase {

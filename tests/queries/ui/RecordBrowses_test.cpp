@@ -10,7 +10,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
 #include "support/KindSql.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +27,11 @@ using namespace zorvik;
 
 namespace {
 
-class RecordBrowseTest : public zorvik_test::WindowFixture {
+class RecordBrowseTest : public zorvik_test::BrowseFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         YajinOneReader = 0;
         exec(QStringLiteral("INSERT INTO dzlb (lbmc, pyjm) VALUES ('教师', 'JS')"));
@@ -57,29 +57,8 @@ protected:
     }
     void TearDown() override
     {
-        w.reset();
         setIcReader(nullptr);
-        WindowFixture::TearDown();
-    }
-    template <class W>
-    W* open()
-    {
-        auto* win = new W;
-        w.reset(win);
-        w->show();
-        QApplication::processEvents();
-        return win;
-    }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
-        return out;
+        BrowseFixture::TearDown();
     }
     void selectRow(const QString& field, const QString& value)
     {
@@ -88,7 +67,6 @@ protected:
         w->grid()->setCurrentRow(row);
     }
     QString text(const QString& sql) { return scalar(sql).toString(); }
-    std::unique_ptr<BrowseWindow> w;
 };
 
 struct FrameCase {
