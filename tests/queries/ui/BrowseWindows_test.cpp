@@ -108,24 +108,8 @@ TEST_F(BrowseTest, FrameOfEveryWindow)
             red << (w->grid()->model()->data(w->grid()->model()->index(r, 0), Qt::ForegroundRole).isValid() ? "1" : "0");
         EXPECT_EQ(red, c.red);
 
-        QString count;
-        onModal = [&](QDialog* d) {
-            if (auto* p = qobject_cast<ReportPreview*>(d))
-                for (const PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                    count = o.text;
-            d->reject();
-        };
-        w->TBtnPrintClick();
-        EXPECT_EQ(count, QString::fromUtf8(c.prefix) + QString::number(c.rows));
-        onModal = {};
-
-        w->grid()->close();
-        takeMessages();
-        w->TBtnExcelClick();
-        w->TBtnPrintClick();
-        const QString subject = QString::fromUtf8(c.subject);
-        EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的") + subject + QStringLiteral("数据！"),
-                                               QStringLiteral("表格内没有要打印的") + subject + QStringLiteral("数据！")}));
+        EXPECT_EQ(printedCount(), QString::fromUtf8(c.prefix) + QString::number(c.rows));
+        EXPECT_EQ(closedListMessages(), closedListTexts(QString::fromUtf8(c.subject)));
         w->TBtnRefreshClick();
         EXPECT_EQ(w->grid()->rowCount(), c.rows);
         w->close();

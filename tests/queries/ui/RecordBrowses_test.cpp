@@ -128,24 +128,8 @@ TEST_F(RecordBrowseTest, FrameOfEachWindow)
             sums << w->grid()->footerText(f);
         EXPECT_EQ(sums, c.sums);
 
-        QString count;
-        onModal = [&](QDialog* d) {
-            if (auto* p = qobject_cast<ReportPreview*>(d))
-                for (const PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                    count = o.text;
-            d->reject();
-        };
-        w->TBtnPrintClick();
-        EXPECT_EQ(count, QString::fromUtf8(c.prefix) + QString::number(c.rows));
-        onModal = {};
-
-        w->grid()->close();
-        takeMessages();
-        w->TBtnExcelClick();
-        w->TBtnPrintClick();
-        const QString subject = QString::fromUtf8(c.subject);
-        EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的") + subject + QStringLiteral("数据！"),
-                                               QStringLiteral("表格内没有要打印的") + subject + QStringLiteral("数据！")}));
+        EXPECT_EQ(printedCount(), QString::fromUtf8(c.prefix) + QString::number(c.rows));
+        EXPECT_EQ(closedListMessages(), closedListTexts(QString::fromUtf8(c.subject)));
         w->close();
         EXPECT_FALSE(DM->FDQuery1.isActive());
     }

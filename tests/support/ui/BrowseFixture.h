@@ -2,6 +2,8 @@
 
 #include "queries/ui/BrowseWindow.h"
 #include "shared/db/QueryModel.h"
+#include "shared/report/ReportEngine.h"
+#include "shared/ui/ReportPreview.h"
 #include "shared/ui/DataGrid.h"
 #include "support/ui/WindowFixture.h"
 
@@ -40,6 +42,35 @@ protected:
         for (int r = 0; r < g->rowCount(); ++r)
             out << g->value(r, field).toString();
         return out;
+    }
+    // The count text (Meo_hj) of a print of the list; the preview is closed.
+    QString printedCount()
+    {
+        QString count;
+        onModal = [&count](QDialog* d) {
+            if (auto* p = qobject_cast<zorvik::ReportPreview*>(d))
+                for (const zorvik::PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
+                    count = o.text;
+            d->reject();
+        };
+        w->TBtnPrintClick();
+        onModal = {};
+        return count;
+    }
+    // Export and print of the list closed: their messages, and the two
+    // expected of a subject.
+    QStringList closedListMessages()
+    {
+        w->grid()->close();
+        takeMessages();
+        w->TBtnExcelClick();
+        w->TBtnPrintClick();
+        return takeMessages();
+    }
+    static QStringList closedListTexts(const QString& subject)
+    {
+        return {QStringLiteral("表格内没有要导出到EXCEL的") + subject + QStringLiteral("数据！"),
+                QStringLiteral("表格内没有要打印的") + subject + QStringLiteral("数据！")};
     }
     std::unique_ptr<zorvik::BrowseWindow> w;
 };
