@@ -168,8 +168,10 @@ RecordGrid lossGrid(const ItemTables& t)
 {
     const bool book = isBook(t);
     RecordGrid r;
+    // The records lead the join: the planner would otherwise walk every item
+    // for the footer, or build a reader index for each page.
     r.select = QStringLiteral("select %1.%2,%1.%3,%1.%4,%1.%5,%6.*,reader.dzxm,reader.dzxb,reader.dzlb,reader.dzbm "
-                              "from %1,%6,reader")
+                              "from %6 cross join %1 cross join reader")
                    .arg(t.items, t.title, t.isbn, t.author, t.price, t.losses);
     r.joins = QStringLiteral("%1.%2=%3.%2 and %1.dzbh=reader.dzbh").arg(t.losses, t.number, t.items);
     r.orderBy = QStringLiteral("id desc");
@@ -201,7 +203,8 @@ RecordGrid withdrawalGrid(const ItemTables& t)
 {
     const bool book = isBook(t);
     RecordGrid r;
-    r.select = QStringLiteral("select %1.*,%2.id as zxid,%2.zxrq,%2.zxjsr,%2.zxyy,%2.bz from %1,%2").arg(t.items, t.withdrawals);
+    r.select = QStringLiteral("select %1.*,%2.id as zxid,%2.zxrq,%2.zxjsr,%2.zxyy,%2.bz from %2 cross join %1")
+                   .arg(t.items, t.withdrawals);
     r.joins = QStringLiteral("%1.%2=%3.%2").arg(t.withdrawals, t.number, t.items);
     r.orderBy = QStringLiteral("zxid desc");
     r.columns = {mid("zxrq", "注销日期", 82), mid("zxjsr", "注销经手人", 80), left("zxyy", "注销原因", 130),
