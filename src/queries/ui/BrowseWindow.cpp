@@ -45,6 +45,7 @@ BrowseWindow::BrowseWindow(const BrowseSpec& spec, QWidget* parent) : ListWindow
     }
 
     DataGrid* g = grid();
+    g->model()->setKeyColumn(spec_.keyColumn);
     g->model()->setMoneyFields(spec_.moneyFields);
     g->model()->setCheckFields(spec_.checkFields);
     if (!spec_.fixedColumns.isEmpty())
@@ -174,6 +175,7 @@ void BrowseWindow::closeEvent(QCloseEvent* e)
 {
     grid()->clearSortOrder();
     grid()->close();
+    grid()->model()->setKeyColumn(QStringLiteral("id"));
     DM->FDQuery9.close();
     if (tree())
         DM->FDQuery8.close();

@@ -43,6 +43,7 @@ BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& c
     s.select = r.select;
     s.joins = r.joins;
     s.orderBy = r.orderBy;
+    s.keyColumn = r.keyColumn;
     s.fixedColumns = r.columns;
     s.moneyFields = r.moneyFields;
     s.sums = r.sums;
@@ -207,6 +208,7 @@ RecordGrid withdrawalGrid(const ItemTables& t)
                    .arg(t.items, t.withdrawals);
     r.joins = QStringLiteral("%1.%2=%3.%2").arg(t.withdrawals, t.number, t.items);
     r.orderBy = QStringLiteral("zxid desc");
+    r.keyColumn = QStringLiteral("zxid");
     r.columns = {mid("zxrq", "注销日期", 82), mid("zxjsr", "注销经手人", 80), left("zxyy", "注销原因", 130),
                  left("bz", "备注", 110)};
     if (book)

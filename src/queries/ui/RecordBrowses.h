@@ -12,6 +12,7 @@ struct RecordGrid {
     QString select;   // "select ... from ..."
     QString joins;    // join conditions, "" for one table
     QString orderBy;  // newest first
+    QString keyColumn = QStringLiteral("id"); // the key the order runs by
     QVector<DataGrid::FixedColumn> columns;
     QVector<DataGrid::FooterSum> sums;
     QStringList moneyFields;

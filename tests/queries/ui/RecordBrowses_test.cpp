@@ -264,6 +264,24 @@ TEST_P(KindBrowseTest, WithdrawalUndoTakesTheListedCopyOnly)
     EXPECT_EQ(takeMessages(), QStringList({kindText("表格内没有可撤销注销的图书资料！")}));
 }
 
+TEST_P(KindBrowseTest, LongWithdrawalListPagesByTheWithdrawalRow)
+{
+    exec(sql("INSERT INTO book (tsbh, tsmc, zt) VALUES ('W2', '多', '注销')"));
+    exec(sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700)"
+             " INSERT INTO zxbook (tsbh, zxrq, zxjsr, zxyy) SELECT 'W2', '2026-03-02', '系统管理员', i FROM n"));
+    openWithdrawals();
+    QStringList ids = column(QStringLiteral("zxid"));
+    ASSERT_EQ(ids.size(), 702);
+    // Read from the end back to the start, the pages in between dropped.
+    DataGrid* g = w->grid();
+    QStringList backwards;
+    for (int r = g->rowCount() - 1; r >= 0; --r)
+        backwards.prepend(g->value(r, QStringLiteral("zxid")).toString());
+    EXPECT_EQ(backwards, ids);
+    EXPECT_EQ(ids.first().toInt(), 701);
+    EXPECT_EQ(ids.at(699).toInt(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(BookAndPeriodical, KindBrowseTest, ::testing::Bool());
 
 TEST_F(RecordBrowseTest, DepositDeleteInBothModes)
