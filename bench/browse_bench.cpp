@@ -191,15 +191,24 @@ double firstScreen(BrowseWindow* w)
     return ms(clock);
 }
 
-void benchRecords(TDM& dm, Database& db)
+void ensureRecords(TDM& dm)
 {
-    if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() == 0) {
-        std::printf("generating losses, withdrawals and deposit movements ...\n");
-        dm.FDCon1.begin();
-        generateRecords(dm.FDCon1);
-        dm.FDCon1.commit();
-    }
-    setMessageHook([](const MessageRecord&) { return QMessageBox::Yes; });
+    if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() > 0)
+        return;
+    std::printf("generating losses, withdrawals and deposit movements ...\n");
+    dm.FDCon1.begin();
+    generateRecords(dm.FDCon1);
+    dm.FDCon1.commit();
+}
+
+void benchRecords(Database& db)
+{
+    static QString said;
+    setMessageHook([](const MessageRecord& m) {
+        said = m.text;
+        return QMessageBox::Yes;
+    });
+    CurrentOperator = scalar(db, QStringLiteral("SELECT czy FROM pass ORDER BY id LIMIT 1")).toString();
     const auto undo = [](const std::function<void()>& step) {
         QElapsedTimer clock;
         clock.start();
@@ -215,8 +224,10 @@ void benchRecords(TDM& dm, Database& db)
     std::printf("loss footer after it       %8.1f ms  (bare %8.1f ms)\n", footer(lw),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses.statement())));
     lw->grid()->setCurrentRow(3);
-    std::printf("loss undo, list read again %8.1f ms\n", undo([lw] { lw->TBtnchexiaolostClick(); }));
-    const QString name = QStringLiteral("读者4242");
+    std::printf("loss undo, list read again %8.1f ms", undo([lw] { lw->TBtnchexiaolostClick(); }));
+    std::printf("  (%s)\n", qPrintable(said));
+    const QString name = QStringLiteral("读者%1").arg(
+        scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = 4242")).toInt());
     const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
     std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
                 bare(db, losses.statement(QStringLiteral("reader.dzxm = :n")) + QStringLiteral(" order by lostbook.id desc"),
@@ -231,7 +242,8 @@ void benchRecords(TDM& dm, Database& db)
     std::printf("withdrawal footer after it %8.1f ms  (bare %8.1f ms)\n", footer(ww),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals.statement())));
     ww->grid()->setCurrentRow(3);
-    std::printf("withdrawal undo, read again%8.1f ms\n", undo([ww] { ww->TBtnchexiaozhuxiaoClick(); }));
+    std::printf("withdrawal undo, read again%8.1f ms", undo([ww] { ww->TBtnchexiaozhuxiaoClick(); }));
+    std::printf("  (%s)\n", qPrintable(said));
     delete ww;
 
     YajinOneReader = 0;
@@ -241,7 +253,8 @@ void benchRecords(TDM& dm, Database& db)
     std::printf("deposit footer after it    %8.1f ms  (bare %8.1f ms)\n", footer(dw),
                 bare(db, QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi")));
     dw->grid()->setCurrentRow(3);
-    std::printf("deposit delete, read again %8.1f ms\n", undo([dw] { dw->btnTBtnDeleteClick(); }));
+    std::printf("deposit delete, read again %8.1f ms", undo([dw] { dw->btnTBtnDeleteClick(); }));
+    std::printf("  (%s)\n", qPrintable(said));
     delete dw;
     YajinOneReader = 1;
     HandoverKey = reader(4242);
@@ -262,6 +275,7 @@ int main(int argc, char** argv)
     TDM dm;
     zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-browse-bench", dm, generate);
     setToday(kLast);
+    ensureRecords(dm);
     Database db;
     db.open(dm.databasePath(), InstallSettings::current().databasePassword);
     const LoanTables& t = bookLoanTables();
@@ -284,6 +298,8 @@ int main(int argc, char** argv)
     open.setSql(QStringLiteral("SELECT tsbh FROM lentbook WHERE tszt = '未还' LIMIT 1 OFFSET 5000"));
     open.open();
     HandoverKey = open.text(QStringLiteral("tsbh"));
+    // A statement left open would hold the file against every later write.
+    open.close();
     LentBookOneItem = 1;
     clock.restart();
     w->FormShow();
@@ -297,6 +313,6 @@ int main(int argc, char** argv)
                      {{QStringLiteral("n"), name}}),
                 w->grid()->rowCount());
     delete w;
-    benchRecords(dm, db);
+    benchRecords(db);
     return 0;
 }
