@@ -201,60 +201,63 @@ void ensureRecords(TDM& dm)
     dm.FDCon1.commit();
 }
 
+QString said; // the last message, answered Yes
+
+double timed(const std::function<void()>& step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return ms(clock);
+}
+
+// A record browse's first screen, footer and an undo on its fourth row with
+// the list read again, beside the bare page and totals; the window is kept.
+void recordFigures(Database& db, const char* what, BrowseWindow* w, const QString& page, const QString& totals,
+                   const std::function<void()>& undo)
+{
+    std::printf("%-11s first screen %8.1f ms  (bare first 100 rows %8.1f ms)\n", what, firstScreen(w), bare(db, page));
+    std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, timed([w] { w->grid()->updateFooter(); }),
+                bare(db, totals));
+    w->grid()->setCurrentRow(3);
+    std::printf("%-11s undo, reread %8.1f ms", what, timed(undo));
+    std::printf("  (%s)\n", qPrintable(said));
+}
+
 void benchRecords(Database& db)
 {
-    static QString said;
     setMessageHook([](const MessageRecord& m) {
         said = m.text;
         return QMessageBox::Yes;
     });
     CurrentOperator = scalar(db, QStringLiteral("SELECT czy FROM pass ORDER BY id LIMIT 1")).toString();
-    const auto undo = [](const std::function<void()>& step) {
-        QElapsedTimer clock;
-        clock.start();
-        step();
-        return ms(clock);
-    };
-    const auto footer = [&undo](BrowseWindow* w) { return undo([w] { w->grid()->updateFooter(); }); };
 
-    const RecordGrid losses = lossGrid(bookTables());
+    const QString losses = lossGrid(bookTables()).statement();
     auto* lw = new Tfrmviewalllostbook;
-    std::printf("loss browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(lw),
-                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses.statement())));
-    std::printf("loss footer after it       %8.1f ms  (bare %8.1f ms)\n", footer(lw),
-                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses.statement())));
-    lw->grid()->setCurrentRow(3);
-    std::printf("loss undo, list read again %8.1f ms", undo([lw] { lw->TBtnchexiaolostClick(); }));
-    std::printf("  (%s)\n", qPrintable(said));
+    recordFigures(db, "loss", lw, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses),
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses),
+                  [lw] { lw->TBtnchexiaolostClick(); });
     const QString name = QStringLiteral("读者%1").arg(
         scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = 4242")).toInt());
     const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
     std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
-                bare(db, losses.statement(QStringLiteral("reader.dzxm = :n")) + QStringLiteral(" order by lostbook.id desc"),
+                bare(db, lossGrid(bookTables()).statement(QStringLiteral("reader.dzxm = :n"))
+                             + QStringLiteral(" order by lostbook.id desc"),
                      {{QStringLiteral("n"), name}}),
                 lw->grid()->rowCount());
     delete lw;
 
-    const RecordGrid withdrawals = withdrawalGrid(bookTables());
+    const QString withdrawals = withdrawalGrid(bookTables()).statement();
     auto* ww = new Tfrmviewallzhuxiaobook;
-    std::printf("withdrawal first screen    %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(ww),
-                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals.statement())));
-    std::printf("withdrawal footer after it %8.1f ms  (bare %8.1f ms)\n", footer(ww),
-                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals.statement())));
-    ww->grid()->setCurrentRow(3);
-    std::printf("withdrawal undo, read again%8.1f ms", undo([ww] { ww->TBtnchexiaozhuxiaoClick(); }));
-    std::printf("  (%s)\n", qPrintable(said));
+    recordFigures(db, "withdrawal", ww, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals),
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals),
+                  [ww] { ww->TBtnchexiaozhuxiaoClick(); });
     delete ww;
 
     YajinOneReader = 0;
     auto* dw = new Tfrmviewallreaderyajin;
-    std::printf("deposit first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", firstScreen(dw),
-                bare(db, QStringLiteral("SELECT * FROM chongzhi ORDER BY id desc LIMIT 100")));
-    std::printf("deposit footer after it    %8.1f ms  (bare %8.1f ms)\n", footer(dw),
-                bare(db, QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi")));
-    dw->grid()->setCurrentRow(3);
-    std::printf("deposit delete, read again %8.1f ms", undo([dw] { dw->btnTBtnDeleteClick(); }));
-    std::printf("  (%s)\n", qPrintable(said));
+    recordFigures(db, "deposit", dw, QStringLiteral("SELECT * FROM chongzhi ORDER BY id desc LIMIT 100"),
+                  QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi"), [dw] { dw->btnTBtnDeleteClick(); });
     delete dw;
     YajinOneReader = 1;
     HandoverKey = reader(4242);

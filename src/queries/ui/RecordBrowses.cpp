@@ -54,12 +54,23 @@ BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& c
     return s;
 }
 
-QStringList undoToolbar(const QString& undoButton)
+// The toolbar of a list whose rows can be undone: the undo button after 导出.
+void addUndoButton(BrowseSpec& s, const QString& name, const QString& caption, std::function<void(BrowseWindow&)> click)
 {
-    return {QStringLiteral("|"),         QStringLiteral("TBtnSearch"), QStringLiteral("TBtnRefresh"),
-            QStringLiteral("TBtnExcel"), QStringLiteral("|"),          undoButton,
-            QStringLiteral("TBtnPrint"), QStringLiteral("TBtnDesiger"), QStringLiteral("|"),
-            QStringLiteral("TBtnClose")};
+    s.toolbar = {QStringLiteral("|"),         QStringLiteral("TBtnSearch"), QStringLiteral("TBtnRefresh"),
+                 QStringLiteral("TBtnExcel"), QStringLiteral("|"),          name,
+                 QStringLiteral("TBtnPrint"), QStringLiteral("TBtnDesiger"), QStringLiteral("|"),
+                 QStringLiteral("TBtnClose")};
+    s.extra.insert(name, {caption, std::move(click)});
+}
+
+template <class Dialog>
+std::function<void(BrowseWindow&)> searchOf(const ItemTables& t)
+{
+    return [&t](BrowseWindow& w) {
+        Dialog d(t, &w);
+        runModal(&d);
+    };
 }
 
 // Reads the list again, keeping the current row where it was.
@@ -102,14 +113,9 @@ BrowseSpec lossSpec(const ItemTables& t)
     const QString noun = t.kindName;
     BrowseSpec s = recordSpec(lossGrid(t), QStringLiteral("Tfrmviewall") + t.losses, noun + QStringLiteral("遗失情况查询"),
                               QStringLiteral("遗失") + noun, QStringLiteral("view_%1_desiger").arg(t.losses));
-    s.toolbar = undoToolbar(QStringLiteral("TBtnchexiaolost"));
-    s.extra.insert(QStringLiteral("TBtnchexiaolost"),
-                   {QStringLiteral("撤销遗失(&C)"),
-                    [](BrowseWindow& w) { static_cast<LossBrowseWindow&>(w).TBtnchexiaolostClick(); }});
-    s.search = [&t](BrowseWindow& w) {
-        LossSearchDialog d(t, &w);
-        runModal(&d);
-    };
+    addUndoButton(s, QStringLiteral("TBtnchexiaolost"), QStringLiteral("撤销遗失(&C)"),
+                  [](BrowseWindow& w) { static_cast<LossBrowseWindow&>(w).TBtnchexiaolostClick(); });
+    s.search = searchOf<LossSearchDialog>(t);
     return s;
 }
 
@@ -119,14 +125,9 @@ BrowseSpec withdrawalSpec(const ItemTables& t)
     BrowseSpec s = recordSpec(withdrawalGrid(t), QStringLiteral("Tfrmviewallzhuxiao") + t.items,
                               QStringLiteral("注销") + noun + QStringLiteral("资料查询"), QStringLiteral("注销") + noun,
                               QStringLiteral("view_zhuxiao%1_desiger").arg(t.items));
-    s.toolbar = undoToolbar(QStringLiteral("TBtnchexiaozhuxiao"));
-    s.extra.insert(QStringLiteral("TBtnchexiaozhuxiao"),
-                   {QStringLiteral("撤销注销(&C)"),
-                    [](BrowseWindow& w) { static_cast<WithdrawalBrowseWindow&>(w).TBtnchexiaozhuxiaoClick(); }});
-    s.search = [&t](BrowseWindow& w) {
-        WithdrawalSearchDialog d(t, &w);
-        runModal(&d);
-    };
+    addUndoButton(s, QStringLiteral("TBtnchexiaozhuxiao"), QStringLiteral("撤销注销(&C)"),
+                  [](BrowseWindow& w) { static_cast<WithdrawalBrowseWindow&>(w).TBtnchexiaozhuxiaoClick(); });
+    s.search = searchOf<WithdrawalSearchDialog>(t);
     return s;
 }
 
