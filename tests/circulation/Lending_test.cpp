@@ -53,6 +53,19 @@ protected:
             }
         return s;
     }
+    // The numbers the search grid lists under the condition.
+    QStringList gridNumbers(const LendingKind& k, const SearchCondition& cond)
+    {
+        Query q(&dm().FDCon1);
+        q.setSql(cond.statement(pickerGridBase(k)) + QStringLiteral(" order by id"));
+        const QVariantMap params = cond.params();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.setParam(it.key(), it.value());
+        QStringList out;
+        for (q.open(); !q.eof(); q.next())
+            out << q.text(k.tables->number);
+        return out;
+    }
     QStringList numbers(const QVector<LendItem>& items)
     {
         QStringList out;
@@ -332,15 +345,7 @@ TEST_F(LendingTest, PickerConditionsFindWhatTheySay)
         EXPECT_EQ(prompt, QString::fromUtf8(c.prompt)) << c.condition << c.text << c.number;
         if (!prompt.isEmpty())
             continue;
-        Query q(&dm().FDCon1);
-        q.setSql(cond.statement(pickerGridBase(bookLending())) + QStringLiteral(" order by id"));
-        const QVariantMap params = cond.params();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        QStringList found;
-        for (q.open(); !q.eof(); q.next())
-            found << q.text(QStringLiteral("tsbh"));
-        EXPECT_EQ(found, c.found) << c.condition << " " << c.text << " " << c.number;
+        EXPECT_EQ(gridNumbers(bookLending(), cond), c.found) << c.condition << " " << c.text << " " << c.number;
     }
     EXPECT_EQ(bookLending().conditions.size(), 19);
 }
@@ -362,15 +367,7 @@ TEST_F(LendingTest, PeriodicalPickerConditionsSearchTheirOwnColumns)
     const auto found = [&](int condition, PickerTextMode mode, const QString& text, int op, const QString& number) {
         SearchCondition cond;
         EXPECT_EQ(buildPickerCondition(qikanLending(), condition, mode, text, op, number, {}, {}, &cond), QString());
-        Query q(&dm().FDCon1);
-        q.setSql(cond.statement(pickerGridBase(qikanLending())) + QStringLiteral(" order by id"));
-        const QVariantMap params = cond.params();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        QStringList out;
-        for (q.open(); !q.eof(); q.next())
-            out << q.text(QStringLiteral("qkbh"));
-        return out;
+        return gridNumbers(qikanLending(), cond);
     };
     EXPECT_EQ(found(6, PickerTextMode::Equals, QStringLiteral("文化"), 1, {}), QStringList{"Q2"}); // 分类名称
     EXPECT_EQ(found(11, PickerTextMode::Contains, {}, 3, QStringLiteral("6")), (QStringList{"Q1", "Q2"}));
