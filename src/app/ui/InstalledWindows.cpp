@@ -23,6 +23,8 @@
 #include "circulation/Tfrmbooklost.h"
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
+#include "circulation/Tfrmlentqikan.h"
+#include "circulation/Tfrmqikanlost.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -96,7 +98,9 @@ void registerInstalledWindows()
 
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_lentqikanClick"), [] { return new Tfrmlentqikan; });
     dialog<Tfrmbooklost>("Menu_base_manage_booklostClick");
+    dialog<Tfrmqikanlost>("Menu_base_manage_qikanlostClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

@@ -83,7 +83,7 @@ const LossKind& qikanLoss()
     static const LossKind k = [] {
         LossKind k;
         k.tables = &qikanTables();
-        k.lending = nullptr;
+        k.lending = &qikanLending;
         k.caller = ReaderCaller::QikanLost;
         k.readerSelectFlag = &ReaderSelectForQikanLost;
         k.prefilled = &QikanLostPrefilled;
@@ -519,10 +519,6 @@ void LossForm::prefill(const QString& reader, const QString& item)
 void openLossFormForLoan(QWidget* parent, const ItemTables& tables, const QString& reader, const QString& item)
 {
     const LossKind& kind = lossKindOf(tables);
-    if (!kind.lending) {
-        info(parent, QStringLiteral("该功能尚未安装。"));
-        return;
-    }
     *kind.prefilled = true;
     std::unique_ptr<LossForm> form;
     if (&kind == &bookLoss())

@@ -47,8 +47,6 @@ protected:
     {
         kind = &k.loss();
         const ItemTables& t = *kind->tables;
-        if (!kind->lending)
-            return;
         p = QString::fromLatin1(k.prefix);
         exec(QStringLiteral("INSERT INTO dzlb (lbmc, ts_limit_bs, ts_limit_ts, qk_limit_bs, qk_limit_ts)"
                             " VALUES ('学生', 3, 30, 2, 7)"));
@@ -173,8 +171,6 @@ protected:
     {
         LossFormBase::SetUp();
         seed(GetParam());
-        if (!kind->lending)
-            GTEST_SKIP() << "periodical lending not on this branch";
         open();
     }
 };
@@ -201,8 +197,6 @@ protected:
     {
         LossFormBase::SetUp();
         seed(std::get<0>(GetParam()));
-        if (!kind->lending)
-            GTEST_SKIP() << "periodical lending not on this branch";
         open();
     }
 };
