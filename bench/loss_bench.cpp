@@ -19,7 +19,9 @@
 #include <cstdlib>
 
 using namespace zorvik;
+using zorvik_bench::bestOf;
 using zorvik_bench::bindText;
+using zorvik_bench::runBare;
 using zorvik_bench::ms;
 
 namespace {
@@ -44,42 +46,19 @@ double bareLoss(sqlite3* h, const OpenLoan& l)
     const QByteArray d = l.reader.toUtf8(), n = l.item.toUtf8();
     QElapsedTimer t;
     t.start();
-    const auto run = [h](const char* sql, std::initializer_list<QByteArray> values) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        int i = 1;
-        for (const QByteArray& v : values)
-            bindText(st, i++, v);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(st);
-    };
-    run("BEGIN", {});
-    run("select id, jsrq, jsjsr, yhrq from lentbook where tsbh = ? and dzbh = ? and tszt = '未还' and ifnull(sfzx, 0) = 0"
+    runBare(h, "BEGIN");
+    runBare(h, "select id, jsrq, jsjsr, yhrq from lentbook where tsbh = ? and dzbh = ? and tszt = '未还' and ifnull(sfzx, 0) = 0"
         " order by id limit 1", {n, d});
-    run("insert into lostbook (dzbh, tsbh, clrq, cljsr, fkje, fjzf, jsrq, jsjsr, yhrq)"
+    runBare(h, "insert into lostbook (dzbh, tsbh, clrq, cljsr, fkje, fjzf, jsrq, jsjsr, yhrq)"
         " values (?, ?, '2026-12-17', '系统管理员', 25, '从押金里扣', '2026-01-05', '系统管理员', '2026-02-04')", {d, n});
-    run("insert into fakuan (fkyy, fjzf, fkje, fkrq, fkjsr, dzbh, zlid, zlmc, isbn_issn, yzz, price, zllb, jcrq, jcjsr, yhrq)"
+    runBare(h, "insert into fakuan (fkyy, fjzf, fkje, fkrq, fkjsr, dzbh, zlid, zlmc, isbn_issn, yzz, price, zllb, jcrq, jcjsr, yhrq)"
         " values ('图书遗失', '从押金里扣', 25, '2026-12-17', '系统管理员', ?, ?, '书', '978', '作者', 25, '图书',"
         " '2026-01-05', '系统管理员', '2026-02-04')", {d, n});
-    run("update book set zt = '遗失' where tsbh = ?", {n});
-    run("update lentbook set sfzx = 1, tszt = '遗失' where tsbh = ? and dzbh = ? and tszt = '未还'", {n, d});
-    run("update reader set bcjs = ifnull(bcjs, 0) - 1, syyj = round(ifnull(syyj, 0) - 25, 2) where dzbh = ?", {d});
-    run("COMMIT", {});
+    runBare(h, "update book set zt = '遗失' where tsbh = ?", {n});
+    runBare(h, "update lentbook set sfzx = 1, tszt = '遗失' where tsbh = ? and dzbh = ? and tszt = '未还'", {n, d});
+    runBare(h, "update reader set bcjs = ifnull(bcjs, 0) - 1, syyj = round(ifnull(syyj, 0) - 25, 2) where dzbh = ?", {d});
+    runBare(h, "COMMIT");
     return ms(t);
-}
-
-template <class F>
-double best(F f, int runs = 5)
-{
-    double b = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, ms(t));
-    }
-    return b;
 }
 
 } // namespace
@@ -106,7 +85,7 @@ int main(int argc, char** argv)
         readLossItem(db, bookTables(), QStringLiteral("tslb"), found.value(0).number, &item, &details);
     };
     lookup();
-    std::printf("item lookup by number: %.1f ms (target <= 150)\n", best(lookup));
+    std::printf("item lookup by number: %.1f ms (target <= 150)\n", bestOf(lookup));
 
     const int start = int(QDateTime::currentSecsSinceEpoch() % 900000) + 1;
     double ours = 1e9, bareMs = 1e9;

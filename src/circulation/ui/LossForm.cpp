@@ -3,8 +3,8 @@
 #include "circulation/Fines.h"
 #include "circulation/Tfrmbooklost.h"
 #include "circulation/Tfrmqikanlost.h"
+#include "circulation/ui/DeskBlocks.h"
 #include "circulation/ui/ItemPickers.h"
-#include "readers/Tfrmreadersearch_select.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
@@ -42,15 +42,6 @@ QPointer<LossForm>& openForm(const LendingKind& k)
 {
     static QMap<const LendingKind*, QPointer<LossForm>> forms;
     return forms[&k];
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 } // namespace
 
@@ -115,38 +106,29 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
     setWindowTitle(what + u("遗失罚款"));
     auto* outer = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(u("读者信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* readerLayout = new QVBoxLayout(GroupBox1);
-    panel = new ReaderPanel(kind.caller, GroupBox1);
-    readerLayout->addWidget(panel);
+    const ReaderBlock reader = makeReaderBlock(this, kind.caller, u("清掉当前读者信息"));
+    GroupBox1 = reader.group;
+    panel = reader.panel;
+    Edtdzbh = reader.key;
+    BtnSearchReader = reader.search;
+    BtnClearReaderInfo = reader.clear;
     for (QLabel* l : panel->findChildren<QLabel*>())
         if (l->text() == u("限借数量："))
             l->setText(kind.limitCaption);
     if (auto* limit = panel->findChild<QLabel*>(QStringLiteral("Lbllimit_bs")))
         limit->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    Edtdzbh = panel->keyField();
-    BtnSearchReader = button(GroupBox1, QStringLiteral("BtnSearchReader"), u("查找"), u("查找读者资料"));
-    BtnClearReaderInfo = button(GroupBox1, QStringLiteral("BtnClearReaderInfo"), u("清除"), u("清掉当前读者信息"));
-    panel->keyRow()->addWidget(BtnSearchReader);
-    panel->keyRow()->addWidget(BtnClearReaderInfo);
     outer->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(u("遗失") + what + u("信息"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* itemLayout = new QVBoxLayout(GroupBox2);
-    auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(lending_.keyLabel + u("："), GroupBox2));
-    Edtsearchitem = new QLineEdit(readerKeyIdleText(), GroupBox2);
-    Edtsearchitem->setObjectName(lending_.keyField);
-    Edtsearchitem->setToolTip(u("输入后按回车键查找") + what + u("资料"));
-    Edtsearchitem->installEventFilter(this);
-    keyRow->addWidget(Edtsearchitem, 1);
-    BtnItemInfo = button(GroupBox2, kind.searchButton, u("查找"), u("查找") + what + u("资料"));
-    BtnClearItemInfo = button(GroupBox2, QStringLiteral("BtnClearBookInfo"), u("清除"), u("清掉当前") + what + u("信息"));
-    keyRow->addWidget(BtnItemInfo);
-    keyRow->addWidget(BtnClearItemInfo);
-    itemLayout->addLayout(keyRow);
+    const ItemKeyRow keys = makeItemKeyRow(GroupBox2, this, lending_,
+                                           {kind.searchButton, u("查找") + what + u("资料"), QStringLiteral("BtnClearBookInfo"),
+                                            u("清掉当前") + what + u("信息")});
+    Edtsearchitem = keys.key;
+    BtnItemInfo = keys.search;
+    BtnClearItemInfo = keys.clear;
+    itemLayout->addLayout(keys.row);
 
     auto* grid = new QGridLayout;
     for (int i = 0; i < kind.labels.size(); ++i) {
@@ -176,8 +158,8 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
     fillWays();
     bottom->addWidget(Cmbzffs);
     bottom->addStretch(1);
-    BtnLost = button(GroupBox2, kind.lostButton, u("确定(&S)"));
-    BtnExit = button(GroupBox2, QStringLiteral("BtnExit"), u("关闭(Esc)"));
+    BtnLost = deskButton(GroupBox2, kind.lostButton, u("确定(&S)"));
+    BtnExit = deskButton(GroupBox2, QStringLiteral("BtnExit"), u("关闭(Esc)"));
     bottom->addWidget(BtnLost);
     bottom->addWidget(BtnExit);
     itemLayout->addLayout(bottom);
@@ -295,14 +277,7 @@ void LossForm::EdtdzbhKeyPress() { LookupReader(); }
 
 void LossForm::LookupReader()
 {
-    const ReaderLookupResult r = ReaderKeyLookup(this, kind_.caller);
-    if (r == ReaderLookupResult::NoMatch) {
-        Edtdzbh->setText(readerKeyIdleText());
-        Edtdzbh->selectAll();
-        Edtdzbh->setFocus();
-        return;
-    }
-    if (r != ReaderLookupResult::One)
+    if (lookUpDeskReader(this, kind_.caller, Edtdzbh) != ReaderLookupResult::One)
         return;
     if (label(Number).isEmpty()) {
         Edtdzbh->setText(readerKeyIdleText());
@@ -317,19 +292,9 @@ void LossForm::LookupReader()
         BtnLost->setFocus();
 }
 
-void LossForm::BtnSearchReaderClick()
-{
-    *kind_.readerSelectFlag = 1;
-    Tfrmreadersearch_select dialog(this);
-    runModal(&dialog);
-}
+void LossForm::BtnSearchReaderClick() { searchDeskReader(this, kind_.readerSelectFlag); }
 
-void LossForm::BtnClearReaderInfoClick()
-{
-    clearReaderPanel(this);
-    Edtdzbh->setText(readerKeyIdleText());
-    Edtdzbh->setFocus();
-}
+void LossForm::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
 
 void LossForm::EdtsearchitemClick() { Edtsearchitem->selectAll(); }
 
