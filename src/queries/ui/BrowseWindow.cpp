@@ -48,6 +48,9 @@ BrowseWindow::BrowseWindow(const BrowseSpec& spec, QWidget* parent) : ListWindow
     g->model()->setMoneyFields(spec_.moneyFields);
     g->model()->setCheckFields(spec_.checkFields);
     g->setFooter(QStringLiteral("合计："), spec_.sums);
+    // Kept on the model, so the totals of a search dialog's rewrite use it too.
+    if (!spec_.totalsSelect.isEmpty())
+        g->model()->setTotalsSelect(spec_.select, spec_.totalsSelect);
     const QString field = spec_.statusField;
     const QString normal = spec_.normalStatus;
     g->setRowColor([field, normal](const QueryModel& m, int row) {
