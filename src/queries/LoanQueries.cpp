@@ -10,8 +10,14 @@ QString LoanTables::select() const
     columns << loans + QStringLiteral(".*");
     for (const char* f : {"dzxm", "dzxb", "dzlb", "dzbm"})
         columns << QStringLiteral("reader.") + QLatin1String(f);
-    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + items
-        + QLatin1Char(',') + loans + QStringLiteral(",reader");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + tables();
+}
+
+QString LoanTables::tables() const { return QStringLiteral(" from ") + items + QLatin1Char(',') + loans + QStringLiteral(",reader"); }
+
+QString LoanTables::totalsSelect() const
+{
+    return QStringLiteral("select %1.%2,%3.cqts,%3.cqfk").arg(items, price(), loans) + tables();
 }
 
 QString LoanTables::joins() const

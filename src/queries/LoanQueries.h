@@ -24,12 +24,18 @@ struct LoanTables {
 
     // "select book.tsmc,...,lentbook.*,reader.dzxm,... from book,lentbook,reader"
     QString select() const;
+    // The same tables with only the footer's fields (price, overdue days and
+    // fine), so the footer is read from the covering indexes.
+    QString totalsSelect() const;
     // "lentbook.tsbh=book.tsbh and lentbook.dzbh=reader.dzbh"
     QString joins() const;
     // The statement is paged as a subquery: its own column names.
     QString orderBy() const { return QStringLiteral("id desc"); }
     // The open loans of one item.
     ItemFilter openLoansOf(const QString& number) const;
+
+private:
+    QString tables() const; // " from book,lentbook,reader"
 };
 
 const LoanTables& bookLoanTables();

@@ -98,6 +98,7 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
     s.designRight = QStringLiteral("view_%1_desiger").arg(t.loans);
     s.select = t.select();
     s.joins = t.joins();
+    s.totalsSelect = t.totalsSelect();
     s.orderBy = t.orderBy();
     uint8_t* oneItem = k.lentOneItem;
     s.oneItem = oneItem;
