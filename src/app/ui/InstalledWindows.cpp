@@ -21,6 +21,7 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -82,6 +83,10 @@ void registerInstalledWindows()
     dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+
+    // Circulation desks.
+    registerDesk(QStringLiteral("Menu_base_manage_returbookClick"), [] { return new Tfrmhuanbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

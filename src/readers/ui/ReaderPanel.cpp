@@ -175,7 +175,7 @@ ReaderPanel::ReaderPanel(ReaderCaller caller, QWidget* parent) : QWidget(parent)
     if (info.isAccount())
         fields << Field{"Lblbcjs", "本次借阅："};
     else
-        fields << Field{"Lbllimit_bs", "限借数量："};
+        fields << Field{"Lbllimit_bs", info.items == ReaderCallerItems::Book ? "限借书数：" : "限借期刊："};
     fields << Field{"Lblljjs", "累计借阅："} << Field{"Lblcqcs", "超期次数："} << Field{"Lblyjje", "押金金额："}
            << Field{"Lblzhyw", "最后借阅："};
     for (int i = 0; i < fields.size(); ++i) {
@@ -311,9 +311,14 @@ bool writeChosenReader(ReaderChooserKind kind, const ChosenReader& reader, QWidg
 
 ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller)
 {
+    auto* field = control<QLineEdit>(window, "Edtdzbh");
+    return ReaderKeyLookup(window, caller, field ? field->text().trimmed() : QString());
+}
+
+ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const QString& key)
+{
     const ReaderCallerInfo& c = readerCaller(caller);
     auto* field = control<QLineEdit>(window, "Edtdzbh");
-    const QString key = field ? field->text().trimmed() : QString();
     if (key.isEmpty() || (key == readerKeyIdleText() && !c.idleIsKey)) {
         info(window, c.emptyPrompt, kRemind);
         if (field)

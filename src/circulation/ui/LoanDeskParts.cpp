@@ -1,0 +1,161 @@
+#include "circulation/ui/LoanDeskParts.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace zorvik {
+
+namespace {
+class GridLines : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        p->save();
+        p->setPen(QColor(208, 208, 208));
+        p->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        p->restore();
+    }
+};
+
+const int kTotalMark = Qt::UserRole + 1;
+} // namespace
+
+LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& widths, QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("LV1"));
+    setRootIsDecorated(false);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new GridLines(this));
+    setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
+    setHeaderLabels(columns);
+    for (int i = 0; i < widths.size(); ++i)
+        setColumnWidth(i, widths[i]);
+    header()->setStretchLastSection(false);
+
+    auto* menu = new QMenu(this);
+    pop_select_all = menu->addAction(QStringLiteral("全选"));
+    pop_select_all->setObjectName(QStringLiteral("pop_select_all"));
+    pop_unselect_all = menu->addAction(QStringLiteral("全清"));
+    pop_unselect_all->setObjectName(QStringLiteral("pop_unselect_all"));
+    menu->addSeparator();
+    pop_delete_all = menu->addAction(QStringLiteral("取消所有"));
+    pop_delete_all->setObjectName(QStringLiteral("pop_delete_all"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(viewport()->mapToGlobal(at)); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+        if (column == 0)
+            emit checksChanged();
+    });
+}
+
+void LoanCheckList::addLoanRow(const QStringList& texts)
+{
+    const QSignalBlocker quiet(this);
+    auto* item = new QTreeWidgetItem(this, texts);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Checked);
+}
+
+void LoanCheckList::addTotalRow(const QStringList& texts)
+{
+    const QSignalBlocker quiet(this);
+    auto* item = new QTreeWidgetItem(this, texts);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(0, kTotalMark, true);
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    for (int i = 0; i < columnCount(); ++i)
+        item->setFont(i, bold);
+}
+
+int LoanCheckList::totalRow() const
+{
+    const int n = topLevelItemCount();
+    return n > 0 && topLevelItem(n - 1)->data(0, kTotalMark).toBool() ? n - 1 : -1;
+}
+
+int LoanCheckList::loanRowCount() const
+{
+    const int total = totalRow();
+    return total < 0 ? topLevelItemCount() : total;
+}
+
+bool LoanCheckList::isChecked(int row) const
+{
+    return row >= 0 && row < loanRowCount() && topLevelItem(row)->checkState(0) == Qt::Checked;
+}
+
+void LoanCheckList::setChecked(int row, bool checked)
+{
+    if (row >= 0 && row < loanRowCount())
+        topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QVector<int> LoanCheckList::checkedRows() const
+{
+    QVector<int> rows;
+    for (int i = 0; i < loanRowCount(); ++i)
+        if (isChecked(i))
+            rows << i;
+    return rows;
+}
+
+bool holdsKey(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t != deskIdleText();
+}
+
+void resetLookupField(QLineEdit* field, bool focus)
+{
+    if (!field)
+        return;
+    field->setText(deskIdleText());
+    field->selectAll();
+    if (focus)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+QString deskReader(QWidget* window)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
+    return label ? label->text().trimmed() : QString();
+}
+
+QString lookupDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
+{
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+    switch (ReaderKeyLookup(window, caller, key)) {
+    case ReaderLookupResult::NoMatch:
+        resetLookupField(field);
+        return QString();
+    case ReaderLookupResult::Prompted:
+    case ReaderLookupResult::Failed:
+        return QString();
+    case ReaderLookupResult::One:
+        if (field)
+            field->setText(deskIdleText());
+        break;
+    case ReaderLookupResult::Several:
+        break;
+    }
+    return deskReader(window);
+}
+
+int loansOfKind(const ItemTables& t, const OpenLoans& open)
+{
+    return &t == &bookTables() ? open.books : open.qikan;
+}
+
+} // namespace zorvik
