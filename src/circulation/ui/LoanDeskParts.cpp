@@ -38,8 +38,9 @@ LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& width
     setItemDelegate(new GridLines(this));
     setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
     setHeaderLabels(columns);
+    // The first column also holds the check box.
     for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, widths[i] + (i == 0 ? 24 : 0));
     header()->setStretchLastSection(false);
 
     auto* menu = new QMenu(this);

@@ -68,7 +68,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     Lblhackinfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     itemRow->addWidget(Lblhackinfo, 1);
     LV1 = new LoanCheckList(kind.columns, kind.widths, itemGroup);
-    int listWidth = 40;
+    int listWidth = 64;
     for (int w : kind.widths)
         listWidth += w;
     LV1->setMinimumSize(listWidth, 220);
