@@ -1,41 +1,23 @@
 #include "circulation/ui/LoanDeskParts.h"
 
+#include "shared/ui/ReportList.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace zorvik {
 
 namespace {
-class GridLines : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(p, option, index);
-        p->save();
-        p->setPen(QColor(208, 208, 208));
-        p->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        p->restore();
-    }
-};
-
 const int kTotalMark = Qt::UserRole + 1;
 } // namespace
 
 LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& widths, QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("LV1"));
-    setRootIsDecorated(false);
-    setAllColumnsShowFocus(true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new GridLines(this));
+    makeReportList(this);
     setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
     setHeaderLabels(columns);
     // The first column also holds the check box.

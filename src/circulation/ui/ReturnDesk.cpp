@@ -12,6 +12,7 @@
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportList.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -434,10 +435,7 @@ ReturnLoanChooser::ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanM
     auto* group = new QGroupBox(kind.chooserGroup, this);
     LV1 = new QTreeWidget(group);
     LV1->setObjectName(QStringLiteral("LV1"));
-    LV1->setRootIsDecorated(false);
-    LV1->setAllColumnsShowFocus(true);
-    LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    makeReportList(LV1);
     LV1->setToolTip(kind.chooserHint);
     LV1->setHeaderLabels(kind.chooserColumns);
     int width = 40;
@@ -487,15 +485,8 @@ void ReturnLoanChooser::LV1DblClick()
 
 void ReturnLoanChooser::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        LV1DblClick();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+        QDialog::keyPressEvent(e);
 }
 
 } // namespace zorvik
