@@ -3,8 +3,8 @@
 // scanned number, and a 5-item return with fines, each beside the same
 // statements run bare on SQLCipher.
 //
-//   return_bench [folder]    (default /tmp/zorvik-return-bench; the data is
-//   kept, and each run returns the loans of 400 more readers)
+//   return_bench [folder [lookup]]    (default /tmp/zorvik-return-bench; the
+//   data is kept, and each full run returns the loans of 400 more readers)
 
 #include "circulation/LoanReturn.h"
 #include "shared/db/Database.h"
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     QVector<double> list, listBare;
     const QString listSql = QStringLiteral(
         "select l.id, l.jsrq, l.jsjsr, l.tsbh, i.isbn, i.tsmc, l.xjrq, l.yhrq, i.cfsj, i.yzz from lentbook l inner join "
-        "book i on i.tsbh = l.tsbh where l.dzbh = :dzbh and l.tszt = '未还' and l.sfzx = 0 order by l.id");
+        "book i on i.tsbh = l.tsbh where l.dzbh = :dzbh and l.tszt = '未还' and +l.sfzx = 0 order by l.id");
     int rows = 0;
     for (int i = 0; i < 300; ++i) {
         const QString r = QString::fromUtf8(readerNumber(kFiveLoanReaders + i * 97));
@@ -144,18 +144,32 @@ int main(int argc, char** argv)
     QVector<double> lookup, lookupByNumber;
     for (int i = 0; i < 20; ++i) {
         const QString number = QString::fromUtf8(bookNumber((kFiveLoanReaders * 5 + 1 + i * 3001) * 10));
+        if (i == 0) {
+            Query plan(&db);
+            plan.setSql(QStringLiteral("explain query plan ") + openLoansByItemSql(k));
+            plan.setParam(QStringLiteral("t"), number);
+            plan.setParam(QStringLiteral("part"), containsPattern(number));
+            plan.setParam(QStringLiteral("open"), QStringLiteral("未还"));
+            plan.open();
+            for (; !plan.eof(); plan.next())
+                std::printf("  plan: %s\n", qPrintable(plan.text(QStringLiteral("detail"))));
+        }
         QElapsedTimer t;
         t.start();
         const int found = openLoansByItem(db, k, number).size();
         lookup << ms(t);
         if (found != 1)
             std::printf("  %s: %d loans found\n", qPrintable(number), found);
-        lookupByNumber << zorvik_bench::bare(
-            db, QStringLiteral("select l.id from lentbook l where l.tsbh = :t and l.tszt = '未还' and l.sfzx = 0"),
-            {{QStringLiteral("t"), number}});
+        lookupByNumber << zorvik_bench::bare(db, openLoansByItemSql(k),
+                                             {{QStringLiteral("t"), number},
+                                              {QStringLiteral("part"), containsPattern(number)},
+                                              {QStringLiteral("open"), kLoanOpen}});
     }
-    std::printf("item-first lookup by number  median %7.1f ms, max %7.1f ms  (bare by number alone %7.3f ms)\n",
+    std::printf("item-first lookup by number  median %7.1f ms, max %7.1f ms  (bare %7.1f ms)\n",
                 median(lookup), *std::max_element(lookup.begin(), lookup.end()), median(lookupByNumber));
+
+    if (argc > 2 && qstrcmp(argv[2], "lookup") == 0)
+        return 0;
 
     // 5-item returns with fines from the deposit: through the operation and bare.
     Query five(&db);

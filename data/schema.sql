@@ -40,6 +40,8 @@ CREATE INDEX book_sums ON book (tsjg, jccs);
 CREATE INDEX book_jccs ON book (jccs);
 CREATE INDEX book_figures ON book (tsbh, flh, tsjg, jccs, zt);
 CREATE INDEX book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh);
+-- The return desks' lookup by title initials reads the initials and numbers only.
+CREATE INDEX book_pyjm_tsbh ON book (pyjm, tsbh);
 
 CREATE TABLE qikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -75,6 +77,7 @@ CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
 CREATE INDEX qikan_jccs ON qikan (jccs);
 CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);
 CREATE INDEX qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh);
+CREATE INDEX qikan_pyjm_qkbh ON qikan (pyjm, qkbh);
 
 CREATE TABLE zxbook (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

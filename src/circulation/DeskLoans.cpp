@@ -32,7 +32,7 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
     q.setSql(QStringLiteral("select l.id, l.%1 as loandate, l.%2 as loanop, l.%3 as number, i.%4 as isbn, "
                             "i.%5 as title, l.xjrq, l.yhrq, i.cfsj, i.%6 as author "
                             "from %7 l inner join %8 i on i.%3 = l.%3 "
-                            "where l.dzbh = :dzbh and l.%9 = :open and l.sfzx = 0 order by l.id")
+                            "where l.dzbh = :dzbh and l.%9 = :open and +l.sfzx = 0 order by l.id")
                  .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items, t.loanStatus));
     q.setParam(QStringLiteral("dzbh"), dzbh);
     q.setParam(QStringLiteral("open"), kLoanOpen);

@@ -114,23 +114,37 @@ QString returnDeskLoanLine(const ReturnKind& k, const QString& name, const OpenL
            (k.booksFirst ? qikan : books);
 }
 
-QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text)
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+QString openLoansByItemSql(const ReturnKind& k)
 {
     const ItemTables& t = *k.tables;
     // Each way of matching reaches its loans through an index of its own;
     // only the title initials are searched through.
-    Query q(&db);
-    q.setSql(QStringLiteral("select l.%1 as loandate, l.%2 as loanop, l.dzbh, r.dzxm, r.dzbm, l.%3 as number, "
+    return QStringLiteral("select l.%1 as loandate, l.%2 as loanop, l.dzbh, r.dzxm, r.dzbm, l.%3 as number, "
                             "i.%4 as title, i.%5 as isbn, i.fujian, l.yhrq "
                             "from %6 l inner join %7 i on i.%3 = l.%3 inner join reader r on r.dzbh = l.dzbh "
-                            "where l.%8 = :open and l.sfzx = 0 and l.id in ("
-                            "select id from %6 where %3 = :t and %8 = :open "
-                            "union select m.id from %7 b inner join %6 m on m.%3 = b.%3 where b.%5 = :t and m.%8 = :open "
-                            "union select m.id from %7 b inner join %6 m on m.%3 = b.%3 "
-                            "where instr(upper(b.pyjm), upper(:t)) > 0 and m.%8 = :open) "
+                            "where l.id in ("
+                            "select id from %6 where %3 = :t and %8 = :open and +sfzx = 0 "
+                            "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
+                            "where b.%5 = :t and m.%8 = :open and +m.sfzx = 0 "
+                            "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
+                            "where b.pyjm like :part escape '\\' and m.%8 = :open and +m.sfzx = 0) "
                             "order by l.id")
-                 .arg(t.loanDate, t.loanOperator, t.number, t.title, t.isbn, t.loans, t.items, t.loanStatus));
+                 .arg(t.loanDate, t.loanOperator, t.number, t.title, t.isbn, t.loans, t.items, t.loanStatus);
+}
+
+QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text)
+{
+    Query q(&db);
+    q.setSql(openLoansByItemSql(k));
     q.setParam(QStringLiteral("t"), text);
+    q.setParam(QStringLiteral("part"), containsPattern(text));
     q.setParam(QStringLiteral("open"), kLoanOpen);
     q.open();
     QVector<LoanMatch> out;

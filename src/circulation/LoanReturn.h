@@ -64,6 +64,11 @@ struct LoanMatch {
 // The open loans whose item number or ISBN / ISSN equals the text, or whose
 // title initials hold it (ASCII case ignored), with their readers.
 QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text);
+// Its statement, with the parameters :t (the text), :part (containsPattern
+// of the text) and :open ("未还").
+QString openLoansByItemSql(const ReturnKind& k);
+// A LIKE pattern (escape '\') that finds the text anywhere, taken literally.
+QString containsPattern(const QString& text);
 
 // The listed loans with their fines at the kind's current rate.
 QVector<DeskLoan> loansWithFines(Database& db, const ReturnKind& k, const QString& dzbh, const QDate& day);

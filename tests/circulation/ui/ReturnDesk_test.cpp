@@ -289,6 +289,33 @@ TEST_P(ReturnDeskTest, RefusalsAndReaderMessages)
     EXPECT_EQ(desk().LV1->topLevelItemCount(), 0);
 }
 
+TEST_P(ReturnDeskTest, SeveralReadersOpenThePickListWithTheTypedInitials)
+{
+    addReader(QStringLiteral("R3"), QStringLiteral("赵义"), QStringLiteral("ZY"));
+    lend(book(), QStringLiteral("R3"), QStringLiteral("X1"), -1);
+    QStringList keys;
+    onModal = [&](QDialog* d) {
+        keys << HandoverKey;
+        auto* list = d->findChild<QTreeWidget*>(QStringLiteral("LV1"));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        list->setCurrentItem(list->topLevelItem(1));
+        press(d, Qt::Key_Return);
+    };
+    enterReader(QStringLiteral("ZY"));
+    EXPECT_EQ(keys, QStringList{QStringLiteral("ZY")});
+    EXPECT_EQ(label("Lbldzbh"), QStringLiteral("R3"));
+    EXPECT_EQ(numbers(), QStringList{QStringLiteral("X1")});
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Left with Esc while no reader is shown: nothing further.
+    desk().BtnClearReaderInfo->click();
+    onModal = [&](QDialog* d) { press(d, Qt::Key_Escape); };
+    enterReader(QStringLiteral("ZY"));
+    EXPECT_TRUE(messages.isEmpty()) << takeMessages().join(u' ').toStdString();
+    EXPECT_EQ(label("Lbldzbh"), QString());
+    EXPECT_EQ(desk().LV1->topLevelItemCount(), 0);
+}
+
 TEST_P(ReturnDeskTest, ItemFirstLookup)
 {
     lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 0, QStringLiteral("978-1"));
