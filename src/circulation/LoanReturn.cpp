@@ -288,8 +288,7 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
         reader.setParam(QStringLiteral("dzbh"), r.dzbh);
         if (reader.exec() != 1) {
             tx.rollback();
-            return {ReturnRefusal::ReaderGone,
-                    QStringLiteral("读者〖") + r.dzbh + QStringLiteral("〗不存在，可能已被其它客户端删除！")};
+            return {ReturnRefusal::ReaderGone, readerGoneText(r.dzbh)};
         }
         item.close();
         item.setSql(itemSql);

@@ -1,5 +1,6 @@
 #include "circulation/ui/LoanDeskParts.h"
 
+#include "shared/ui/Messages.h"
 #include "shared/ui/ReportList.h"
 
 #include <QAction>
@@ -108,6 +109,19 @@ void resetLookupField(QLineEdit* field, bool focus)
     field->selectAll();
     if (focus)
         field->setFocus(Qt::OtherFocusReason);
+}
+
+bool deskKeyPrompted(QWidget* window, ReaderCaller caller)
+{
+    const ReaderCallerInfo& c = readerCaller(caller);
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+    const QString key = field ? field->text().trimmed() : QString();
+    if (!key.isEmpty() && (key != deskIdleText() || c.idleIsKey))
+        return false;
+    info(window, c.emptyPrompt, QStringLiteral("提醒"));
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QString deskReader(QWidget* window)

@@ -47,6 +47,10 @@ bool holdsKey(const QString& text);
 // Puts the idle text back into a lookup field, selected and focused.
 void resetLookupField(QLineEdit* field, bool focus = true);
 
+// Enter in Edtdzbh with nothing to look up for the caller (empty, or the idle
+// text where that is not a key): the caller's prompt, the focus back there.
+bool deskKeyPrompted(QWidget* window, ReaderCaller caller);
+
 // The reader lookup both desks share: the caller's key lookup on key; a miss
 // leaves the key field idle, selected and focused, a single match leaves it
 // idle. Returns the current reader (Lbldzbh) afterwards, empty when none is

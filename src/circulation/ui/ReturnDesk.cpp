@@ -169,11 +169,8 @@ void ReturnDesk::refillWays()
 
 void ReturnDesk::EdtdzbhKeyPress()
 {
-    if (!holdsKey(Edtdzbh->text())) {
-        info(this, readerCaller(kind_.caller).emptyPrompt, kRemind);
-        Edtdzbh->setFocus(Qt::OtherFocusReason);
+    if (deskKeyPrompted(this, kind_.caller))
         return;
-    }
     fromItem_ = false;
     LookupReader();
 }
