@@ -263,6 +263,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_Index_readxb_jccsClick", "Tfrmviewreadersex_lentcount"},
         {"Menu_Index_bookfltjClick", "Tfrmviewbooklb_tongji"},
         {"Menu_Index_qikanfltjClick", "Tfrmviewqikanlb_tongji"},
+        {"Menu_base_manage_yajinClick", "Tfrmreader_yajin"},
+        {"Menu_base_manage_zhuangtaiClick", "Tfrmsetzhuangtai"},
+        {"Menu_base_manage_changeClick", "Tfrmreadermanage_idchange"},
+        {"Menu_base_manage_tuikaClick", "Tfrmreadermanage_tuika"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();
