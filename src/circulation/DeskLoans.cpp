@@ -62,11 +62,6 @@ QString loanGoneText(const ItemTables& t, const QString& title)
     return QStringLiteral("该读者没有借过《") + title + QStringLiteral("》这本") + what + QStringLiteral("，请核对！");
 }
 
-QString readerGoneText(const QString& dzbh)
-{
-    return QStringLiteral("读者〖") + dzbh + QStringLiteral("〗不存在，可能已被其它客户端删除！");
-}
-
 QString openLoanCondition(const ItemTables& t)
 {
     return QStringLiteral(" where id = :id and dzbh = :dzbh and %1 = :number and %2 = '%3' and sfzx = 0")

@@ -45,9 +45,6 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
 // "该读者没有借过《title》这本书，请核对！" / "…这本期刊，请核对！"
 QString loanGoneText(const ItemTables& t, const QString& title);
 
-// "读者〖dzbh〗不存在，可能已被其它客户端删除！"
-QString readerGoneText(const QString& dzbh);
-
 // The loan update of a desk must meet the loan still open, as listed:
 // " where id=:id and dzbh=:dzbh and <number>=:number and <status>='未还' and sfzx=0".
 QString openLoanCondition(const ItemTables& t);

@@ -1,5 +1,6 @@
 #include "circulation/LoanReturn.h"
 
+#include "readers/ReaderAccounts.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
