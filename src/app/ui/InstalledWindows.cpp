@@ -21,6 +21,7 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/ui/RenewalDesk.h"
 #include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
@@ -95,6 +96,8 @@ void registerInstalledWindows()
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_returbookClick"), [] { return new Tfrmhuanbook; });
     registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
+    dialog<Tfrmxujiebook>("Menu_base_manage_xujiebookClick");
+    dialog<Tfrmxujieqikan>("Menu_base_manage_xujieqikanClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");
