@@ -1,11 +1,12 @@
-// The return desk on 1,000,000 books, 100,000 readers and 1,000,000 loans
-// (100,000 open): a reader's open loans listed, the item-first lookup by a
-// scanned number, and a 5-item return with fines, each beside the same
-// statements run bare on SQLCipher.
+// The return and renewal desks on 1,000,000 books, 100,000 readers and
+// 1,000,000 loans (100,000 open): a reader's open loans listed, the
+// item-first lookup by a scanned number, a 5-item return with fines and a
+// 5-item renewal, each beside the same statements run bare on SQLCipher.
 //
 //   return_bench [folder [lookup]]    (default /tmp/zorvik-return-bench; the
 //   data is kept, and each full run returns the loans of 400 more readers)
 
+#include "circulation/LoanRenewal.h"
 #include "circulation/LoanReturn.h"
 #include "shared/db/Database.h"
 #include "shared/db/Transaction.h"
@@ -107,6 +108,25 @@ void bareReturn(Database& db, const QString& dzbh, const QVector<DeskLoan>& loan
     t.commit();
 }
 
+// The statements of one renewal, run bare in one transaction.
+void bareRenewal(Database& db, const QString& dzbh, const QVector<DeskLoan>& loans, const QDate& day)
+{
+    Transaction t(db);
+    const int days = scalar(db, QStringLiteral("select ts_xjts from dzlb where lbmc = '学生'")).toInt();
+    for (const DeskLoan& l : loans) {
+        execSql(db, QStringLiteral("update lentbook set xjrq = :day, xjjsr = 'bench', yhrq = :due "
+                                   "where id = :id and dzbh = :r and tsbh = :n and tszt = '未还' and sfzx = 0"),
+                {{QStringLiteral("day"), day.toString(Qt::ISODate)},
+                 {QStringLiteral("due"), day.addDays(days).toString(Qt::ISODate)}, {QStringLiteral("id"), l.id},
+                 {QStringLiteral("r"), dzbh}, {QStringLiteral("n"), l.number}});
+        execSql(db, QStringLiteral("update book set jccs = jccs + 1 where tsbh = :n"), {{QStringLiteral("n"), l.number}});
+        execSql(db, QStringLiteral("update reader set ljjs = ljjs + 1 where dzbh = :r"), {{QStringLiteral("r"), dzbh}});
+        execSql(db, QStringLiteral("insert into readerlent_tj (jcrq, jcjsr, dzbh, jcsl) values (:day, 'bench', :r, 1)"),
+                {{QStringLiteral("day"), day.toString(Qt::ISODate)}, {QStringLiteral("r"), dzbh}});
+    }
+    t.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,7 +194,8 @@ int main(int argc, char** argv)
     // 5-item returns with fines from the deposit: through the operation and bare.
     Query five(&db);
     five.setSql(QStringLiteral("select dzbh from lentbook where tszt = '未还' and sfzx = 0 and dzbh < :last "
-                               "group by dzbh having count(*) = 5 limit 400"));
+                               "group by dzbh having count(*) = 5 and max(yhrq) < :today order by dzbh limit 400"));
+    five.setParam(QStringLiteral("today"), kToday.toString(Qt::ISODate));
     five.setParam(QStringLiteral("last"), QString::fromUtf8(readerNumber(kFiveLoanReaders)));
     five.open();
     QStringList readers;
@@ -206,5 +227,42 @@ int main(int argc, char** argv)
     }
     std::printf("5-item return with fines     median %7.2f ms  (bare median %7.2f ms, %.2fx)\n", median(ret),
                 median(retBare), median(ret) / median(retBare));
+
+    // 5-item renewals, ten days back so that none is overdue yet (the loans
+    // stay open for the next run).
+    db.execScript(QStringLiteral("INSERT INTO dzlb (lbmc, ts_limit_bs, ts_limit_ts, ts_xjts) "
+                                 "SELECT '学生', 10, 30, 30 WHERE NOT EXISTS (SELECT 1 FROM dzlb WHERE lbmc = '学生')"));
+    const QDate day = kToday.addDays(-10);
+    Query renewable(&db);
+    renewable.setSql(QStringLiteral("select dzbh from lentbook where tszt = '未还' and sfzx = 0 and dzbh < :last "
+                                    "group by dzbh having count(*) = 5 order by dzbh desc limit 400"));
+    renewable.setParam(QStringLiteral("last"), QString::fromUtf8(readerNumber(kFiveLoanReaders)));
+    renewable.open();
+    readers.clear();
+    for (; !renewable.eof(); renewable.next())
+        readers << renewable.text(QStringLiteral("dzbh"));
+    QVector<double> ren, renBare;
+    const RenewalKind& rk = bookRenewal();
+    for (int i = 0; i + 200 < readers.size(); ++i) {
+        RenewalRequest r;
+        r.dzbh = readers[i];
+        r.category = QStringLiteral("学生");
+        r.checked = readerOpenLoans(db, *rk.tables, r.dzbh, day);
+        r.listed = r.checked.size();
+        r.day = day;
+        r.operatorName = QStringLiteral("bench");
+        QElapsedTimer t;
+        t.start();
+        if (!renewLoans(db, rk, r).ok())
+            std::printf("  renewal refused for %s\n", qPrintable(r.dzbh));
+        ren << ms(t);
+        const QString other = readers[200 + i];
+        const QVector<DeskLoan> loans = readerOpenLoans(db, *rk.tables, other, day);
+        t.restart();
+        bareRenewal(db, other, loans, day);
+        renBare << ms(t);
+    }
+    std::printf("5-item renewal               median %7.2f ms  (bare median %7.2f ms, %.2fx)\n", median(ren),
+                median(renBare), median(ren) / median(renBare));
     return 0;
 }
