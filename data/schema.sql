@@ -35,13 +35,12 @@ CREATE INDEX book_flh_sums ON book (flh, tsjg, jccs);
 CREATE INDEX book_zt ON book (zt);
 CREATE INDEX book_djrq ON book (djrq);
 CREATE INDEX book_isbn ON book (isbn);
+CREATE INDEX book_pyjm ON book (pyjm);
 -- Covers the list footer (count, sum of prices, sum of loans) without a table scan.
 CREATE INDEX book_sums ON book (tsjg, jccs);
 CREATE INDEX book_jccs ON book (jccs);
 CREATE INDEX book_figures ON book (tsbh, flh, tsjg, jccs, zt);
 CREATE INDEX book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh);
--- The return desks' lookup by title initials reads the initials and numbers only.
-CREATE INDEX book_pyjm_tsbh ON book (pyjm, tsbh);
 
 CREATE TABLE qikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -73,11 +72,11 @@ CREATE INDEX qikan_flh_sums ON qikan (flh, qkjg, jccs);
 CREATE INDEX qikan_zt ON qikan (zt);
 CREATE INDEX qikan_djrq ON qikan (djrq);
 CREATE INDEX qikan_issn ON qikan (issn);
+CREATE INDEX qikan_pyjm ON qikan (pyjm);
 CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
 CREATE INDEX qikan_jccs ON qikan (jccs);
 CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);
 CREATE INDEX qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh);
-CREATE INDEX qikan_pyjm_qkbh ON qikan (pyjm, qkbh);
 
 CREATE TABLE zxbook (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -126,7 +126,8 @@ QString openLoansByItemSql(const ReturnKind& k)
 {
     const ItemTables& t = *k.tables;
     // Each way of matching reaches its loans through an index of its own;
-    // only the title initials are searched through.
+    // the title initials are searched in their narrow index, and only the
+    // matching items are read.
     return QStringLiteral("select l.%1 as loandate, l.%2 as loanop, l.dzbh, r.dzxm, r.dzbm, l.%3 as number, "
                             "i.%4 as title, i.%5 as isbn, i.fujian, l.yhrq "
                             "from %6 l inner join %7 i on i.%3 = l.%3 inner join reader r on r.dzbh = l.dzbh "
@@ -135,7 +136,8 @@ QString openLoansByItemSql(const ReturnKind& k)
                             "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
                             "where b.%5 = :t and m.%8 = :open and +m.sfzx = 0 "
                             "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
-                            "where b.pyjm like :part escape '\\' and m.%8 = :open and +m.sfzx = 0) "
+                            "where b.rowid in (select rowid from %7 where pyjm like :part escape '\\') "
+                            "and m.%8 = :open and +m.sfzx = 0) "
                             "order by l.id")
                  .arg(t.loanDate, t.loanOperator, t.number, t.title, t.isbn, t.loans, t.items, t.loanStatus);
 }

@@ -16,24 +16,17 @@
 
 namespace zorvik {
 
+
 Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tfrmlentbook_readerinfo"));
     setWindowTitle(QStringLiteral("读者选择 (按Esc键退出)"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(QStringLiteral("按回车键或双击读者所在栏选取"), this);
-    LV1 = new QTreeWidget(group);
-    LV1->setObjectName(QStringLiteral("LV1"));
-    makeReportList(LV1);
-    LV1->setToolTip(QStringLiteral("双击读者所在栏，可以选定！"));
-    LV1->setHeaderLabels({QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
-                          QStringLiteral("单位或部门"), QStringLiteral("状态")});
-    const int widths[] = {100, 86, 60, 90, 100, 60};
-    for (int i = 0; i < 6; ++i) {
-        LV1->setColumnWidth(i, widths[i]);
-        if (i > 0)
-            LV1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-    }
+    LV1 = makeReportList(group, QStringLiteral("双击读者所在栏，可以选定！"),
+                         {QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
+                          QStringLiteral("单位或部门"), QStringLiteral("状态")},
+                         {100, 86, 60, 90, 100, 60}, {1, 2, 3, 4, 5});
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);

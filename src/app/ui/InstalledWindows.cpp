@@ -21,6 +21,7 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/Tfrmlentbook.h"
 #include "circulation/ui/RenewalDesk.h"
 #include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
@@ -94,6 +95,7 @@ void registerInstalledWindows()
     dialog<Tfrmreadermanage_tuika>("Menu_base_manage_tuikaClick");
 
     // Circulation desks.
+    registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
     registerDesk(QStringLiteral("Menu_base_manage_returbookClick"), [] { return new Tfrmhuanbook; });
     registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
     dialog<Tfrmxujiebook>("Menu_base_manage_xujiebookClick");

@@ -35,9 +35,8 @@ const std::vector<SchemaStep>& schemaSteps()
         // The loan browses' footers: the joins and the summed columns from the index.
         {16, "CREATE INDEX IF NOT EXISTS lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk)"},
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
-        // The return desks' lookup by title initials reads the initials and numbers only.
-        {18, "CREATE INDEX IF NOT EXISTS book_pyjm_tsbh ON book (pyjm, tsbh)"},
-        {19, "CREATE INDEX IF NOT EXISTS qikan_pyjm_qkbh ON qikan (pyjm, qkbh)"},
+        // The desks' initials lookup scans these instead of the item tables.
+        {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
     };
     return steps;
 }

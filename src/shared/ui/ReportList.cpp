@@ -33,6 +33,21 @@ void makeReportList(QTreeWidget* list)
     list->setItemDelegate(new GridLines(list));
 }
 
+QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringList& captions, const QList<int>& widths,
+                            const QList<int>& centred)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("LV1"));
+    makeReportList(list);
+    list->setToolTip(hint);
+    list->setHeaderLabels(captions);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths[i]);
+    for (int i : centred)
+        list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
+    return list;
+}
+
 bool pickListKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& choose)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
