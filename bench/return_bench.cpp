@@ -26,7 +26,8 @@ constexpr int kLoans = 1000000;
 constexpr int kFiveLoanReaders = 2000; // the first readers hold five overdue loans each
 const QDate kToday(2026, 12, 17);
 
-QByteArray readerNumber(int i) { return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(); }
+using zorvik_bench::bindText;
+using zorvik_bench::readerNumber;
 QByteArray bookNumber(int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8(); }
 
 void generate(Database& db)
@@ -38,7 +39,7 @@ void generate(Database& db)
                           "VALUES (?, '读者', 'DZ', '男', '学生', '部门', 100, 5, 20, 0, '正常')", -1, &st, nullptr);
     for (int i = 0; i < kReaders; ++i) {
         const QByteArray n = readerNumber(i);
-        sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+        bindText(st, 1, n);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -65,11 +66,8 @@ void generate(Database& db)
         const QByteArray r = readerNumber(reader), b = bookNumber(book);
         const QByteArray lent = due.addDays(-30).toString(Qt::ISODate).toUtf8(), d = due.toString(Qt::ISODate).toUtf8();
         const QByteArray status = (isOpen ? QStringLiteral("未还") : QStringLiteral("已还")).toUtf8();
-        sqlite3_bind_text(st, 1, r.constData(), r.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, lent.constData(), lent.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, d.constData(), d.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, status.constData(), status.size(), SQLITE_TRANSIENT);
+        for (const auto& [i, v] : {std::pair{1, r}, {2, b}, {3, lent}, {4, d}, {5, status}})
+            bindText(st, i, v);
         sqlite3_step(st);
         sqlite3_reset(st);
     }

@@ -2,6 +2,9 @@
 
 #include "circulation/LoanReturn.h"
 #include "shared/Environment.h"
+#include "shared/FakeIcReader.h"
+#include "shared/IcReaderLibrary.h"
+#include "shared/state.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
@@ -80,6 +83,19 @@ protected:
             }
         }
         return out.join(u'\n');
+    }
+    // The card reader switched on with the card of a new reader who has one
+    // loan of the kind; returns the reader's number. setIcReader(nullptr) after.
+    QString cardOfReaderWithLoan(zorvik::FakeIcReader& fake, bool book, const QString& item)
+    {
+        zorvik::setIcReader(&fake);
+        zorvik::IcDev = 0;
+        this->exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1, IC_Ckh = 2, IC_Btl = 9600"));
+        fake.card = 4242u;
+        const QString number = zorvik::icCardNumberText(4242);
+        addReader(number, QStringLiteral("孙三"), QStringLiteral("SS"));
+        lend(book, number, item, 1);
+        return number;
     }
     QString date(int days) { return zorvik::today().addDays(days).toString(QStringLiteral("yyyy-MM-dd")); }
 };

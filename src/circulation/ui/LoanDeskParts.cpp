@@ -1,9 +1,18 @@
 #include "circulation/ui/LoanDeskParts.h"
 
+#include "readers/Tfrmreadersearch_select.h"
+#include "shared/Hourglass.h"
+#include "shared/db/Database.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportList.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +31,12 @@ LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& width
     setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
     setHeaderLabels(columns);
     // The first column also holds the check box.
-    for (int i = 0; i < widths.size(); ++i)
+    int width = 64;
+    for (int i = 0; i < widths.size(); ++i) {
         setColumnWidth(i, widths[i] + (i == 0 ? 24 : 0));
+        width += widths[i];
+    }
+    setMinimumWidth(width);
     header()->setStretchLastSection(false);
 
     auto* menu = new QMenu(this);
@@ -93,6 +106,56 @@ QVector<int> LoanCheckList::checkedRows() const
         if (isChecked(i))
             rows << i;
     return rows;
+}
+
+DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller)
+{
+    DeskReaderBlock b;
+    b.group = new QGroupBox(QStringLiteral("读者信息"), window);
+    b.panel = new ReaderPanel(caller, b.group);
+    b.search = dialogButton(b.group, QStringLiteral("BtnSearchReader"), QString());
+    b.search->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b.search->setToolTip(QStringLiteral("查找读者资料"));
+    b.clear = dialogButton(b.group, QStringLiteral("BtnClearReaderInfo"), QString());
+    b.clear->setIcon(window->style()->standardIcon(QStyle::SP_DialogResetButton));
+    b.clear->setToolTip(QStringLiteral("清掉当前续借资料"));
+    b.panel->keyRow()->addWidget(b.search);
+    b.panel->keyRow()->addWidget(b.clear);
+    auto* layout = new QVBoxLayout(b.group);
+    layout->addWidget(b.panel);
+    return b;
+}
+
+QLabel* makeLoanCountLine(QWidget* parent)
+{
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("Lblhackinfo"));
+    line->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    return line;
+}
+
+bool searchDeskReader(QWidget* window, ReaderCaller caller)
+{
+    uint8_t* flag = readerCaller(caller).selectFlag;
+    *flag = 1;
+    {
+        Tfrmreadersearch_select search(window);
+        runModal(&search);
+    }
+    *flag = 0;
+    return !deskReader(window).isEmpty();
+}
+
+bool runDeskChange(QWidget* window, const std::function<void()>& change)
+{
+    try {
+        Hourglass wait;
+        change();
+    } catch (const DbError& e) {
+        error(window, e.text(), QStringLiteral("出错了"));
+        return false;
+    }
+    return true;
 }
 
 bool holdsKey(const QString& text)

@@ -7,9 +7,13 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <functional>
+
 class QAction;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zorvik {
 
@@ -39,6 +43,23 @@ signals:
 private:
     int totalRow() const;
 };
+
+// The group "读者信息" of a desk: the reader panel with the search and clear
+// buttons beside the key field.
+struct DeskReaderBlock {
+    QGroupBox* group = nullptr;
+    ReaderPanel* panel = nullptr;
+    QPushButton* search = nullptr; // BtnSearchReader
+    QPushButton* clear = nullptr;  // BtnClearReaderInfo
+};
+DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller);
+// The red loan-count line Lblhackinfo.
+QLabel* makeLoanCountLine(QWidget* parent);
+// The reader search dialog for the caller; true when the desk then shows a reader.
+bool searchDeskReader(QWidget* window, ReaderCaller caller);
+// Runs a desk's change under the hourglass; a database error is shown and
+// gives false.
+bool runDeskChange(QWidget* window, const std::function<void()>& change);
 
 // The idle text of the lookup fields.
 inline QString deskIdleText() { return readerKeyIdleText(); }

@@ -1,7 +1,6 @@
 #include "circulation/ui/RenewalDesk.h"
 
 #include "circulation/ui/LoanDeskParts.h"
-#include "readers/Tfrmreadersearch_select.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace zorvik {
@@ -36,32 +34,19 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
-    auto* readerGroup = new QGroupBox(QStringLiteral("读者信息"), this);
-    panel = new ReaderPanel(kind.caller, readerGroup);
+    const DeskReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
+    panel = reader.panel;
     Edtdzbh = panel->keyField();
-    BtnSearchReader = dialogButton(readerGroup, QStringLiteral("BtnSearchReader"), QString());
-    BtnSearchReader->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    BtnSearchReader->setToolTip(QStringLiteral("查找读者资料"));
-    BtnClearReaderInfo = dialogButton(readerGroup, QStringLiteral("BtnClearReaderInfo"), QString());
-    BtnClearReaderInfo->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    BtnClearReaderInfo->setToolTip(QStringLiteral("清掉当前续借资料"));
-    panel->keyRow()->addWidget(BtnSearchReader);
-    panel->keyRow()->addWidget(BtnClearReaderInfo);
-    auto* readerLayout = new QVBoxLayout(readerGroup);
-    readerLayout->addWidget(panel);
+    BtnSearchReader = reader.search;
+    BtnClearReaderInfo = reader.clear;
 
     auto* listGroup = new QGroupBox(kind.listGroup, this);
-    Lblhackinfo = new QLabel(listGroup);
-    Lblhackinfo->setObjectName(QStringLiteral("Lblhackinfo"));
-    Lblhackinfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Lblhackinfo = makeLoanCountLine(listGroup);
     Lblhint = new QLabel(kind.hint, listGroup);
     Lblhint->setObjectName(QStringLiteral("Lblhint"));
     Lblhint->setStyleSheet(QStringLiteral("color: blue"));
     LV1 = new LoanCheckList(kind.columns, kind.widths, listGroup);
-    int listWidth = 64;
-    for (int w : kind.widths)
-        listWidth += w;
-    LV1->setMinimumSize(listWidth, 200);
+    LV1->setMinimumHeight(200);
     renewButton = dialogButton(listGroup, kind.renewButton, QStringLiteral("续借(&L)"));
     BtnExit = dialogButton(listGroup, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
     auto* top = new QHBoxLayout;
@@ -78,7 +63,7 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     listLayout->addLayout(bottom);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(readerGroup);
+    outer->addWidget(reader.group);
     outer->addWidget(listGroup, 1);
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &RenewalDesk::EdtdzbhKeyPress);
@@ -239,13 +224,7 @@ void RenewalDesk::BtnClearReaderInfoClick()
 
 void RenewalDesk::BtnSearchReaderClick()
 {
-    *readerCaller(kind_.caller).selectFlag = 1;
-    {
-        Tfrmreadersearch_select search(this);
-        runModal(&search);
-    }
-    *readerCaller(kind_.caller).selectFlag = 0;
-    if (!deskReader(this).isEmpty())
+    if (searchDeskReader(this, kind_.caller))
         showReaderLoans();
 }
 
@@ -280,13 +259,8 @@ void RenewalDesk::RenewClick()
     if (!ask(this, renewalQuestion(kind_, r), kAppTitle))
         return;
     RenewalOutcome done;
-    try {
-        Hourglass wait;
-        done = renewLoans(DM->FDCon1, kind_, r);
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
+    if (!runDeskChange(this, [&] { done = renewLoans(DM->FDCon1, kind_, r); }))
         return;
-    }
     if (done.refusal == RenewalRefusal::NoCategory) {
         info(this, done.message, kRemind);
         return;

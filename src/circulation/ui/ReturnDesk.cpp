@@ -1,13 +1,13 @@
 #include "circulation/ui/ReturnDesk.h"
 
 #include "circulation/ui/LoanDeskParts.h"
-#include "readers/Tfrmreadersearch_select.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
@@ -41,19 +41,11 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     setWindowTitle(kind.caption);
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
 
-    auto* readerGroup = new QGroupBox(QStringLiteral("读者信息"), this);
-    panel = new ReaderPanel(kind.caller, readerGroup);
+    const DeskReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
+    panel = reader.panel;
     Edtdzbh = panel->keyField();
-    BtnSearchReader = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), readerGroup);
-    BtnSearchReader->setObjectName(QStringLiteral("BtnSearchReader"));
-    BtnSearchReader->setToolTip(QStringLiteral("查找读者资料"));
-    BtnClearReaderInfo = new QPushButton(style()->standardIcon(QStyle::SP_DialogResetButton), QString(), readerGroup);
-    BtnClearReaderInfo->setObjectName(QStringLiteral("BtnClearReaderInfo"));
-    BtnClearReaderInfo->setToolTip(QStringLiteral("清掉当前续借资料"));
-    panel->keyRow()->addWidget(BtnSearchReader);
-    panel->keyRow()->addWidget(BtnClearReaderInfo);
-    auto* readerLayout = new QVBoxLayout(readerGroup);
-    readerLayout->addWidget(panel);
+    BtnSearchReader = reader.search;
+    BtnClearReaderInfo = reader.clear;
 
     auto* itemGroup = new QGroupBox(kind.itemGroup, this);
     auto* itemRow = new QHBoxLayout;
@@ -64,15 +56,10 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     itemField->setFixedWidth(200);
     itemField->installEventFilter(this);
     itemRow->addWidget(itemField);
-    Lblhackinfo = new QLabel(itemGroup);
-    Lblhackinfo->setObjectName(QStringLiteral("Lblhackinfo"));
-    Lblhackinfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Lblhackinfo = makeLoanCountLine(itemGroup);
     itemRow->addWidget(Lblhackinfo, 1);
     LV1 = new LoanCheckList(kind.columns, kind.widths, itemGroup);
-    int listWidth = 64;
-    for (int w : kind.widths)
-        listWidth += w;
-    LV1->setMinimumSize(listWidth, 220);
+    LV1->setMinimumHeight(220);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("超期罚款："), itemGroup));
@@ -88,10 +75,8 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     Cmbzffs->setMinimumWidth(120);
     bottom->addWidget(Cmbzffs);
     bottom->addStretch(1);
-    returnButton = new QPushButton(QStringLiteral("归还(&H)"), itemGroup);
-    returnButton->setObjectName(kind.returnButton);
-    BtnExit = new QPushButton(QStringLiteral("关闭(Esc)"), itemGroup);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    returnButton = dialogButton(itemGroup, kind.returnButton, QStringLiteral("归还(&H)"));
+    BtnExit = dialogButton(itemGroup, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
     bottom->addWidget(returnButton);
     bottom->addWidget(BtnExit);
 
@@ -101,7 +86,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     itemLayout->addLayout(bottom);
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(readerGroup);
+    outer->addWidget(reader.group);
     outer->addWidget(itemGroup, 1);
     refillWays();
 
@@ -303,13 +288,7 @@ void ReturnDesk::BtnClearReaderInfoClick()
 
 void ReturnDesk::BtnSearchReaderClick()
 {
-    *readerCaller(kind_.caller).selectFlag = 1;
-    {
-        Tfrmreadersearch_select search(this);
-        runModal(&search);
-    }
-    *readerCaller(kind_.caller).selectFlag = 0;
-    if (deskReader(this).isEmpty())
+    if (!searchDeskReader(this, kind_.caller))
         return;
     LV1->clear();
     loans_.clear();
@@ -381,13 +360,8 @@ void ReturnDesk::ReturnClick()
     if (!ask(this, returnQuestion(kind_, r), kAppTitle))
         return;
     ReturnOutcome done;
-    try {
-        Hourglass wait;
-        done = returnLoans(DM->FDCon1, kind_, r);
-    } catch (const DbError& e) {
-        error(this, e.text(), QStringLiteral("出错了"));
+    if (!runDeskChange(this, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
         return;
-    }
     if (!done.ok()) {
         error(this, done.message);
         return;
@@ -430,16 +404,10 @@ ReturnLoanChooser::ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanM
     setWindowTitle(kind.chooserCaption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(kind.chooserGroup, this);
-    LV1 = new QTreeWidget(group);
-    LV1->setObjectName(QStringLiteral("LV1"));
-    makeReportList(LV1);
-    LV1->setToolTip(kind.chooserHint);
-    LV1->setHeaderLabels(kind.chooserColumns);
+    LV1 = makeReportList(group, kind.chooserHint, kind.chooserColumns, kind.chooserWidths, {});
     int width = 40;
-    for (int i = 0; i < kind.chooserWidths.size(); ++i) {
-        LV1->setColumnWidth(i, kind.chooserWidths[i]);
-        width += kind.chooserWidths[i];
-    }
+    for (int w : kind.chooserWidths)
+        width += w;
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);

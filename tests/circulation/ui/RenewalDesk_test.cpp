@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "circulation/DeskSeeds.h"
+#include "circulation/ui/DeskCard.h"
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/RenewalDesk.h"
 #include "readers/Tfrmlentbook_readerinfo.h"
@@ -279,22 +280,8 @@ TEST_P(RenewalDeskTest, TheChoosersAndTheCardReader)
 
     // The card.
     FakeIcReader fake;
-    setIcReader(&fake);
-    IcDev = 0;
-    exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1, IC_Ckh = 2, IC_Btl = 9600"));
-    fake.card = 777u;
-    const QString number = icCardNumberText(777);
-    addReader(number, QStringLiteral("孙三"), QStringLiteral("SS"));
-    lend(book(), number, QStringLiteral("X9"), 1);
-    desk();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(desk().windowTitle().endsWith(QStringLiteral("  --按F8键读IC卡")));
-    press(desk().LV1, Qt::Key_F8);
-    EXPECT_EQ(label("Lbldzbh"), number);
-    EXPECT_EQ(numbers(), QStringList{QStringLiteral("X9")});
-    desk_.reset();
-    EXPECT_EQ(fake.openCount(), 0);
-    setIcReader(nullptr);
+    const QString number = cardOfReaderWithLoan(fake, book(), QStringLiteral("X9"));
+    expectCardLookup(fake, number, QStringLiteral("X9"), [this]() -> QWidget* { return book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RenewalDeskTest, ::testing::Values(true, false),

@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "circulation/DeskSeeds.h"
+#include "circulation/ui/DeskCard.h"
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/ReturnDesk.h"
 #include "shared/FakeIcReader.h"
@@ -386,22 +387,8 @@ TEST_P(ReturnDeskTest, AStaleLoanRollsBackWithTheErrorAndKeepsTheList)
 TEST_P(ReturnDeskTest, TheCardReaderLooksTheReaderUp)
 {
     FakeIcReader fake;
-    setIcReader(&fake);
-    IcDev = 0;
-    exec(QStringLiteral("UPDATE zvset SET Is_IC_Read = 1, IC_Ckh = 2, IC_Btl = 9600"));
-    fake.card = 4242u;
-    const QString number = icCardNumberText(4242);
-    addReader(number, QStringLiteral("孙三"), QStringLiteral("SS"));
-    lend(book(), number, QStringLiteral("X1"), -1);
-    desk();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(desk().windowTitle().endsWith(QStringLiteral("  --按F8键读IC卡")));
-    press(desk().LV1, Qt::Key_F8);
-    EXPECT_EQ(label("Lbldzbh"), number);
-    EXPECT_EQ(numbers(), QStringList{QStringLiteral("X1")});
-    desk_.reset();
-    EXPECT_EQ(fake.openCount(), 0);
-    setIcReader(nullptr);
+    const QString number = cardOfReaderWithLoan(fake, book(), QStringLiteral("X1"));
+    expectCardLookup(fake, number, QStringLiteral("X1"), [this]() -> QWidget* { return book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnDeskTest, ::testing::Values(true, false),
