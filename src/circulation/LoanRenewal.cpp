@@ -1,5 +1,6 @@
 #include "circulation/LoanRenewal.h"
 
+#include "circulation/Lending.h"
 #include "readers/ReaderAccounts.h"
 
 #include "shared/db/Query.h"
@@ -91,11 +92,6 @@ QString overdueRenewalText(const RenewalKind& k, const QString& title, bool atRe
            (atRenewal ? QStringLiteral("请去除选择。") : QString());
 }
 
-QString categoryMissingText(const QString& category)
-{
-    return QStringLiteral("读者类别“") + category + QStringLiteral("”不存在，请检查读者类别设置！");
-}
-
 RenewalOutcome checkRenewal(const RenewalKind& k, const RenewalRequest& r)
 {
     for (const DeskLoan& l : r.checked)
@@ -128,7 +124,7 @@ RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalReque
                                  {{QStringLiteral("c"), r.category}});
     if (!days.isValid() || days.isNull()) {
         tx.rollback();
-        return {RenewalRefusal::NoCategory, categoryMissingText(r.category)};
+        return {RenewalRefusal::NoCategory, missingCategoryText(r.category)};
     }
     const QString due = r.day.addDays(days.toInt()).toString(QStringLiteral("yyyy-MM-dd"));
     TableWriter rows(db);

@@ -44,8 +44,6 @@ const RenewalKind& qikanRenewal();
 QString renewalLoanLine(const RenewalKind& k, const OpenLoans& open);
 // "图书《title》已经超期了，不能再续借！", and at the renewal "…请去除选择。"
 QString overdueRenewalText(const RenewalKind& k, const QString& title, bool atRenewal);
-// The lending desk's refusal of a reader category without its loan rules.
-QString categoryMissingText(const QString& category);
 
 struct RenewalRequest {
     QString dzbh;
