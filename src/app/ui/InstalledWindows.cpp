@@ -27,6 +27,7 @@
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "queries/ui/RecordBrowses.h"
 #include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
 #include "readers/Tfrmreadermanage_idchange.h"
@@ -107,6 +108,11 @@ void registerInstalledWindows()
     dialog<Tfrmviewallreader>("Menu_View_AllReaderClick");
     dialog<Tfrmviewalllentbook>("Menu_View_AllLentBookClick");
     dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
+    dialog<Tfrmviewalllostbook>("Menu_View_AllLostBookClick");
+    dialog<Tfrmviewalllostqikan>("Menu_View_AllLostQikanClick");
+    dialog<Tfrmviewallzhuxiaobook>("Menu_View_zhuxiaobookClick");
+    dialog<Tfrmviewallzhuxiaoqikan>("Menu_View_zhuxiaoqikanClick");
+    dialog<Tfrmviewallreaderyajin>("Menu_View_AllMemberMoneyClick");
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");

@@ -37,6 +37,8 @@ const std::vector<SchemaStep>& schemaSteps()
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
         // The desks' initials lookup scans these instead of the item tables.
         {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
+        // The deposit movements' net footer, of all readers or of one, from the index.
+        {19, "DROP INDEX IF EXISTS chongzhi_dzbh; CREATE INDEX IF NOT EXISTS chongzhi_dzbh_czje ON chongzhi (dzbh, czje)"},
     };
     return steps;
 }
