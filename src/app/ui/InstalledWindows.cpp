@@ -22,6 +22,7 @@
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
+#include "circulation/Tfrmlentqikan.h"
 #include "circulation/ui/RenewalDesk.h"
 #include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
@@ -97,6 +98,7 @@ void registerInstalledWindows()
 
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_lentqikanClick"), [] { return new Tfrmlentqikan; });
     registerDesk(QStringLiteral("Menu_base_manage_returbookClick"), [] { return new Tfrmhuanbook; });
     registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
     dialog<Tfrmxujiebook>("Menu_base_manage_xujiebookClick");
