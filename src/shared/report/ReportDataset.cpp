@@ -4,8 +4,81 @@
 #include "shared/db/QueryModel.h"
 
 #include <QAbstractItemModel>
+#include <QDataStream>
+#include <QDir>
+#include <QTemporaryFile>
+#include <map>
+#include <stdexcept>
 
 namespace zorvik {
+
+// Rows written to a temporary file (owner-only, removed with the last copy of
+// the dataset) in blocks, the last few blocks read back kept in memory.
+class RowSpill {
+public:
+    bool open() { return file_.open(); }
+
+    void append(const QVariantList& row)
+    {
+        pending_ << row;
+        ++count_;
+        if (pending_.size() == kBlock)
+            flush();
+    }
+
+    void flush()
+    {
+        if (pending_.isEmpty())
+            return;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << pending_;
+        starts_ << file_.size();
+        if (!file_.seek(file_.size()) || file_.write(bytes) != bytes.size())
+            throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
+        pending_.clear();
+    }
+
+    int rowCount() const { return count_; }
+
+    const QVariantList& row(int r)
+    {
+        const int block = r / kBlock;
+        auto it = kept_.find(block);
+        if (it == kept_.end()) {
+            const qint64 start = starts_.value(block);
+            const qint64 end = block + 1 < starts_.size() ? starts_.at(block + 1) : file_.size();
+            QVector<QVariantList> rows;
+            if (file_.seek(start)) {
+                QDataStream in(file_.read(end - start));
+                in >> rows;
+            }
+            if (keptOrder_.size() >= kKeptBlocks)
+                kept_.erase(keptOrder_.takeFirst());
+            keptOrder_ << block;
+            it = kept_.emplace(block, std::move(rows)).first;
+        }
+        static const QVariantList none;
+        const int i = r % kBlock;
+        return i < it->second.size() ? it->second.at(i) : none;
+    }
+
+private:
+    static constexpr int kBlock = 1024;
+    static constexpr int kKeptBlocks = 4;
+    QTemporaryFile file_{QDir::tempPath() + QStringLiteral("/zorvik-rows-XXXXXX")};
+    QVector<QVariantList> pending_;
+    QVector<qint64> starts_;
+    int count_ = 0;
+    std::map<int, QVector<QVariantList>> kept_; // nodes stay put: rows handed out stay valid
+    QVector<int> keptOrder_;
+};
+
+int ReportDataset::spillRows = 20000;
+
+int ReportDataset::rowCount() const { return spill_ ? spill_->rowCount() : int(rows.size()); }
+
+const QVariantList& ReportDataset::row(int r) const { return spill_ ? spill_->row(r) : rows.at(r); }
 
 int ReportDataset::columnIndex(const QString& name) const
 {
@@ -18,16 +91,47 @@ int ReportDataset::columnIndex(const QString& name) const
 QVariant ReportDataset::value(int row, const QString& name) const
 {
     const int c = columnIndex(name);
-    if (c < 0 || row < 0 || row >= rows.size() || c >= rows.at(row).size())
+    if (c < 0 || row < 0 || row >= rowCount() || c >= this->row(row).size())
         return QVariant();
-    return rows.at(row).at(c);
+    return this->row(row).at(c);
 }
 
-ReportDataset ReportDataset::fromQuery(Query& query)
+ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only)
 {
     ReportDataset d;
-    d.columns = query.fieldNames();
-    d.rows = query.rows();
+    const QStringList all = query.fieldNames();
+    QVector<int> taken;
+    // A name the query lacks: every column, so the print names what is missing.
+    bool narrow = !only.isEmpty();
+    for (const QString& name : only)
+        narrow = narrow && all.contains(name, Qt::CaseInsensitive);
+    for (int c = 0; c < all.size(); ++c)
+        if (!narrow || (only.contains(all.at(c), Qt::CaseInsensitive) && !d.columns.contains(all.at(c), Qt::CaseInsensitive))) {
+            d.columns << all.at(c);
+            taken << c;
+        }
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        row.reserve(taken.size());
+        for (const int c : taken)
+            row << query.value(c);
+        if (!d.spill_ && d.rows.size() >= spillRows) {
+            auto spill = std::make_shared<RowSpill>();
+            if (spill->open()) {
+                for (const QVariantList& r : std::as_const(d.rows))
+                    spill->append(r);
+                d.rows.clear();
+                d.rows.squeeze();
+                d.spill_ = spill;
+            }
+        }
+        if (d.spill_)
+            d.spill_->append(row);
+        else
+            d.rows << row;
+    }
+    if (d.spill_)
+        d.spill_->flush();
     return d;
 }
 
@@ -41,7 +145,7 @@ ReportDataset ReportDataset::fromSql(Database& db, const QString& sql)
     return d;
 }
 
-ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields)
+ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields, const QStringList& only)
 {
     // A grid on a query prints every column of the query, shown or hidden,
     // read in one pass in the grid's order rather than page by page.
@@ -57,7 +161,7 @@ ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringL
         for (auto it = params.begin(); it != params.end(); ++it)
             q.setParam(it.key(), it.value());
         q.open();
-        ReportDataset d = fromQuery(q);
+        ReportDataset d = fromQuery(q, only);
         q.close();
         return d;
     }
