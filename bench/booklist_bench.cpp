@@ -234,6 +234,19 @@ int printRound(const QString& folder)
     std::printf("prepared %d pages in %.0f ms\n", report.pageCount(), ms(t));
     rss("report prepared");
     t.restart();
+    {
+        ReportPreview preview(report);
+        preview.show();
+        QApplication::processEvents();
+        std::printf("preview shown in %.0f ms\n", ms(t));
+        rss("preview shown");
+        preview.showPage(report.pageCount() - 1);
+        QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
+            preview.grab().save(shots + QStringLiteral("/preview.png"));
+    }
+    rss("preview closed");
+    t.restart();
     QString err;
     const QString pdf = QDir(folder).filePath(QStringLiteral("print-bench.pdf"));
     if (!writePdf(report, pdf, &err)) {
@@ -243,14 +256,7 @@ int printRound(const QString& folder)
     std::printf("PDF written in %.0f ms, %lld MB\n", ms(t), QFileInfo(pdf).size() >> 20);
     rss("PDF written");
     QFile::remove(pdf);
-    t.restart();
-    {
-        ReportPreview preview(report);
-        preview.show();
-        QApplication::processEvents();
-        std::printf("preview shown in %.0f ms\n", ms(t));
-        rss("preview shown");
-    }
+
     DM = nullptr;
     return 0;
 }
