@@ -2,77 +2,11 @@
 
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
+#include "shared/RowSpill.h"
 
 #include <QAbstractItemModel>
-#include <QDataStream>
-#include <QDir>
-#include <QTemporaryFile>
-#include <map>
-#include <stdexcept>
 
 namespace zorvik {
-
-// Rows written to a temporary file (owner-only, removed with the last copy of
-// the dataset) in blocks, the last few blocks read back kept in memory.
-class RowSpill {
-public:
-    bool open() { return file_.open(); }
-
-    void append(const QVariantList& row)
-    {
-        pending_ << row;
-        ++count_;
-        if (pending_.size() == kBlock)
-            flush();
-    }
-
-    void flush()
-    {
-        if (pending_.isEmpty())
-            return;
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << pending_;
-        starts_ << file_.size();
-        if (!file_.seek(file_.size()) || file_.write(bytes) != bytes.size())
-            throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
-        pending_.clear();
-    }
-
-    int rowCount() const { return count_; }
-
-    const QVariantList& row(int r)
-    {
-        const int block = r / kBlock;
-        auto it = kept_.find(block);
-        if (it == kept_.end()) {
-            const qint64 start = starts_.value(block);
-            const qint64 end = block + 1 < starts_.size() ? starts_.at(block + 1) : file_.size();
-            QVector<QVariantList> rows;
-            if (file_.seek(start)) {
-                QDataStream in(file_.read(end - start));
-                in >> rows;
-            }
-            if (keptOrder_.size() >= kKeptBlocks)
-                kept_.erase(keptOrder_.takeFirst());
-            keptOrder_ << block;
-            it = kept_.emplace(block, std::move(rows)).first;
-        }
-        static const QVariantList none;
-        const int i = r % kBlock;
-        return i < it->second.size() ? it->second.at(i) : none;
-    }
-
-private:
-    static constexpr int kBlock = 1024;
-    static constexpr int kKeptBlocks = 4;
-    QTemporaryFile file_{QDir::tempPath() + QStringLiteral("/zorvik-rows-XXXXXX")};
-    QVector<QVariantList> pending_;
-    QVector<qint64> starts_;
-    int count_ = 0;
-    std::map<int, QVector<QVariantList>> kept_; // nodes stay put: rows handed out stay valid
-    QVector<int> keptOrder_;
-};
 
 int ReportDataset::spillRows = 20000;
 
