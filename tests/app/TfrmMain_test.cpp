@@ -8,6 +8,8 @@
 #include "shared/db/Database.h"
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
+#include "circulation/Tfrmlentbook.h"
+#include "readers/ui/ReaderPanel.h"
 #include "support/Fixture.h"
 #include "support/ui/UiRecorder.h"
 
@@ -263,6 +265,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_Index_readxb_jccsClick", "Tfrmviewreadersex_lentcount"},
         {"Menu_Index_bookfltjClick", "Tfrmviewbooklb_tongji"},
         {"Menu_Index_qikanfltjClick", "Tfrmviewqikanlb_tongji"},
+        {"Menu_base_manage_yajinClick", "Tfrmreader_yajin"},
+        {"Menu_base_manage_zhuangtaiClick", "Tfrmsetzhuangtai"},
+        {"Menu_base_manage_changeClick", "Tfrmreadermanage_idchange"},
+        {"Menu_base_manage_tuikaClick", "Tfrmreadermanage_tuika"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();
@@ -270,6 +276,38 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         main->runTask(QString::fromLatin1(handler));
         EXPECT_EQ(ui.dialogs, QStringList{QString::fromLatin1(window)}) << handler;
         EXPECT_TRUE(ui.messages.empty()) << handler;
+    }
+}
+
+TEST_F(MainWindowTest, F2AndF5OpenTheirLendingDesksOnce)
+{
+    logIn();
+    struct Case {
+        const char* handler;
+        int key;
+        const char* window;
+        ReaderCaller caller;
+    };
+    const Case cases[] = {
+        {"Menu_base_manage_lentbookClick", Qt::Key_F2, "Tfrmlentbook", ReaderCaller::LentBook},
+        {"Menu_base_manage_lentqikanClick", Qt::Key_F5, "Tfrmlentqikan", ReaderCaller::LentQikan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString lend = QString::fromLatin1(c.handler);
+        ASSERT_EQ(action(lend)->shortcut(), QKeySequence(c.key));
+        action(lend)->trigger();
+        action(lend)->trigger();
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+        auto* desk = qobject_cast<LendingDesk*>(main->desk(lend));
+        ASSERT_NE(desk, nullptr);
+        EXPECT_EQ(desk->objectName(), QString::fromLatin1(c.window));
+        EXPECT_EQ(readerCallerWindow(c.caller), desk);
+        desk->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(readerCallerWindow(c.caller), nullptr);
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 0);
     }
 }
 

@@ -21,10 +21,17 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/Tfrmlentbook.h"
+#include "circulation/Tfrmlentqikan.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "queries/ui/RecordBrowses.h"
+#include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmreadermanage_idchange.h"
+#include "readers/Tfrmreadermanage_tuika.h"
+#include "readers/Tfrmsetzhuangtai.h"
 #include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
 
@@ -82,6 +89,14 @@ void registerInstalledWindows()
     dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+    dialog<Tfrmreader_yajin>("Menu_base_manage_yajinClick");
+    dialog<Tfrmsetzhuangtai>("Menu_base_manage_zhuangtaiClick");
+    dialog<Tfrmreadermanage_idchange>("Menu_base_manage_changeClick");
+    dialog<Tfrmreadermanage_tuika>("Menu_base_manage_tuikaClick");
+
+    // Circulation desks.
+    registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_lentqikanClick"), [] { return new Tfrmlentqikan; });
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");
@@ -89,6 +104,11 @@ void registerInstalledWindows()
     dialog<Tfrmviewallreader>("Menu_View_AllReaderClick");
     dialog<Tfrmviewalllentbook>("Menu_View_AllLentBookClick");
     dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
+    dialog<Tfrmviewalllostbook>("Menu_View_AllLostBookClick");
+    dialog<Tfrmviewalllostqikan>("Menu_View_AllLostQikanClick");
+    dialog<Tfrmviewallzhuxiaobook>("Menu_View_zhuxiaobookClick");
+    dialog<Tfrmviewallzhuxiaoqikan>("Menu_View_zhuxiaoqikanClick");
+    dialog<Tfrmviewallreaderyajin>("Menu_View_AllMemberMoneyClick");
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace zorvik {
@@ -7,8 +8,7 @@ namespace zorvik {
 class QueryModel;
 
 // The windows the reader list opens that other tasks build. The opener has
-// set HandoverKey and the flags; each says "该功能尚未安装。" until its window
-// is installed here.
+// set HandoverKey and the flags.
 
 // Tfrmviewreaderlentinfo on page 0 (books) or 1 (periodicals).
 void openReaderLoans(QWidget* parent, int page);
@@ -18,6 +18,9 @@ void openReaderFines(QWidget* parent);
 void openReaderDeposit(QWidget* parent);
 // Tfrmsetzhuangtai in grid mode (ZhuangtaiFromReaderGrid 1).
 void openReaderStatus(QWidget* parent);
+// Tfrmviewallreaderyajin limited to one reader's deposit movements
+// (YajinOneReader 1, HandoverKey the number), from the deposit window.
+void openReaderDepositHistory(QWidget* parent, const QString& readerNumber);
 // Tfrmreadermanage_add: ReaderAddMode 1 adds to the list, 0 edits its row `row`.
 void openReaderEditor(QWidget* parent, QueryModel& list, int row);
 

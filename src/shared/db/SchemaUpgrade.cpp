@@ -35,6 +35,10 @@ const std::vector<SchemaStep>& schemaSteps()
         // The loan browses' footers: the joins and the summed columns from the index.
         {16, "CREATE INDEX IF NOT EXISTS lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk)"},
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
+        // The desks' initials lookup scans these instead of the item tables.
+        {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
+        // The deposit movements' net footer, of all readers or of one, from the index.
+        {19, "DROP INDEX IF EXISTS chongzhi_dzbh; CREATE INDEX IF NOT EXISTS chongzhi_dzbh_czje ON chongzhi (dzbh, czje)"},
     };
     return steps;
 }

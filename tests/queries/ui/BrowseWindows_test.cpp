@@ -11,7 +11,7 @@
 #include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/SearchDialog.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,11 +26,11 @@ using namespace zorvik;
 
 namespace {
 
-class BrowseTest : public zorvik_test::WindowFixture {
+class BrowseTest : public zorvik_test::BrowseFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         exec(QStringLiteral("DELETE FROM booklb"));
         exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (1, 'A', '甲类', 0, 1),"
@@ -53,31 +53,6 @@ protected:
         LentBookOneItem = 0;
         LentQikanOneItem = 0;
     }
-    void TearDown() override
-    {
-        w.reset();
-        WindowFixture::TearDown();
-    }
-    template <class W>
-    W* open()
-    {
-        auto* win = new W;
-        w.reset(win);
-        w->show();
-        QApplication::processEvents();
-        return win;
-    }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
-        return out;
-    }
     QTreeWidgetItem* node(const QString& text)
     {
         const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -90,7 +65,6 @@ protected:
         w->treeWidget()->setCurrentItem(n);
         w->TreeView1Change(n);
     }
-    std::unique_ptr<BrowseWindow> w;
 };
 
 struct WindowCase {
@@ -134,24 +108,8 @@ TEST_F(BrowseTest, FrameOfEveryWindow)
             red << (w->grid()->model()->data(w->grid()->model()->index(r, 0), Qt::ForegroundRole).isValid() ? "1" : "0");
         EXPECT_EQ(red, c.red);
 
-        QString count;
-        onModal = [&](QDialog* d) {
-            if (auto* p = qobject_cast<ReportPreview*>(d))
-                for (const PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                    count = o.text;
-            d->reject();
-        };
-        w->TBtnPrintClick();
-        EXPECT_EQ(count, QString::fromUtf8(c.prefix) + QString::number(c.rows));
-        onModal = {};
-
-        w->grid()->close();
-        takeMessages();
-        w->TBtnExcelClick();
-        w->TBtnPrintClick();
-        const QString subject = QString::fromUtf8(c.subject);
-        EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的") + subject + QStringLiteral("数据！"),
-                                               QStringLiteral("表格内没有要打印的") + subject + QStringLiteral("数据！")}));
+        EXPECT_EQ(printedCount(), QString::fromUtf8(c.prefix) + QString::number(c.rows));
+        EXPECT_EQ(closedListMessages(), closedListTexts(QString::fromUtf8(c.subject)));
         w->TBtnRefreshClick();
         EXPECT_EQ(w->grid()->rowCount(), c.rows);
         w->close();
