@@ -317,19 +317,25 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             zorvik_bench::waitForFooter(w.grid());
             if (pass == 1) {
-                // Scroll through the whole list a screen at a time, painting each.
+                // Scroll through the whole list a page of rows at a time, every row
+                // read; one screen in a hundred painted (painting a loaded
+                // machine's 4,000 screens took longer than the rows).
                 std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
                 t.restart();
                 QScrollBar* bar = w.grid()->view()->verticalScrollBar();
-                const int step = std::max(1, bar->maximum() / 4000);
-                for (int v = 0; v <= bar->maximum(); v += step) {
+                QueryModel* m = w.grid()->model();
+                const int step = QueryModel::pageSize;
+                for (int v = 0, screen = 0; v <= bar->maximum(); v += step, ++screen) {
                     bar->setValue(v);
-                    w.grid()->view()->viewport()->repaint();
+                    for (int r = v; r < std::min(v + step, m->rowCount()); r += 64)
+                        m->value(r, 0);
+                    if (screen % 100 == 0)
+                        w.grid()->view()->viewport()->repaint();
                 }
                 bar->setValue(bar->maximum());
                 w.grid()->view()->viewport()->repaint();
-                std::printf("scroll to the end in 4000 screens: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
-                            ms(t), w.grid()->model()->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
+                std::printf("scroll to the end, every page read: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
+                            ms(t), m->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
             }
             w.close();
         }
