@@ -318,14 +318,15 @@ int main(int argc, char** argv)
             zorvik_bench::waitForFooter(w.grid());
             if (pass == 1) {
                 // Scroll through the whole list a page of rows at a time, every row
-                // read; one screen in a hundred painted (painting a loaded
-                // machine's 4,000 screens took longer than the rows).
+                // read, one screen in a hundred painted. The steps go by the row
+                // count: the scroll bar's range follows the count only once the
+                // view has laid itself out again.
                 std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
                 t.restart();
                 QScrollBar* bar = w.grid()->view()->verticalScrollBar();
                 QueryModel* m = w.grid()->model();
                 const int step = QueryModel::pageSize;
-                for (int v = 0, screen = 0; v <= bar->maximum(); v += step, ++screen) {
+                for (int v = 0, screen = 0; v < m->rowCount(); v += step, ++screen) {
                     bar->setValue(v);
                     for (int r = v; r < std::min(v + step, m->rowCount()); r += 64)
                         m->value(r, 0);
