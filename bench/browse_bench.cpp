@@ -212,13 +212,19 @@ double timed(const std::function<void()>& step)
 }
 
 // A record browse's first screen, footer and an undo on its fourth row with
-// the list read again, beside the bare page and totals; the window is kept.
+// the list read again, beside the bare page and totals (as written over the
+// list's statement, and over the narrow one where the grid has it); the
+// window is kept.
 void recordFigures(Database& db, const char* what, BrowseWindow* w, const QString& page, const QString& totals,
-                   const std::function<void()>& undo)
+                   const std::function<void()>& undo, const QString& narrowTotals = QString())
 {
     std::printf("%-11s first screen %8.1f ms  (bare first 100 rows %8.1f ms)\n", what, firstScreen(w), bare(db, page));
-    std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, timed([w] { w->grid()->updateFooter(); }),
-                bare(db, totals));
+    const double footer = timed([w] { w->grid()->updateFooter(); });
+    if (narrowTotals.isEmpty())
+        std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, footer, bare(db, totals));
+    else
+        std::printf("%-11s footer       %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", what, footer,
+                    bare(db, totals), bare(db, narrowTotals));
     w->grid()->setCurrentRow(3);
     std::printf("%-11s undo, reread %8.1f ms", what, timed(undo));
     std::printf("  (%s)\n", qPrintable(said));
@@ -232,11 +238,13 @@ void benchRecords(Database& db)
     });
     CurrentOperator = scalar(db, QStringLiteral("SELECT czy FROM pass ORDER BY id LIMIT 1")).toString();
 
-    const QString losses = lossGrid(bookTables()).statement();
+    const RecordGrid lg = lossGrid(bookTables());
+    const QString losses = lg.statement();
     auto* lw = new Tfrmviewalllostbook;
     recordFigures(db, "loss", lw, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses),
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses),
-                  [lw] { lw->TBtnchexiaolostClick(); });
+                  [lw] { lw->TBtnchexiaolostClick(); },
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1 where %2)").arg(lg.totalsSelect, lg.joins));
     const QString name = QStringLiteral("读者%1").arg(
         scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = 4242")).toInt());
     const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
@@ -247,11 +255,13 @@ void benchRecords(Database& db)
                 lw->grid()->rowCount());
     delete lw;
 
-    const QString withdrawals = withdrawalGrid(bookTables()).statement();
+    const RecordGrid wg = withdrawalGrid(bookTables());
+    const QString withdrawals = wg.statement();
     auto* ww = new Tfrmviewallzhuxiaobook;
     recordFigures(db, "withdrawal", ww, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals),
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals),
-                  [ww] { ww->TBtnchexiaozhuxiaoClick(); });
+                  [ww] { ww->TBtnchexiaozhuxiaoClick(); },
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1 where %2)").arg(wg.totalsSelect, wg.joins));
     delete ww;
 
     YajinOneReader = 0;
@@ -297,6 +307,9 @@ int main(int argc, char** argv)
     clock.restart();
     w->grid()->updateFooter();
     const double footer = ms(clock);
+    // ZORVIK_BENCH_SHOTS=folder: the browse with its footer.
+    if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/loan-browse.png"));
     std::printf("footer after first screen  %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", footer,
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1)").arg(all)),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1 where %2)")
