@@ -1,5 +1,7 @@
 #include "queries/LoanQueries.h"
 
+#include "shared/db/TableWriter.h"
+
 namespace zorvik {
 
 QString LoanTables::select() const
@@ -25,12 +27,57 @@ ItemFilter LoanTables::openLoansOf(const QString& itemNumber) const
             {{QStringLiteral("zv_item"), itemNumber}}};
 }
 
+QString LoanTables::overdueDays() const
+{
+    return QStringLiteral("cast(julianday(:zv_today) - julianday(%1.yhrq) as integer)").arg(loans);
+}
+
+QString LoanTables::overdueFineCents() const
+{
+    return QStringLiteral("round(%1 * :zv_rate * 100)").arg(overdueDays());
+}
+
+QString LoanTables::overdueSelect() const
+{
+    QStringList columns;
+    for (const QString& f : itemFields)
+        columns << items + QLatin1Char('.') + f;
+    for (const QString& f : {lentDate, lentOperator, QStringLiteral("xjrq"), QStringLiteral("xjjsr"),
+                             QStringLiteral("yhrq"), status, QStringLiteral("sfzx"), number, QStringLiteral("dzbh")})
+        columns << loans + QLatin1Char('.') + f;
+    for (const char* f : {"dzxm", "dzxb", "dzlb", "dzbm"})
+        columns << QStringLiteral("reader.") + QLatin1String(f);
+    columns << overdueDays() + QStringLiteral(" as cqts") << overdueFineCents() + QStringLiteral(" / 100.0 as cqfk");
+    // The key the list is paged and ordered by.
+    columns << loans + QStringLiteral(".id as id");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + items
+        + QLatin1Char(',') + loans + QStringLiteral(",reader");
+}
+
+QString LoanTables::overdueConditions() const
+{
+    return QStringLiteral("%1.%2 = '未还' and %1.sfzx = 0 and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %3")
+        .arg(loans, status, joins());
+}
+
+QVariantMap LoanTables::overdueParams(const QDate& today, double rate)
+{
+    return {{QStringLiteral(":zv_today"), today.toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral(":zv_rate"), rate}};
+}
+
+double overdueRate(Database& db, const LoanTables& loans)
+{
+    return TableWriter(db).readSettings().value(loans.rate).toDouble();
+}
+
 const LoanTables& bookLoanTables()
 {
     static const LoanTables t{QStringLiteral("book"), QStringLiteral("lentbook"), QStringLiteral("tsbh"),
                               QStringLiteral("tszt"), QStringLiteral("jsrq"), QStringLiteral("jsjsr"),
                               {QStringLiteral("tsmc"), QStringLiteral("isbn"), QStringLiteral("yzz"),
-                               QStringLiteral("tsjg"), QStringLiteral("cbs"), QStringLiteral("fujian")}};
+                               QStringLiteral("tsjg"), QStringLiteral("cbs"), QStringLiteral("fujian")},
+                              QStringLiteral("book_cqfk")};
     return t;
 }
 
@@ -39,7 +86,8 @@ const LoanTables& qikanLoanTables()
     static const LoanTables t{QStringLiteral("qikan"), QStringLiteral("lentqikan"), QStringLiteral("qkbh"),
                               QStringLiteral("qkzt"), QStringLiteral("jcrq"), QStringLiteral("jcjsr"),
                               {QStringLiteral("qkmc"), QStringLiteral("issn"), QStringLiteral("zhubian"),
-                               QStringLiteral("qkjg"), QStringLiteral("cbs"), QStringLiteral("fujian")}};
+                               QStringLiteral("qkjg"), QStringLiteral("cbs"), QStringLiteral("fujian")},
+                              QStringLiteral("qikan_cqfk")};
     return t;
 }
 

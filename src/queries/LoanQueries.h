@@ -2,6 +2,8 @@
 
 #include "shared/Categories.h"
 
+#include <QDate>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ struct LoanTables {
     QString lentDate;      // "jsrq"
     QString lentOperator;  // "jsjsr"
     QStringList itemFields; // title, ISBN/ISSN, author, price, publisher, attachment
+    QString rate;          // the daily fine in zvset: "book_cqfk"
     QString title() const { return itemFields.value(0); }
     QString isbn() const { return itemFields.value(1); }
     QString author() const { return itemFields.value(2); }
@@ -30,7 +33,24 @@ struct LoanTables {
     QString orderBy() const { return QStringLiteral("id desc"); }
     // The open loans of one item.
     ItemFilter openLoansOf(const QString& number) const;
+
+    // The open loans past their due date as of :zv_today, with the days
+    // overdue (cqts, whole days) and the fine they have run up at :zv_rate
+    // (cqfk, whole cents as the return desk charges them).
+    QString overdueSelect() const;
+    // The open-loan and overdue tests and the joins, always kept.
+    QString overdueConditions() const;
+    // The days overdue and the fine in whole cents, for comparisons.
+    QString overdueDays() const;
+    QString overdueFineCents() const;
+    // Today and the rate, bound into the statement.
+    static QVariantMap overdueParams(const QDate& today, double rate);
 };
+
+class Database;
+
+// The kind's daily fine from the settings row, as stored.
+double overdueRate(Database& db, const LoanTables& loans);
 
 const LoanTables& bookLoanTables();
 const LoanTables& qikanLoanTables();

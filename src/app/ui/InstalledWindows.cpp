@@ -24,6 +24,7 @@
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "queries/ui/TodayWindow.h"
 #include "readers/Tfrmreadermanage.h"
 #include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
@@ -89,6 +90,12 @@ void registerInstalledWindows()
     dialog<Tfrmviewallreader>("Menu_View_AllReaderClick");
     dialog<Tfrmviewalllentbook>("Menu_View_AllLentBookClick");
     dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
+    dialog<Tfrmviewalllentbook_chaoqi>("Menu_View_AllLentChaoBookClick");
+    dialog<Tfrmviewalllentqikan_chaoqi>("Menu_View_AllLentChaoQikanClick");
+
+    // The lists of the day.
+    for (const TodayMember& m : todayMembers())
+        registerDialog(m.handler, [&m](QWidget* parent) { return new TodayWindow(m, parent); });
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");
