@@ -1,7 +1,8 @@
 // Figures of the loan browse on 1,000,000 books, 100,000 readers and
 // 1,000,000 loans (a tenth of them open): the first screen, the one-item
 // mode, the footer after the first screen, and a loan search, each beside
-// its statement run bare.
+// its statement run bare; then the same for the overdue list, and the first
+// screen of each list of the day.
 //
 //   browse_bench [folder]   (default /tmp/zorvik-browse-bench; the data is kept,
 //                            so a second run measures a new process on a cached file)
@@ -10,6 +11,7 @@
 #include "queries/LoanQueries.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/LoanSearchDialog.h"
+#include "queries/ui/TodayWindow.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
@@ -82,6 +84,59 @@ void generate(Database& db)
 }
 
 
+// The overdue list as the window opens it, its footer and a search by
+// reader name, beside their statements bare; each list of the day.
+void overdueAndToday(Database& db)
+{
+    const LoanTables& t = bookLoanTables();
+    const QVariantMap params = LoanTables::overdueParams(kLast, 0.1);
+    const QString overdue = t.overdueSelect() + QStringLiteral(" where ") + t.overdueConditions();
+    DM->FDTable1.updateSettings({{QStringLiteral("book_cqfk"), 0.1}});
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = new Tfrmviewalllentbook_chaoqi;
+    w->show();
+    QApplication::processEvents();
+    std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", ms(clock),
+                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));
+    clock.restart();
+    w->grid()->updateFooter();
+    std::printf("overdue footer after it    %8.1f ms  (bare %8.1f ms, %d rows)\n", ms(clock),
+                bare(db,
+                     QStringLiteral("SELECT count(*), sum(round(tsjg * 100)), sum(cqts), sum(round(cqfk * 100)) FROM (%1)")
+                         .arg(overdue),
+                     params),
+                w->grid()->rowCount());
+
+    const QString name = QStringLiteral("读者4242");
+    auto* s = new Tfrmviewalllentbook_chaoqi_search(w);
+    s->show();
+    QApplication::processEvents();
+    s->Opt2->setChecked(true);
+    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
+    clock.restart();
+    s->BtnSearchClick();
+    w->grid()->model()->ensureCount();
+    const double search = ms(clock);
+    QVariantMap named = params;
+    named.insert(QStringLiteral(":n"), name);
+    std::printf("overdue search by name     %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
+                bare(db,
+                     t.overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ") + t.overdueConditions()
+                         + QStringLiteral(" order by lentbook.id desc"),
+                     named),
+                w->grid()->rowCount());
+    delete w;
+
+    for (const TodayMember& m : todayMembers()) {
+        clock.restart();
+        auto* today = new TodayWindow(m);
+        today->show();
+        QApplication::processEvents();
+        std::printf("%-26s %8.1f ms  (%d rows)\n", qPrintable(m.caption), ms(clock), today->grid()->rowCount());
+        delete today;
+    }
+}
 
 } // namespace
 
@@ -135,5 +190,6 @@ int main(int argc, char** argv)
                      {{QStringLiteral("n"), name}}),
                 w->grid()->rowCount());
     delete w;
+    overdueAndToday(db);
     return 0;
 }
