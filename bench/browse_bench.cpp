@@ -89,9 +89,8 @@ void generate(Database& db)
 void overdueAndToday(Database& db)
 {
     const LoanTables& t = bookLoanTables();
-    const QVariantMap params = LoanTables::overdueParams(kLast, 0.1);
+    const QVariantMap params = LoanTables::overdueParams(kLast, overdueRate(db, t));
     const QString overdue = t.overdueSelect() + QStringLiteral(" where ") + t.overdueConditions();
-    DM->FDTable1.updateSettings({{QStringLiteral("book_cqfk"), 0.1}});
     QElapsedTimer clock;
     clock.start();
     auto* w = new Tfrmviewalllentbook_chaoqi;

@@ -50,8 +50,11 @@ QString LoanTables::overdueSelect() const
     columns << overdueDays() + QStringLiteral(" as cqts") << overdueFineCents() + QStringLiteral(" / 100.0 as cqfk");
     // The key the list is paged and ordered by.
     columns << loans + QStringLiteral(".id as id");
+    // The footer's prices come from the item's covering index; left to
+    // itself the planner takes the narrower number index and reads every
+    // item row (3x slower over all open loans).
     return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + items
-        + QLatin1Char(',') + loans + QStringLiteral(",reader");
+        + QStringLiteral(" indexed by ") + items + QStringLiteral("_figures,") + loans + QStringLiteral(",reader");
 }
 
 QString LoanTables::overdueConditions() const
