@@ -84,6 +84,20 @@ void generate(Database& db)
 }
 
 
+// A search of the list by a reader's name (exact), until its count is known.
+double searchByName(BrowseWindow* w, LoanSearchDialog* s, const QString& name)
+{
+    s->show();
+    QApplication::processEvents();
+    s->Opt2->setChecked(true);
+    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
+    QElapsedTimer clock;
+    clock.start();
+    s->BtnSearchClick();
+    w->grid()->model()->ensureCount();
+    return ms(clock);
+}
+
 // The overdue list as the window opens it, its footer and a search by
 // reader name, beside their statements bare; each list of the day.
 void overdueAndToday(Database& db)
@@ -96,27 +110,23 @@ void overdueAndToday(Database& db)
     auto* w = new Tfrmviewalllentbook_chaoqi;
     w->show();
     QApplication::processEvents();
-    std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", ms(clock),
-                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));
+    const double first = ms(clock);
+    // The footer as the window shows it: read in the background after the first screen.
     clock.restart();
-    w->grid()->updateFooter();
-    std::printf("overdue footer after it    %8.1f ms  (bare %8.1f ms, %d rows)\n", ms(clock),
+    while (w->grid()->footerCountText().isEmpty() || w->grid()->footerCountText() == QStringLiteral("…"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double footer = ms(clock);
+    std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", first,
+                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));
+    std::printf("overdue footer after it    %8.1f ms  (bare %8.1f ms, %s rows)\n", footer,
                 bare(db,
                      QStringLiteral("SELECT count(*), sum(round(tsjg * 100)), sum(cqts), sum(round(cqfk * 100)) FROM (%1)")
                          .arg(overdue),
                      params),
-                w->grid()->rowCount());
+                qPrintable(w->grid()->footerCountText()));
 
     const QString name = QStringLiteral("读者4242");
-    auto* s = new Tfrmviewalllentbook_chaoqi_search(w);
-    s->show();
-    QApplication::processEvents();
-    s->Opt2->setChecked(true);
-    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
-    clock.restart();
-    s->BtnSearchClick();
-    w->grid()->model()->ensureCount();
-    const double search = ms(clock);
+    const double search = searchByName(w, new Tfrmviewalllentbook_chaoqi_search(w), name);
     QVariantMap named = params;
     named.insert(QStringLiteral(":n"), name);
     std::printf("overdue search by name     %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
@@ -174,15 +184,7 @@ int main(int argc, char** argv)
     std::printf("one-item mode              %8.1f ms  (%d rows)\n", ms(clock), w->grid()->rowCount());
 
     const QString name = QStringLiteral("读者4242");
-    auto* s = new Tfrmviewalllentbook_search(w);
-    s->show();
-    QApplication::processEvents();
-    s->Opt2->setChecked(true);
-    s->findChild<QLineEdit*>(QStringLiteral("Edtdzxm"))->setText(name);
-    clock.restart();
-    s->BtnSearchClick();
-    w->grid()->model()->ensureCount();
-    const double search = ms(clock);
+    const double search = searchByName(w, new Tfrmviewalllentbook_search(w), name);
     std::printf("loan search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
                 bare(db, t.select() + QStringLiteral(" where reader.dzxm = :n and ") + t.joins()
                              + QStringLiteral(" order by lentbook.id desc"),

@@ -11,6 +11,7 @@
 #include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/SearchDialog.h"
+#include "support/ui/BrowseSteps.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -67,29 +68,13 @@ protected:
         QApplication::processEvents();
         return win;
     }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
-        return out;
-    }
+    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field); }
     QTreeWidgetItem* node(const QString& text)
     {
         const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
-    void click(const QString& text)
-    {
-        QTreeWidgetItem* n = node(text);
-        ASSERT_NE(n, nullptr) << text.toStdString();
-        w->treeWidget()->setCurrentItem(n);
-        w->TreeView1Change(n);
-    }
+    void click(const QString& text) { zorvik_test::clickTreeNode(w.get(), text); }
     std::unique_ptr<BrowseWindow> w;
 };
 
@@ -134,15 +119,10 @@ TEST_F(BrowseTest, FrameOfEveryWindow)
             red << (w->grid()->model()->data(w->grid()->model()->index(r, 0), Qt::ForegroundRole).isValid() ? "1" : "0");
         EXPECT_EQ(red, c.red);
 
-        QString count;
-        onModal = [&](QDialog* d) {
-            if (auto* p = qobject_cast<ReportPreview*>(d))
-                for (const PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                    count = o.text;
-            d->reject();
-        };
+        ReportValues shown;
+        onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_hj")});
         w->TBtnPrintClick();
-        EXPECT_EQ(count, QString::fromUtf8(c.prefix) + QString::number(c.rows));
+        EXPECT_EQ(shown.value(QStringLiteral("Meo_hj")), QString::fromUtf8(c.prefix) + QString::number(c.rows));
         onModal = {};
 
         w->grid()->close();

@@ -7,6 +7,7 @@
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/ui/BrowseSteps.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -93,17 +94,8 @@ protected:
         QApplication::processEvents();
         return w.get();
     }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->model()->data(g->model()->index(r, g->model()->fieldIndex(field))).toString();
-        return out;
-    }
+    // As shown: money with two decimals.
+    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field, true); }
     QStringList items() { return column(GetParam().number); }
     // A search dialog shown with its presets, filled, then searched.
     void search(const std::function<void(LoanSearchDialog&)>& fill)
@@ -171,15 +163,10 @@ TEST_P(OverdueTest, PrintExportAndLossMessagesWithTheirSubjects)
     const Kind& k = GetParam();
     zorvik_test::installReportTemplates(folder());
     open();
-    QString count;
-    onModal = [&](QDialog* d) {
-        if (auto* p = qobject_cast<ReportPreview*>(d))
-            for (const PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                count = o.text;
-        d->reject();
-    };
+    ReportValues shown;
+    onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_hj")});
     w->TBtnPrintClick();
-    EXPECT_EQ(count, QStringLiteral("    共打印记录数：3"));
+    EXPECT_EQ(shown.value(QStringLiteral("Meo_hj")), QStringLiteral("    共打印记录数：3"));
     onModal = {};
     exec(QStringLiteral("UPDATE %1 SET %2 = '已还'").arg(k.loans, k.status));
     w->TBtnRefreshClick();

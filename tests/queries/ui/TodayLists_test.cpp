@@ -7,6 +7,7 @@
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/ui/BrowseSteps.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QAction>
@@ -71,24 +72,8 @@ protected:
         ADD_FAILURE() << name.toStdString();
         return nullptr;
     }
-    QStringList column(const QString& field)
-    {
-        QStringList out;
-        DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        g->model()->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
-        return out;
-    }
-    void click(const QString& text)
-    {
-        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        w->treeWidget()->setCurrentItem(found.first());
-        w->TreeView1Change(found.first());
-    }
+    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field); }
+    void click(const QString& text) { zorvik_test::clickTreeNode(w.get(), text); }
     std::unique_ptr<TodayWindow> w;
 };
 
@@ -134,13 +119,7 @@ TEST_F(TodayTest, EveryMemberListsTodaysRowsWithItsTexts)
                                   : QStringList({"打印(&P)", "导出Excel(&E)", "关闭(&X)"}));
 
         ReportValues shown;
-        onModal = [&](QDialog* d) {
-            if (auto* p = qobject_cast<ReportPreview*>(d))
-                for (const char* name : {"Meo_title", "Meo_hj"})
-                    for (const PreparedObject& o : p->report().named(QLatin1String(name)))
-                        shown.insert(QLatin1String(name), o.text);
-            d->reject();
-        };
+        onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_title"), QStringLiteral("Meo_hj")});
         w->TBtnPrintClick();
         onModal = {};
         EXPECT_EQ(shown.value("Meo_title"), subject);
