@@ -1,9 +1,12 @@
 // Renumbering a reader on 1,000,000 loans (10,000 readers, 100 loans each,
 // with deposit movements, fines, losses and lending statistics): the editor's
-// save beside its eight statements run bare on SQLCipher.
+// save beside its eight statements run bare on SQLCipher; the number change
+// window's renumbering and a card return (each of another reader: they are
+// deleted from the kept data) on the same data.
 //
 //   reader_renumber_bench [folder]    (default /tmp/zorvik-renumber-bench; the data is kept)
 
+#include "readers/ReaderAccounts.h"
 #include "readers/ReaderRecords.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
@@ -123,5 +126,21 @@ int main(int argc, char** argv)
                           .toInt();
     std::printf("renumbering a reader with %d of %d loans: editor %.2f ms, eight bare statements %.2f ms (median of 11)\n",
                 moved, kLoans, median(editor), median(plain));
+
+    std::vector<double> change, cardReturn;
+    const QDate day(2026, 12, 17);
+    for (int run = 0; run < 11; ++run) {
+        QElapsedTimer t;
+        t.start();
+        changeReaderNumber(db, QString::fromUtf8(original), QStringLiteral("C%1").arg(run));
+        change.push_back(t.nsecsElapsed() / 1e6);
+        changeReaderNumber(db, QStringLiteral("C%1").arg(run), QString::fromUtf8(original));
+        const QString last = scalar(db, QStringLiteral("SELECT dzbh FROM reader ORDER BY id DESC LIMIT 1")).toString();
+        t.restart();
+        returnCard(db, {{last, QStringLiteral("读者")}, 10000, QStringLiteral("100.00")}, QStringLiteral("bench"), day);
+        cardReturn.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("number change window %.2f ms, card return of a reader with 100 loans %.2f ms (median of 11)\n",
+                median(change), median(cardReturn));
     return 0;
 }

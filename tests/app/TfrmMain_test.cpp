@@ -269,6 +269,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_View_AllLentChaoQikanClick", "Tfrmviewalllentqikan_chaoqi"},
         {"Menu_Today_addbookClick", "TodayWindow"},
         {"Menu_Today_huanqikanClick", "TodayWindow"},
+        {"Menu_base_manage_yajinClick", "Tfrmreader_yajin"},
+        {"Menu_base_manage_zhuangtaiClick", "Tfrmsetzhuangtai"},
+        {"Menu_base_manage_changeClick", "Tfrmreadermanage_idchange"},
+        {"Menu_base_manage_tuikaClick", "Tfrmreadermanage_tuika"},
     };
     for (const auto& [handler, window] : installed) {
         ui.messages.clear();

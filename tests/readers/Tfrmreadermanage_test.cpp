@@ -245,9 +245,13 @@ TEST_F(ReaderListTest, LoansAndFinesAreCheckedBeforeTheirWindows)
     EXPECT_EQ(HandoverKey, QStringLiteral("R1"));
     w->Pop_FK_InfoClick();
     EXPECT_EQ(opened, QStringList({"Tfrmviewreaderlentinfo:R1", "Tfrmviewreaderfakuaninfo:R1"}));
+    opened.clear();
     w->Pop_YajinClick();
     EXPECT_EQ(YajinFromReaderGrid, 1);
-    EXPECT_EQ(takeMessages(), QStringList(1, QStringLiteral("该功能尚未安装。")));
+    w->Pop_ZhuangtaiClick();
+    EXPECT_EQ(ZhuangtaiFromReaderGrid, 1);
+    EXPECT_EQ(opened, QStringList({"Tfrmreader_yajin:R1", "Tfrmsetzhuangtai:R1"}));
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
 // The import opens behind its right and shows the list again afterwards.

@@ -25,7 +25,11 @@
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
 #include "queries/ui/TodayWindow.h"
+#include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmreadermanage_idchange.h"
+#include "readers/Tfrmreadermanage_tuika.h"
+#include "readers/Tfrmsetzhuangtai.h"
 #include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
 
@@ -83,6 +87,10 @@ void registerInstalledWindows()
     dialog<Tfrmfakuanmanage>("Menu_base_fakuanmanageClick");
     dialog<Tfrmsetdzlb>("Menu_stsz_dzlbClick");
     dialog<Tfrmsetdzbm>("Menu_stsz_danweiClick");
+    dialog<Tfrmreader_yajin>("Menu_base_manage_yajinClick");
+    dialog<Tfrmsetzhuangtai>("Menu_base_manage_zhuangtaiClick");
+    dialog<Tfrmreadermanage_idchange>("Menu_base_manage_changeClick");
+    dialog<Tfrmreadermanage_tuika>("Menu_base_manage_tuikaClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

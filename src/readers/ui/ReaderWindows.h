@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace zorvik {
@@ -18,6 +19,9 @@ void openReaderFines(QWidget* parent);
 void openReaderDeposit(QWidget* parent);
 // Tfrmsetzhuangtai in grid mode (ZhuangtaiFromReaderGrid 1).
 void openReaderStatus(QWidget* parent);
+// Tfrmviewallreaderyajin limited to one reader's deposit movements
+// (YajinOneReader 1, HandoverKey the number), from the deposit window.
+void openReaderDepositHistory(QWidget* parent, const QString& readerNumber);
 // Tfrmreadermanage_add: ReaderAddMode 1 adds to the list, 0 edits its row `row`.
 void openReaderEditor(QWidget* parent, QueryModel& list, int row);
 
