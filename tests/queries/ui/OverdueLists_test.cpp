@@ -177,6 +177,15 @@ TEST_P(OverdueTest, PrintExportAndLossMessagesWithTheirSubjects)
     EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的未还超期借阅") + k.noun + QStringLiteral("数据！"),
                                            QStringLiteral("表格内没有要打印的超期未还借阅") + k.noun + QStringLiteral("数据！"),
                                            QStringLiteral("表格内没有可操作“遗失罚款”的") + k.noun + QStringLiteral("数据！")}));
+    // The designer opens on an empty list for an operator with the right.
+    QStringList opened;
+    onModal = [&](QDialog* d) {
+        opened << QString::fromLatin1(d->metaObject()->className());
+        d->reject();
+    };
+    w->TBtnDesigerClick();
+    onModal = {};
+    EXPECT_EQ(opened, QStringList({"zorvik::ReportDesigner"}));
     QFile::remove(folder() + QStringLiteral("/report/") + k.loans + QStringLiteral("chaoqi.fr3"));
     w->TBtnDesigerClick();
     EXPECT_EQ(lastMessage().text,
@@ -189,6 +198,11 @@ TEST_P(OverdueTest, LossLauncherChecksRightAsksAndHandsTheRowOverWithoutStatusCh
     open();
     const QString right = QStringLiteral("view_%1_chaoqi_lostfakuan").arg(k.loans);
     exec(QStringLiteral("UPDATE pass SET %1 = 0 WHERE czy = '系统管理员'").arg(right));
+    // Rows are looked for before the right.
+    w->grid()->close();
+    w->TBtnlost_fakuanClick();
+    EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有可操作“遗失罚款”的") + k.noun + QStringLiteral("数据！")}));
+    w->TBtnRefreshClick();
     w->grid()->setCurrentRow(1);
     w->TBtnlost_fakuanClick();
     exec(QStringLiteral("UPDATE pass SET %1 = 1 WHERE czy = '系统管理员'").arg(right));
