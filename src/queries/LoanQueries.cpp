@@ -2,6 +2,8 @@
 
 #include "shared/db/TableWriter.h"
 
+#include <cmath>
+
 namespace zorvik {
 
 QString LoanTables::select() const
@@ -34,7 +36,10 @@ QString LoanTables::overdueDays() const
 
 QString LoanTables::overdueFineCents() const
 {
-    return QStringLiteral("round(%1 * :zv_rate * 100)").arg(overdueDays());
+    // As the return desk charges it: the rate in ten-thousandths times the
+    // days, rounded half away from zero to whole cents, in integers.
+    const QString units = overdueDays() + QStringLiteral(" * :zv_rate");
+    return QStringLiteral("(case when %1 >= 0 then (%1 + 50) / 100 else -((50 - %1) / 100) end)").arg(units);
 }
 
 QString LoanTables::overdueSelect() const
@@ -66,7 +71,7 @@ QString LoanTables::overdueConditions() const
 QVariantMap LoanTables::overdueParams(const QDate& today, double rate)
 {
     return {{QStringLiteral(":zv_today"), today.toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral(":zv_rate"), rate}};
+            {QStringLiteral(":zv_rate"), qint64(std::llround(rate * 10000.0))}};
 }
 
 double overdueRate(Database& db, const LoanTables& loans)

@@ -36,14 +36,14 @@ struct LoanTables {
 
     // The open loans past their due date as of :zv_today, with the days
     // overdue (cqts, whole days) and the fine they have run up at :zv_rate
-    // (cqfk, whole cents as the return desk charges them).
+    // (cqfk, in whole cents as the return desk charges it).
     QString overdueSelect() const;
     // The open-loan and overdue tests and the joins, always kept.
     QString overdueConditions() const;
     // The days overdue and the fine in whole cents, for comparisons.
     QString overdueDays() const;
     QString overdueFineCents() const;
-    // Today and the rate, bound into the statement.
+    // Today and the rate (in ten-thousandths), bound into the statement.
     static QVariantMap overdueParams(const QDate& today, double rate);
 };
 

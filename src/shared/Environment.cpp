@@ -46,8 +46,6 @@ void setToday(const QDate& date) { dateOverride() = date; }
 
 qint64 toCents(double amount) { return static_cast<qint64>(std::llround(amount * 100.0)); }
 
-qint64 overdueFineCents(qint64 days, double rate) { return toCents(static_cast<double>(days) * rate); }
-
 double fromCents(qint64 cents) { return static_cast<double>(cents) / 100.0; }
 
 QString centsText(qint64 cents)

@@ -24,9 +24,5 @@ QString centsText(qint64 cents); // "12.30", "-0.50"
 // Parses "12", "12.3", "12.30", "-1.5" with "." as the separator whatever the
 // locale; false for anything else.
 bool parseCents(const QString& text, qint64* cents);
-// An overdue fine: days times the daily rate in whole cents, rounded half
-// away from zero. The statements of the overdue lists compute the same as
-// round(days * rate * 100).
-qint64 overdueFineCents(qint64 days, double rate);
 
 } // namespace zorvik

@@ -131,8 +131,6 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     EXPECT_EQ(column("cqts"), QStringList({"30", "3", "1"}));
     EXPECT_EQ(column("cqfk"), QStringList({"3.00", "0.30", "0.10"}));
     EXPECT_EQ(column(k.price), QStringList({"94.50", "31.50", "21.00"}));
-    // The fine is what the return desk would charge.
-    EXPECT_EQ(w->grid()->value(1, "cqfk").toDouble(), fromCents(overdueFineCents(3, 0.1)));
     w->grid()->updateFooter();
     EXPECT_EQ(w->grid()->footerLabelText(), QStringLiteral("合计："));
     EXPECT_EQ(w->grid()->footerCountText(), QStringLiteral("3"));
@@ -150,11 +148,13 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     exec(QStringLiteral("UPDATE zvset SET %1 = 0").arg(k.rate));
     w->TBtnRefreshClick();
     EXPECT_EQ(column("cqfk"), QStringList({"0.00", "0.00", "0.00"}));
-    exec(QStringLiteral("UPDATE zvset SET %1 = 0.5").arg(k.rate));
+    // Days times the rate, rounded half away from zero to whole cents.
+    exec(QStringLiteral("UPDATE zvset SET %1 = 0.125").arg(k.rate));
     setToday(QDate(2026, 12, 18));
     w->TBtnRefreshClick();
     EXPECT_EQ(items(), QStringList({"I9", "I3", "I2", "I1"}));
-    EXPECT_EQ(column("cqfk"), QStringList({"15.50", "2.00", "1.00", "0.50"}));
+    EXPECT_EQ(column("cqts"), QStringList({"31", "4", "2", "1"}));
+    EXPECT_EQ(column("cqfk"), QStringList({"3.88", "0.50", "0.25", "0.13"}));
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
