@@ -23,6 +23,14 @@ namespace zorvik_bench {
 
 inline double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// "D0000042": the generated readers' numbers.
+inline QByteArray readerNumber(int i) { return QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8(); }
+
+inline void bindText(sqlite3_stmt* st, int i, const QByteArray& v)
+{
+    sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT);
+}
+
 // A statement run bare on its own connection: every row read.
 inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
 {

@@ -25,8 +25,8 @@ namespace {
 constexpr int kReaders = 100000;
 constexpr int kFines = 1000000;
 
-void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
-QByteArray number(int i) { return QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8(); }
+using zorvik_bench::bindText;
+using zorvik_bench::readerNumber;
 
 void generate(Database& db)
 {
@@ -35,7 +35,7 @@ void generate(Database& db)
     sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, dzbm, syyj, zt) VALUES (?, '读者', '男', '普通读者', '部门', 100, '正常')",
                        -1, &st, nullptr);
     for (int i = 1; i <= kReaders; ++i) {
-        bindText(st, 1, number(i));
+        bindText(st, 1, readerNumber(i));
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -50,7 +50,7 @@ void generate(Database& db)
         bindText(st, 1, QByteArray(reasons[i % 4]));
         bindText(st, 2, QByteArray(ways[i % 3]));
         sqlite3_bind_double(st, 3, (i % 500) / 10.0);
-        bindText(st, 4, number(1 + i % kReaders));
+        bindText(st, 4, readerNumber(1 + i % kReaders));
         bindText(st, 5, QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 6, i % 2 ? QStringLiteral("期刊").toUtf8() : QStringLiteral("图书").toUtf8());
         sqlite3_step(st);

@@ -35,6 +35,7 @@ CREATE INDEX book_flh_sums ON book (flh, tsjg, jccs);
 CREATE INDEX book_zt ON book (zt);
 CREATE INDEX book_djrq ON book (djrq);
 CREATE INDEX book_isbn ON book (isbn);
+CREATE INDEX book_pyjm ON book (pyjm);
 -- Covers the list footer (count, sum of prices, sum of loans) without a table scan.
 CREATE INDEX book_sums ON book (tsjg, jccs);
 CREATE INDEX book_jccs ON book (jccs);
@@ -71,6 +72,7 @@ CREATE INDEX qikan_flh_sums ON qikan (flh, qkjg, jccs);
 CREATE INDEX qikan_zt ON qikan (zt);
 CREATE INDEX qikan_djrq ON qikan (djrq);
 CREATE INDEX qikan_issn ON qikan (issn);
+CREATE INDEX qikan_pyjm ON qikan (pyjm);
 CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
 CREATE INDEX qikan_jccs ON qikan (jccs);
 CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);

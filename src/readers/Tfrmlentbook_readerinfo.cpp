@@ -5,34 +5,17 @@
 #include "shared/state.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ReportList.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zorvik {
 
-namespace {
-// The list's grid lines.
-class GridLines : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(p, option, index);
-        p->save();
-        p->setPen(QColor(208, 208, 208));
-        p->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        p->restore();
-    }
-};
-} // namespace
 
 Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(parent)
 {
@@ -40,22 +23,10 @@ Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("读者选择 (按Esc键退出)"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(QStringLiteral("按回车键或双击读者所在栏选取"), this);
-    LV1 = new QTreeWidget(group);
-    LV1->setObjectName(QStringLiteral("LV1"));
-    LV1->setRootIsDecorated(false);
-    LV1->setAllColumnsShowFocus(true);
-    LV1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV1->setItemDelegate(new GridLines(LV1));
-    LV1->setToolTip(QStringLiteral("双击读者所在栏，可以选定！"));
-    LV1->setHeaderLabels({QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
-                          QStringLiteral("单位或部门"), QStringLiteral("状态")});
-    const int widths[] = {100, 86, 60, 90, 100, 60};
-    for (int i = 0; i < 6; ++i) {
-        LV1->setColumnWidth(i, widths[i]);
-        if (i > 0)
-            LV1->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-    }
+    LV1 = makeReportList(group, QStringLiteral("双击读者所在栏，可以选定！"),
+                         {QStringLiteral("读者编号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("读者类别"),
+                          QStringLiteral("单位或部门"), QStringLiteral("状态")},
+                         {100, 86, 60, 90, 100, 60}, {1, 2, 3, 4, 5});
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);

@@ -99,6 +99,12 @@ void SearchCondition::addEqual(const QString& column, const QVariant& value)
     parts_ << QStringLiteral("%1 = %2").arg(column, nextParam(value));
 }
 
+void SearchCondition::addNotEqual(const QString& column, const QVariant& value)
+{
+    requireColumn(column);
+    parts_ << QStringLiteral("%1 <> %2").arg(column, nextParam(value));
+}
+
 void SearchCondition::addFixed(const QString& part) { parts_ << part; }
 
 QString SearchCondition::statement(const QString& base) const

@@ -33,6 +33,8 @@ public:
 
     // Column equal to a bound value.
     void addEqual(const QString& column, const QVariant& value);
+    // Column different from a bound value (NULL is not different).
+    void addNotEqual(const QString& column, const QVariant& value);
     // A fixed part chosen by the code (the joins of a joined base).
     void addFixed(const QString& part);
     bool isEmpty() const { return parts_.isEmpty(); }

@@ -8,6 +8,8 @@
 #include "shared/db/Database.h"
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
+#include "circulation/Tfrmlentbook.h"
+#include "readers/ui/ReaderPanel.h"
 #include "support/Fixture.h"
 #include "support/ui/UiRecorder.h"
 
@@ -281,6 +283,21 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         EXPECT_EQ(ui.dialogs, QStringList{QString::fromLatin1(window)}) << handler;
         EXPECT_TRUE(ui.messages.empty()) << handler;
     }
+}
+
+TEST_F(MainWindowTest, F2OpensTheBookLendingDeskOnce)
+{
+    logIn();
+    const QString lend = QStringLiteral("Menu_base_manage_lentbookClick");
+    action(lend)->trigger();
+    action(lend)->trigger();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto* desk = qobject_cast<Tfrmlentbook*>(main->desk(lend));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(readerCallerWindow(ReaderCaller::LentBook), desk);
+    desk->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(readerCallerWindow(ReaderCaller::LentBook), nullptr);
 }
 
 TEST_F(MainWindowTest, F2TwiceGivesOneDesk)

@@ -21,6 +21,7 @@
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
+#include "circulation/Tfrmlentbook.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -91,6 +92,9 @@ void registerInstalledWindows()
     dialog<Tfrmsetzhuangtai>("Menu_base_manage_zhuangtaiClick");
     dialog<Tfrmreadermanage_idchange>("Menu_base_manage_changeClick");
     dialog<Tfrmreadermanage_tuika>("Menu_base_manage_tuikaClick");
+
+    // Circulation desks.
+    registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

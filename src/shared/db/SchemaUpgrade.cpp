@@ -35,9 +35,11 @@ const std::vector<SchemaStep>& schemaSteps()
         // The loan browses' footers: the joins and the summed columns from the index.
         {16, "CREATE INDEX IF NOT EXISTS lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk)"},
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
+        // The desks' initials lookup scans these instead of the item tables.
+        {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
         // The overdue lists: open loans newest first, and their footers, from the index.
-        {18, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
-        {19, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
+        {19, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
+        {20, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
     };
     return steps;
 }

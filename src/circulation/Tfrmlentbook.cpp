@@ -1,0 +1,7 @@
+#include "circulation/Tfrmlentbook.h"
+
+namespace zorvik {
+
+Tfrmlentbook::Tfrmlentbook(QWidget* parent) : LendingDesk(bookLending(), parent) {}
+
+} // namespace zorvik

@@ -1,0 +1,7 @@
+#include "circulation/Tfrmlentbookselect.h"
+
+namespace zorvik {
+
+Tfrmlentbookselect::Tfrmlentbookselect(QWidget* parent) : ItemSearchGrid(bookLending(), parent) {}
+
+} // namespace zorvik
