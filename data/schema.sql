@@ -200,7 +200,7 @@ CREATE TABLE chongzhi (
     czjsr TEXT,
     shuming TEXT
 );
-CREATE INDEX chongzhi_dzbh ON chongzhi (dzbh);
+CREATE INDEX chongzhi_dzbh_czje ON chongzhi (dzbh, czje);
 CREATE INDEX chongzhi_czrq ON chongzhi (czrq);
 
 -- Circulation --------------------------------------------------------------

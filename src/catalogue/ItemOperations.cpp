@@ -125,9 +125,20 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
     return {};
 }
 
-ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item)
+ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item, qint64 withdrawalRow)
 {
     Transaction tr(db);
+    if (withdrawalRow > 0) {
+        const QVariantMap keys{{QStringLiteral("in"), kInLibrary},
+                               {QStringLiteral("id"), item.id},
+                               {QStringLiteral("w"), withdrawalRow},
+                               {QStringLiteral("n"), item.number}};
+        if (execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND %2 = :n").arg(t.items, t.number), keys) == 0
+            || execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :w AND %2 = :n").arg(t.withdrawals, t.number), keys) == 0)
+            return refused(ItemRefusal::Missing, 0);
+        tr.commit();
+        return {};
+    }
     // Only a withdrawn item goes back; one changed elsewhere keeps its status.
     const int changed = execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND zt = :w").arg(t.items),
                                 {{QStringLiteral("in"), kInLibrary},

@@ -62,7 +62,10 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
 // Cancels the withdrawal of one item: the item row (by id) goes back to
 // "在馆" from "注销" and the number's withdrawal rows go; while another copy
 // of the number stays withdrawn, only one row (the newest) goes.
-ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item);
+// With a withdrawal row (the withdrawal browse): that row alone goes and the
+// item row, still carrying the number, is "在馆" whatever its status; either
+// gone refuses with Missing.
+ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item, qint64 withdrawalRow = 0);
 
 // Deletes the items (rows by id) after checking all of them: each must still
 // exist and have no open loan. The number's loan, loss and withdrawal rows go

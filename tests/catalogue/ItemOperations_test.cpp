@@ -3,8 +3,8 @@
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
+#include "support/KindSql.h"
 
-#include <QRegularExpression>
 
 using namespace zorvik;
 
@@ -15,17 +15,7 @@ namespace {
 class ItemOperationsTest : public zorvik_test::Fixture, public ::testing::WithParamInterface<bool> {
 protected:
     const ItemTables& t() const { return GetParam() ? qikanTables() : bookTables(); }
-    QString sql(QString s) const
-    {
-        if (!GetParam())
-            return s;
-        static const QList<QPair<QString, QString>> names{
-            {"lentbook", "lentqikan"}, {"lostbook", "lostqikan"}, {"zxbook", "zxqikan"}, {"tszt", "qkzt"},
-            {"tsbh", "qkbh"},          {"tsmc", "qkmc"},           {"tsjg", "qkjg"},     {"book", "qikan"}};
-        for (const auto& [from, to] : names)
-            s.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(from)), to);
-        return s;
-    }
+    QString sql(const QString& s) const { return zorvik_test::kindSql(s, GetParam()); }
     int exec(const QString& s, const QVariantMap& p = {}) { return Fixture::exec(sql(s), p); }
     QVariant scalar(const QString& s) { return Fixture::scalar(sql(s)); }
     qint64 addBook(const QString& number, const QString& status)

@@ -25,6 +25,7 @@
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "queries/ui/RecordBrowses.h"
 #include "queries/ui/TodayWindow.h"
 #include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
@@ -104,6 +105,11 @@ void registerInstalledWindows()
     dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
     dialog<Tfrmviewalllentbook_chaoqi>("Menu_View_AllLentChaoBookClick");
     dialog<Tfrmviewalllentqikan_chaoqi>("Menu_View_AllLentChaoQikanClick");
+    dialog<Tfrmviewalllostbook>("Menu_View_AllLostBookClick");
+    dialog<Tfrmviewalllostqikan>("Menu_View_AllLostQikanClick");
+    dialog<Tfrmviewallzhuxiaobook>("Menu_View_zhuxiaobookClick");
+    dialog<Tfrmviewallzhuxiaoqikan>("Menu_View_zhuxiaoqikanClick");
+    dialog<Tfrmviewallreaderyajin>("Menu_View_AllMemberMoneyClick");
 
     // The lists of the day.
     for (const TodayMember& m : todayMembers())

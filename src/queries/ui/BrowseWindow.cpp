@@ -45,15 +45,21 @@ BrowseWindow::BrowseWindow(const BrowseSpec& spec, QWidget* parent) : ListWindow
     }
 
     DataGrid* g = grid();
+    g->model()->setKeyColumn(spec_.keyColumn);
     g->model()->setMoneyFields(spec_.moneyFields);
     g->model()->setCheckFields(spec_.checkFields);
+    if (!spec_.fixedColumns.isEmpty())
+        g->setFixedColumns(spec_.fixedColumns);
     g->setFooter(QStringLiteral("合计："), spec_.sums);
     const QString field = spec_.statusField;
     const QString normal = spec_.normalStatus;
-    // Set even without a red rule: the data module's grid query outlives the window.
-    g->setRowColor([field, normal](const QueryModel& m, int row) {
-        return !field.isEmpty() && m.value(row, field).toString() != normal ? QColor(255, 0, 0) : QColor();
-    });
+    // The grid query is shared: a window without red rows clears the rule.
+    if (field.isEmpty())
+        g->setRowColor({});
+    else
+        g->setRowColor([field, normal](const QueryModel& m, int row) {
+            return m.value(row, field).toString() != normal ? QColor(255, 0, 0) : QColor();
+        });
     if (treeWidget()) {
         if (tree())
             connect(tree(), &CategoryTree::nodeChanged, this, &BrowseWindow::TreeView1Change);
@@ -179,6 +185,7 @@ void BrowseWindow::closeEvent(QCloseEvent* e)
 {
     grid()->clearSortOrder();
     grid()->close();
+    grid()->model()->setKeyColumn(QStringLiteral("id"));
     DM->FDQuery9.close();
     if (tree())
         DM->FDQuery8.close();

@@ -23,6 +23,7 @@ struct BrowseSpec {
     QString select;            // "select ... from ..." (joins may follow in where)
     QString joins;             // conditions always joined with " and ", e.g. the loan joins
     QString orderBy = QStringLiteral("id");
+    QString keyColumn = QStringLiteral("id"); // the order's unique key, for deep pages
     // The fixed statement's own condition and parameters (the one-item mode).
     std::function<ItemFilter()> fixedFilter;
     uint8_t* oneItem = nullptr; // set to 0 by refresh
@@ -30,7 +31,10 @@ struct BrowseSpec {
     // time the list is opened.
     std::function<QVariantMap()> params;
 
-    QString statusField;       // red when it differs from normalStatus
+    // Columns fixed in code in place of the list's fieldshow kind.
+    QVector<DataGrid::FixedColumn> fixedColumns;
+
+    QString statusField;       // red when it differs from normalStatus; empty: none
     QString normalStatus;
     QStringList moneyFields;
     QStringList checkFields;   // shown as check boxes

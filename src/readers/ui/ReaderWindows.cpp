@@ -1,19 +1,15 @@
 #include "readers/ui/ReaderWindows.h"
 
+#include "queries/ui/RecordBrowses.h"
 #include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage_add.h"
 #include "readers/Tfrmsetzhuangtai.h"
 #include "readers/Tfrmviewreaderfakuaninfo.h"
 #include "readers/Tfrmviewreaderlentinfo.h"
 #include "shared/state.h"
-#include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 
 namespace zorvik {
-
-namespace {
-void notInstalled(QWidget* parent) { info(parent, QStringLiteral("该功能尚未安装。")); }
-} // namespace
 
 void openReaderLoans(QWidget* parent, int page) { openReaderLoans(parent, HandoverKey, page); }
 void openReaderFines(QWidget* parent) { openReaderFines(parent, HandoverKey); }
@@ -29,7 +25,10 @@ void openReaderStatus(QWidget* parent)
     runModal(&window);
 }
 
-void openReaderDepositHistory(QWidget* parent, const QString&) { notInstalled(parent); }
+void openReaderDepositHistory(QWidget* parent, const QString& readerNumber)
+{
+    openDepositBrowseForReader(parent, readerNumber);
+}
 void openReaderEditor(QWidget* parent, QueryModel& list, int row) { showReaderEditor(parent, list, row); }
 
 } // namespace zorvik

@@ -8,8 +8,7 @@ namespace zorvik {
 class QueryModel;
 
 // The windows the reader list opens that other tasks build. The opener has
-// set HandoverKey and the flags; each says "该功能尚未安装。" until its window
-// is installed here.
+// set HandoverKey and the flags.
 
 // Tfrmviewreaderlentinfo on page 0 (books) or 1 (periodicals).
 void openReaderLoans(QWidget* parent, int page);

@@ -37,9 +37,11 @@ const std::vector<SchemaStep>& schemaSteps()
         {17, "CREATE INDEX IF NOT EXISTS lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk)"},
         // The desks' initials lookup scans these instead of the item tables.
         {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
+        // The deposit movements' net footer, of all readers or of one, from the index.
+        {19, "DROP INDEX IF EXISTS chongzhi_dzbh; CREATE INDEX IF NOT EXISTS chongzhi_dzbh_czje ON chongzhi (dzbh, czje)"},
         // The overdue lists: open loans newest first, and their footers, from the index.
-        {19, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
-        {20, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
+        {20, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
+        {21, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
     };
     return steps;
 }

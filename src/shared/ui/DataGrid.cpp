@@ -191,13 +191,13 @@ bool DataGrid::applyColumnSettings()
     bool ok = true;
     try {
         QVector<LaidColumn> columns;
+        // Stored and designed widths are for the original's smaller font.
+        const ColumnWidths widths(view_);
         if (!fixed_.isEmpty()) {
             for (const FixedColumn& f : fixed_)
-                columns.append({f.field, f.caption, f.width, true, f.leftAligned});
+                columns.append({f.field, f.caption, widths.onScreen(f.width), true, f.leftAligned});
         } else {
             const GridKind* kind = gridKind(kind_);
-            // Stored widths are for the original's smaller font.
-            const ColumnWidths widths(view_);
             for (const ColumnRow& r : readColumnRows(*db_, kind_, leftOut_))
                 columns.append({r.field, r.caption, widths.onScreen(r.width), r.shown,
                                 kind && kind->leftAligned.contains(r.field, Qt::CaseInsensitive)});

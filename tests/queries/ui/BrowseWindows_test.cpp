@@ -11,8 +11,7 @@
 #include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/SearchDialog.h"
-#include "support/ui/BrowseSteps.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,11 +26,11 @@ using namespace zorvik;
 
 namespace {
 
-class BrowseTest : public zorvik_test::WindowFixture {
+class BrowseTest : public zorvik_test::BrowseFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         exec(QStringLiteral("DELETE FROM booklb"));
         exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (1, 'A', '甲类', 0, 1),"
@@ -54,28 +53,6 @@ protected:
         LentBookOneItem = 0;
         LentQikanOneItem = 0;
     }
-    void TearDown() override
-    {
-        w.reset();
-        WindowFixture::TearDown();
-    }
-    template <class W>
-    W* open()
-    {
-        auto* win = new W;
-        w.reset(win);
-        w->show();
-        QApplication::processEvents();
-        return win;
-    }
-    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field); }
-    QTreeWidgetItem* node(const QString& text)
-    {
-        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    void click(const QString& text) { zorvik_test::clickTreeNode(w.get(), text); }
-    std::unique_ptr<BrowseWindow> w;
 };
 
 struct WindowCase {
@@ -119,19 +96,8 @@ TEST_F(BrowseTest, FrameOfEveryWindow)
             red << (w->grid()->model()->data(w->grid()->model()->index(r, 0), Qt::ForegroundRole).isValid() ? "1" : "0");
         EXPECT_EQ(red, c.red);
 
-        ReportValues shown;
-        onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_hj")});
-        w->TBtnPrintClick();
-        EXPECT_EQ(shown.value(QStringLiteral("Meo_hj")), QString::fromUtf8(c.prefix) + QString::number(c.rows));
-        onModal = {};
-
-        w->grid()->close();
-        takeMessages();
-        w->TBtnExcelClick();
-        w->TBtnPrintClick();
-        const QString subject = QString::fromUtf8(c.subject);
-        EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的") + subject + QStringLiteral("数据！"),
-                                               QStringLiteral("表格内没有要打印的") + subject + QStringLiteral("数据！")}));
+        EXPECT_EQ(printedCount(), QString::fromUtf8(c.prefix) + QString::number(c.rows));
+        EXPECT_EQ(closedListMessages(), closedListTexts(QString::fromUtf8(c.subject)));
         w->TBtnRefreshClick();
         EXPECT_EQ(w->grid()->rowCount(), c.rows);
         w->close();

@@ -7,8 +7,7 @@
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
-#include "support/ui/BrowseSteps.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,11 +46,11 @@ const QList<Kind>& kinds()
     return k;
 }
 
-class OverdueTest : public zorvik_test::WindowFixture, public ::testing::WithParamInterface<Kind> {
+class OverdueTest : public zorvik_test::BrowseFixture, public ::testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         const Kind& k = GetParam();
         exec(QStringLiteral("UPDATE zvset SET %1 = 0.1").arg(k.rate));
@@ -72,11 +71,6 @@ protected:
         loan("R9", "I8", "2026-01-01", "未还", 0);  // the reader row is gone
         loan("R2", "I9", "2026-11-17", "未还", 0);  // 30 days
     }
-    void TearDown() override
-    {
-        w.reset();
-        WindowFixture::TearDown();
-    }
     void loan(const char* reader, const char* item, const char* due, const char* status, int writtenOff,
               const char* renewed = nullptr)
     {
@@ -89,14 +83,16 @@ protected:
     }
     LoanBrowseWindow* open()
     {
-        w.reset(GetParam().window());
+        LoanBrowseWindow* win = GetParam().window();
+        w.reset(win);
         w->show();
         QApplication::processEvents();
-        return w.get();
+        return win;
     }
     // As shown: money with two decimals.
-    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field, true); }
+    QStringList shown(const QString& field) { return column(field, true); }
     QStringList items() { return column(GetParam().number); }
+    LoanBrowseWindow* launcher() { return static_cast<LoanBrowseWindow*>(w.get()); }
     // A search dialog shown with its presets, filled, then searched.
     void search(const std::function<void(LoanSearchDialog&)>& fill)
     {
@@ -119,7 +115,6 @@ protected:
         auto* c = d.findChild<QComboBox*>(QLatin1String(name));
         c->setCurrentIndex(c->findText(QString::fromUtf8(op)));
     }
-    std::unique_ptr<LoanBrowseWindow> w;
 };
 
 TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
@@ -128,9 +123,9 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     open();
     EXPECT_EQ(w->windowTitle(), k.caption);
     EXPECT_EQ(items(), QStringList({"I9", "I3", "I2"}));
-    EXPECT_EQ(column("cqts"), QStringList({"30", "3", "1"}));
-    EXPECT_EQ(column("cqfk"), QStringList({"3.00", "0.30", "0.10"}));
-    EXPECT_EQ(column(k.price), QStringList({"94.50", "31.50", "21.00"}));
+    EXPECT_EQ(shown("cqts"), QStringList({"30", "3", "1"}));
+    EXPECT_EQ(shown("cqfk"), QStringList({"3.00", "0.30", "0.10"}));
+    EXPECT_EQ(shown(k.price), QStringList({"94.50", "31.50", "21.00"}));
     w->grid()->updateFooter();
     EXPECT_EQ(w->grid()->footerLabelText(), QStringLiteral("合计："));
     EXPECT_EQ(w->grid()->footerCountText(), QStringLiteral("3"));
@@ -147,14 +142,14 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     // A rate of 0 lists the same loans with no fine; the list follows the clock.
     exec(QStringLiteral("UPDATE zvset SET %1 = 0").arg(k.rate));
     w->TBtnRefreshClick();
-    EXPECT_EQ(column("cqfk"), QStringList({"0.00", "0.00", "0.00"}));
+    EXPECT_EQ(shown("cqfk"), QStringList({"0.00", "0.00", "0.00"}));
     // Days times the rate, rounded half away from zero to whole cents.
     exec(QStringLiteral("UPDATE zvset SET %1 = 0.125").arg(k.rate));
     setToday(QDate(2026, 12, 18));
     w->TBtnRefreshClick();
     EXPECT_EQ(items(), QStringList({"I9", "I3", "I2", "I1"}));
-    EXPECT_EQ(column("cqts"), QStringList({"31", "4", "2", "1"}));
-    EXPECT_EQ(column("cqfk"), QStringList({"3.88", "0.50", "0.25", "0.13"}));
+    EXPECT_EQ(shown("cqts"), QStringList({"31", "4", "2", "1"}));
+    EXPECT_EQ(shown("cqfk"), QStringList({"3.88", "0.50", "0.25", "0.13"}));
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
@@ -163,17 +158,13 @@ TEST_P(OverdueTest, PrintExportAndLossMessagesWithTheirSubjects)
     const Kind& k = GetParam();
     zorvik_test::installReportTemplates(folder());
     open();
-    ReportValues shown;
-    onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_hj")});
-    w->TBtnPrintClick();
-    EXPECT_EQ(shown.value(QStringLiteral("Meo_hj")), QStringLiteral("    共打印记录数：3"));
-    onModal = {};
+    EXPECT_EQ(printedCount(), QStringLiteral("    共打印记录数：3"));
     exec(QStringLiteral("UPDATE %1 SET %2 = '已还'").arg(k.loans, k.status));
     w->TBtnRefreshClick();
     EXPECT_FALSE(w->grid()->hasRows());
     w->TBtnExcelClick();
     w->TBtnPrintClick();
-    w->TBtnlost_fakuanClick();
+    launcher()->TBtnlost_fakuanClick();
     EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有要导出到EXCEL的未还超期借阅") + k.noun + QStringLiteral("数据！"),
                                            QStringLiteral("表格内没有要打印的超期未还借阅") + k.noun + QStringLiteral("数据！"),
                                            QStringLiteral("表格内没有可操作“遗失罚款”的") + k.noun + QStringLiteral("数据！")}));
@@ -200,21 +191,21 @@ TEST_P(OverdueTest, LossLauncherChecksRightAsksAndHandsTheRowOverWithoutStatusCh
     exec(QStringLiteral("UPDATE pass SET %1 = 0 WHERE czy = '系统管理员'").arg(right));
     // Rows are looked for before the right.
     w->grid()->close();
-    w->TBtnlost_fakuanClick();
+    launcher()->TBtnlost_fakuanClick();
     EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("表格内没有可操作“遗失罚款”的") + k.noun + QStringLiteral("数据！")}));
     w->TBtnRefreshClick();
     w->grid()->setCurrentRow(1);
-    w->TBtnlost_fakuanClick();
+    launcher()->TBtnlost_fakuanClick();
     exec(QStringLiteral("UPDATE pass SET %1 = 1 WHERE czy = '系统管理员'").arg(right));
     bool& prefilled = k.items == QStringLiteral("book") ? BookLostPrefilled : QikanLostPrefilled;
     prefilled = false;
     answer = QMessageBox::No;
-    w->TBtnlost_fakuanClick();
+    launcher()->TBtnlost_fakuanClick();
     EXPECT_FALSE(prefilled);
     // Returned since the list was read: the form refuses it, not the list.
     exec(QStringLiteral("UPDATE %1 SET %2 = '已还' WHERE %3 = 'I3'").arg(k.loans, k.status, k.number));
     answer = QMessageBox::Yes;
-    w->TBtnlost_fakuanClick();
+    launcher()->TBtnlost_fakuanClick();
     EXPECT_TRUE(prefilled);
     const QString question = QStringLiteral("读者【李四】所借") + k.noun + QStringLiteral("〖I3〗，《书3》遗失罚款，确认吗？");
     EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！", question, question, "该功能尚未安装。"}));
@@ -226,7 +217,7 @@ TEST_P(OverdueTest, FineConditionFindsARowByItsShownFineWithEachOperator)
 {
     exec(QStringLiteral("UPDATE zvset SET %1 = 0.07").arg(GetParam().rate));
     open();
-    ASSERT_EQ(column("cqfk"), QStringList({"2.10", "0.21", "0.07"}));
+    ASSERT_EQ(shown("cqfk"), QStringList({"2.10", "0.21", "0.07"}));
     struct Case {
         const char* op;
         const char* amount;

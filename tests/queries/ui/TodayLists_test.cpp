@@ -7,8 +7,7 @@
 #include "shared/ui/CategoryTree.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
-#include "support/ui/BrowseSteps.h"
-#include "support/ui/WindowFixture.h"
+#include "support/ui/BrowseFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,11 +23,11 @@ using namespace zorvik;
 namespace {
 
 // Yesterday's records and today's, every kind, with the clock at 2026-12-17.
-class TodayTest : public zorvik_test::WindowFixture {
+class TodayTest : public zorvik_test::BrowseFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
+        BrowseFixture::SetUp();
         CurrentOperator = QStringLiteral("系统管理员");
         exec(QStringLiteral("DELETE FROM booklb"));
         exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid, haschild) VALUES (1, 'A', '甲类', 0, 0), (2, 'B', '乙类', 0, 0)"));
@@ -55,26 +54,17 @@ protected:
                      .arg(loans, number, date, QString::fromLatin1(loans) == "lentbook" ? "tszt" : "qkzt", item),
                  days);
     }
-    void TearDown() override
-    {
-        w.reset();
-        WindowFixture::TearDown();
-    }
-    TodayWindow* open(const QString& name)
+    void open(const QString& name)
     {
         for (const TodayMember& m : todayMembers())
             if (m.name == name) {
                 w = std::make_unique<TodayWindow>(m);
                 w->show();
                 QApplication::processEvents();
-                return w.get();
+                return;
             }
         ADD_FAILURE() << name.toStdString();
-        return nullptr;
     }
-    QStringList column(const QString& field) { return zorvik_test::gridColumn(w->grid(), field); }
-    void click(const QString& text) { zorvik_test::clickTreeNode(w.get(), text); }
-    std::unique_ptr<TodayWindow> w;
 };
 
 struct MemberCase {
@@ -118,10 +108,7 @@ TEST_F(TodayTest, EveryMemberListsTodaysRowsWithItsTexts)
         EXPECT_EQ(buttons, c.tree ? QStringList({"刷新(&R)", "打印(&P)", "导出Excel(&E)", "关闭(&X)"})
                                   : QStringList({"打印(&P)", "导出Excel(&E)", "关闭(&X)"}));
 
-        ReportValues shown;
-        onModal = zorvik_test::keepPrinted(&shown, {QStringLiteral("Meo_title"), QStringLiteral("Meo_hj")});
-        w->TBtnPrintClick();
-        onModal = {};
+        const ReportValues shown = printed({QStringLiteral("Meo_title"), QStringLiteral("Meo_hj")});
         EXPECT_EQ(shown.value("Meo_title"), subject);
         EXPECT_EQ(shown.value("Meo_hj"), QStringLiteral("  共打印记录数：2"));
 

@@ -1,3 +1,4 @@
+#include "queries/ui/BrowseWindow.h"
 #include "readers/Readers.h"
 #include "readers/Tfrmlentbook_readerinfo.h"
 #include "readers/Tfrmreader_yajin.h"
@@ -9,6 +10,7 @@
 #include "shared/IcReaderLibrary.h"
 #include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
+#include "shared/ui/DataGrid.h"
 #include "shared/state.h"
 #include "support/ui/WindowFixture.h"
 
@@ -198,9 +200,21 @@ TEST_F(AccountWindows, DepositHistoryButtonChecksInOrder)
     exec(QStringLiteral("UPDATE pass SET view_reader_yajin = 1"));
     w->BtnMoneyHistoryClick();
     lookUp(w.get(), QStringLiteral("R1"));
+    QStringList listed;
+    onModal = [&listed](QDialog* d) {
+        auto* b = qobject_cast<BrowseWindow*>(d);
+        ASSERT_NE(b, nullptr);
+        b->show();
+        QApplication::processEvents();
+        listed << b->objectName() << b->grid()->value(0, QStringLiteral("dzbh")).toString()
+               << QString::number(b->grid()->rowCount());
+        d->reject();
+    };
     w->BtnMoneyHistoryClick();
+    onModal = {};
+    EXPECT_EQ(listed, QStringList({"Tfrmviewallreaderyajin", "R1", "1"}));
     EXPECT_EQ(takeMessages(), QStringList({"没有要查询押金充退历史记录的读者！请先查找到该读者。", "对不起，您没有这个权限！",
-                                           "没有该读者的押金充退历史记录！", "该功能尚未安装。"}));
+                                           "没有该读者的押金充退历史记录！"}));
     EXPECT_EQ(YajinOneReader, 1);
     EXPECT_EQ(HandoverKey, QStringLiteral("R1"));
 }
@@ -356,7 +370,7 @@ TEST_F(AccountWindows, CardReturnRefusesOpenLoansBeforeTheQuestion)
     EXPECT_EQ(takeMessages(), QStringList({"确定要给读者〖赵一〗退卡吗？退还押金【12.50】元，\r\r退卡后该读者所有相关资料将被删除！",
                                            "退卡成功！读者【赵一】的所有相关资料全部删除！"}));
     EXPECT_EQ(field("select count(*) from reader where dzbh='R1'"), QStringLiteral("0"));
-    EXPECT_EQ(field("select group_concat(printf('%.2f', czje)) from chongzhi where dzbh='R1'"), QStringLiteral("12.50,-12.50"));
+    EXPECT_EQ(field("select group_concat(printf('%.2f', czje)) from (select czje from chongzhi where dzbh='R1' order by id)"), QStringLiteral("12.50,-12.50"));
     EXPECT_EQ(text(w.get(), "Lbldzbh"), QString());
     EXPECT_EQ(w->Edtyajin->text(), QString());
     EXPECT_EQ(w->Edtdzbh->text(), readerKeyIdleText());

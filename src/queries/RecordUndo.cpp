@@ -1,0 +1,96 @@
+#include "queries/RecordUndo.h"
+
+#include "catalogue/ItemOperations.h"
+#include "shared/db/Query.h"
+#include "shared/db/Transaction.h"
+
+namespace zorvik {
+
+namespace {
+void requireOne(int changed)
+{
+    if (changed <= 0)
+        throw RowGone();
+}
+
+qint64 cents(double amount) { return qRound64(amount * 100); }
+} // namespace
+
+void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
+{
+    Transaction tr(db);
+    Query q(&db);
+    q.setSql(QStringLiteral("select %1 as item, dzbh, fkje, fjzf, %2 as lent, yhrq from %3 where id=:id")
+                 .arg(t.number, t.loanDate, t.losses));
+    q.setParam(QStringLiteral("id"), loss.id);
+    q.open();
+    if (q.eof())
+        throw RowGone();
+    const QString item = q.text(QStringLiteral("item"));
+    const QString reader = q.text(QStringLiteral("dzbh"));
+    const QVariant storedWay = q.value(QStringLiteral("fjzf"));
+    const qint64 fine = cents(q.number(QStringLiteral("fkje")));
+    const QVariant lent = q.value(QStringLiteral("lent"));
+    const QVariant due = q.value(QStringLiteral("yhrq"));
+    q.close();
+    // A fine collected since the list was read is not what was asked about.
+    const QString way = storedWay.toString().trimmed();
+    if (way != loss.way || fine != loss.cents)
+        throw RowGone();
+
+    // Of copies sharing the number, the lost one; an old copy keeps its status.
+    requireOne(execSql(db,
+                       QStringLiteral("update %1 set zt=:lent where id=(select id from %1 where %2=:n "
+                                      "order by zt=:lost desc, id desc limit 1)")
+                           .arg(t.items, t.number),
+                       {{QStringLiteral("lent"), QStringLiteral("借出")},
+                        {QStringLiteral("lost"), QStringLiteral("遗失")},
+                        {QStringLiteral("n"), item}}));
+    execSql(db, QStringLiteral("delete from fakuan where fkyy=:reason and zlid=:n and dzbh=:r and fjzf=:way"),
+            {{QStringLiteral("reason"), t.kindName + QStringLiteral("遗失")},
+             {QStringLiteral("n"), item},
+             {QStringLiteral("r"), reader},
+             {QStringLiteral("way"), storedWay}});
+    // The loan this loss wrote off: the one with its dates when the reader
+    // lost the number more than once.
+    requireOne(execSql(db,
+                       QStringLiteral("update %1 set sfzx=0, %3=:open where id=(select id from %1 where %2=:n "
+                                      "and dzbh=:r and %3=:lost and sfzx=1 "
+                                      "order by (%4 is :lentOn and yhrq is :due) desc, id desc limit 1)")
+                           .arg(t.loans, t.number, t.loanStatus, t.loanDate),
+                       {{QStringLiteral("open"), QStringLiteral("未还")},
+                        {QStringLiteral("lost"), QStringLiteral("遗失")},
+                        {QStringLiteral("n"), item},
+                        {QStringLiteral("r"), reader},
+                        {QStringLiteral("lentOn"), lent},
+                        {QStringLiteral("due"), due}}));
+    const bool credit = way == QStringLiteral("从押金里扣");
+    requireOne(execSql(db,
+                       credit ? QStringLiteral("update reader set bcjs=coalesce(bcjs,0)+1, "
+                                               "syyj=round(coalesce(syyj,0)+:je,2) where dzbh=:r")
+                              : QStringLiteral("update reader set bcjs=coalesce(bcjs,0)+1 where dzbh=:r"),
+                       credit ? QVariantMap{{QStringLiteral("je"), fine / 100.0}, {QStringLiteral("r"), reader}}
+                              : QVariantMap{{QStringLiteral("r"), reader}}));
+    requireOne(execSql(db, QStringLiteral("delete from %1 where id=:id").arg(t.losses), {{QStringLiteral("id"), loss.id}}));
+    tr.commit();
+}
+
+void deleteDepositMovement(Database& db, qint64 id)
+{
+    Transaction tr(db);
+    Query q(&db);
+    q.setSql(QStringLiteral("select dzbh, czje from chongzhi where id=:id"));
+    q.setParam(QStringLiteral("id"), id);
+    q.open();
+    if (q.eof())
+        throw RowGone();
+    const QString reader = q.text(QStringLiteral("dzbh"));
+    const qint64 amount = cents(q.number(QStringLiteral("czje")));
+    q.close();
+    execSql(db, QStringLiteral("update reader set syyj=round(coalesce(syyj,0)-:je,2) where dzbh=:r"),
+            {{QStringLiteral("je"), amount / 100.0}, {QStringLiteral("r"), reader}});
+    requireOne(execSql(db, QStringLiteral("delete from chongzhi where id=:id"), {{QStringLiteral("id"), id}}));
+    tr.commit();
+}
+
+} // namespace zorvik
