@@ -1,9 +1,11 @@
 #include "queries/ui/TodayWindow.h"
 
+#include "catalogue/ItemOperations.h"
 #include "catalogue/ui/CatalogueKind.h"
 #include "catalogue/ui/CatalogueKinds.h"
 #include "queries/LoanQueries.h"
 #include "queries/ui/BrowseWindows.h"
+#include "queries/ui/RecordBrowses.h"
 #include "shared/Environment.h"
 
 namespace zorvik {
@@ -45,6 +47,16 @@ BrowseSpec loansOfToday(const CatalogueKind& k, const LoanTables& t, bool return
         s.sums = {{t.price(), true}};
         s.checkFields.clear();
     }
+    return s;
+}
+
+// Losses, withdrawals or deposit movements handled today, on the columns
+// of their browses.
+BrowseSpec recordsOfToday(const RecordGrid& r, const QString& dateColumn)
+{
+    BrowseSpec s = recordSpec(r, QString(), QString(), QString(), QString());
+    s.joins = (r.joins.isEmpty() ? QString() : r.joins + QStringLiteral(" and ")) + dateColumn + QStringLiteral(" = ")
+        + kToday;
     return s;
 }
 
@@ -102,6 +114,21 @@ const QVector<TodayMember>& todayMembers()
                [] { return loansOfToday(bookKind(), bookLoanTables(), true); }),
         member("Tfrmviewtodayhuanqikan", "今日归还期刊", "Menu_Today_huanqikanClick",
                [] { return loansOfToday(qikanKind(), qikanLoanTables(), true); }),
+        member("Tfrmviewtodaylostbook", "今日遗失图书", "Menu_Today_lostbookClick",
+               [] { return recordsOfToday(lossGrid(bookTables()), QStringLiteral("lostbook.clrq")); }),
+        member("Tfrmviewtodaylostqikan", "今日遗失期刊", "Menu_Today_lostqikanClick",
+               [] { return recordsOfToday(lossGrid(qikanTables()), QStringLiteral("lostqikan.clrq")); }),
+        member("Tfrmviewtodayzhuxiaobook", "今日注销图书", "Menu_Today_zhuxiaobookClick",
+               [] { return recordsOfToday(withdrawalGrid(bookTables()), QStringLiteral("zxbook.zxrq")); }),
+        member("Tfrmviewtodayzhuxiaoqikan", "今日注销期刊", "Menu_Today_zhuxiaoqikanClick",
+               [] { return recordsOfToday(withdrawalGrid(qikanTables()), QStringLiteral("zxqikan.zxrq")); }),
+        member("Tfrmviewtodayreaderyajin", "今日读者充退押金", "Menu_Today_reader_yajinClick",
+               [] {
+                   // The movements' own reader columns, of readers still registered.
+                   RecordGrid r = depositGrid();
+                   r.joins = QStringLiteral("exists (select 1 from reader where reader.dzbh = chongzhi.dzbh)");
+                   return recordsOfToday(r, QStringLiteral("chongzhi.czrq"));
+               }),
     };
     return members;
 }

@@ -1,3 +1,5 @@
+#include "catalogue/ItemOperations.h"
+#include "queries/RecordUndo.h"
 #include "queries/ui/TodayWindow.h"
 #include "shared/Environment.h"
 #include "shared/TDM.h"
@@ -53,6 +55,33 @@ protected:
                                 " ('R1', '%5' || '0', '2026-12-01', '2027-01-01', :t, '已还', 0)")
                      .arg(loans, number, date, QString::fromLatin1(loans) == "lentbook" ? "tszt" : "qkzt", item),
                  days);
+        // Item 3 lost by R1 and item 1 by R2 today, item 0 by R0 yesterday;
+        // items 4 and 5 withdrawn today, item 0 yesterday. $1 items, $2
+        // number, $3 title, $4 loans, $5 status, $6 loan date, $7 losses,
+        // $8 withdrawals, $9 number prefix.
+        for (const QStringList& a : {QStringList{"book", "tsbh", "tsmc", "lentbook", "tszt", "jsrq", "lostbook", "zxbook", "B"},
+                                     QStringList{"qikan", "qkbh", "qkmc", "lentqikan", "qkzt", "jcrq", "lostqikan", "zxqikan", "Q"}}) {
+            auto sql = [&a](const char* text) {
+                QString out = QString::fromUtf8(text);
+                for (int i = 0; i < a.size(); ++i)
+                    out.replace(QStringLiteral("$%1").arg(i + 1), a[i]);
+                return out;
+            };
+            exec(sql("INSERT INTO $1 ($2, $3, zt, djrq) VALUES ('$93', '$93', '遗失', '2026-01-01'),"
+                     " ('$94', '$94', '注销', '2026-01-01'), ('$95', '$95', '注销', '2026-01-01')"));
+            exec(sql("INSERT INTO $4 (dzbh, $2, $6, yhrq, $5, sfzx) VALUES ('R1', '$93', '2026-11-01', '2026-12-01', '遗失', 1)"));
+            exec(sql("INSERT INTO $7 (dzbh, $2, clrq, fkje, fjzf, $6, yhrq) VALUES"
+                     " ('R0', '$90', :y, 1, '以后再罚', '2026-11-01', '2026-12-01'),"
+                     " ('R1', '$93', :t, 3, '以后再罚', '2026-11-01', '2026-12-01'),"
+                     " ('R2', '$91', :t, 2, '现金支付', '2026-11-02', '2026-12-02')"),
+                 days);
+            exec(sql("INSERT INTO $8 ($2, zxrq, zxyy) VALUES ('$90', :y, '旧'), ('$94', :t, '破损'), ('$95', :t, '丢弃')"), days);
+        }
+        // Today a top-up and a refund, a movement of a reader no longer
+        // registered; yesterday a top-up. The names are the movement's own.
+        exec(QStringLiteral("INSERT INTO chongzhi (czrq, dzbh, dzxm, czje) VALUES (:y, 'R0', '旧名', 5), (:t, 'R1', '旧名一', 100),"
+                            " (:t, 'R9', '已退卡', 7), (:t, 'R2', '旧名二', -30)"),
+             days);
     }
     void open(const QString& name)
     {
@@ -86,14 +115,21 @@ TEST_F(TodayTest, EveryMemberListsTodaysRowsWithItsTexts)
         {"Tfrmviewtodaylentqikan", "今日借出期刊", "qkbh", {"Q2", "Q1"}, "lentqikan", false},
         {"Tfrmviewtodayhuanbook", "今日归还图书", "tsbh", {"B0", "B2"}, "lentbook", false},
         {"Tfrmviewtodayhuanqikan", "今日归还期刊", "qkbh", {"Q0", "Q2"}, "lentqikan", false},
+        {"Tfrmviewtodaylostbook", "今日遗失图书", "tsbh", {"B1", "B3"}, "lostbook", false},
+        {"Tfrmviewtodaylostqikan", "今日遗失期刊", "qkbh", {"Q1", "Q3"}, "lostqikan", false},
+        {"Tfrmviewtodayzhuxiaobook", "今日注销图书", "tsbh", {"B5", "B4"}, "zhuxiaobook", false},
+        {"Tfrmviewtodayzhuxiaoqikan", "今日注销期刊", "qkbh", {"Q5", "Q4"}, "zhuxiaoqikan", false},
+        {"Tfrmviewtodayreaderyajin", "今日读者充退押金", "dzbh", {"R2", "R1"}, "chongzhi", false},
     };
     zorvik_test::installReportTemplates(folder());
-    QStringList names;
+    QStringList names, expected;
     for (const TodayMember& m : todayMembers())
         names << m.name;
+    for (const MemberCase& c : cases)
+        expected << QString::fromLatin1(c.name);
+    EXPECT_EQ(names, expected);
     for (const MemberCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(names.contains(QString::fromLatin1(c.name)));
         open(QString::fromLatin1(c.name));
         const QString caption = QString::fromUtf8(c.caption);
         const QString subject = caption + QStringLiteral("资料");
@@ -186,6 +222,34 @@ TEST_F(TodayTest, ReaderTreeOpensOnSexWithAllOfTodaysReadersAndGroupsEmptyTheGri
     w->TBtnRefreshClick();
     EXPECT_EQ(column("dzbh"), QStringList({"R1", "R2", "R3"}));
     EXPECT_EQ(w->treeWidget()->currentItem()->text(0), QStringLiteral("性别"));
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(TodayTest, ALossOrWithdrawalUndoneTodayIsGone)
+{
+    open(QStringLiteral("Tfrmviewtodaylostbook"));
+    ASSERT_EQ(column("tsbh"), QStringList({"B1", "B3"}));
+    undoLoss(DM->FDCon1, bookTables(), ListedLoss{w->grid()->value(1, "id").toLongLong(), QStringLiteral("以后再罚"), 300});
+    open(QStringLiteral("Tfrmviewtodaylostbook"));
+    EXPECT_EQ(column("tsbh"), QStringList({"B1"}));
+
+    open(QStringLiteral("Tfrmviewtodayzhuxiaoqikan"));
+    ASSERT_EQ(column("qkbh"), QStringList({"Q5", "Q4"}));
+    const ListedItem q4{w->grid()->value(1, "id").toLongLong(), QStringLiteral("Q4"), QStringLiteral("Q4"),
+                        QStringLiteral("注销")};
+    EXPECT_TRUE(cancelWithdrawal(DM->FDCon1, qikanTables(), q4, w->grid()->value(1, "zxid").toLongLong()).ok());
+    open(QStringLiteral("Tfrmviewtodayzhuxiaoqikan"));
+    EXPECT_EQ(column("qkbh"), QStringList({"Q5"}));
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+TEST_F(TodayTest, DepositMovementsWithTheirSignsAndOwnReaderColumns)
+{
+    open(QStringLiteral("Tfrmviewtodayreaderyajin"));
+    EXPECT_EQ(column("dzxm"), QStringList({"旧名二", "旧名一"}));
+    EXPECT_EQ(column("czje", true), QStringList({"-30.00", "100.00"}));
+    w->grid()->updateFooter();
+    EXPECT_EQ(w->grid()->footerText("czje"), QStringLiteral("70.00"));
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
