@@ -45,6 +45,14 @@ inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& 
     return ms(t);
 }
 
+// The machine's load average, printed beside the figures it inflates.
+inline void printLoad()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readAll().constData());
+}
+
 inline long rssKb(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));

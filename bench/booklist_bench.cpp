@@ -172,9 +172,7 @@ int bareRound(const QString& folder)
 
 int newProcessRounds(const QString& self, const QString& folder)
 {
-    QFile load(QStringLiteral("/proc/loadavg"));
-    load.open(QIODevice::ReadOnly);
-    std::printf("load average: %s", load.readAll().constData());
+    zorvik_bench::printLoad();
     constexpr int kRounds = 5;
     QVector<QVector<double>> figures[2];
     for (int round = 0; round < kRounds; ++round) {

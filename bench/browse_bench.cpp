@@ -341,12 +341,16 @@ int main(int argc, char** argv)
     w->show();
     QApplication::processEvents();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    zorvik_bench::printLoad();
     std::printf("loan browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", ms(clock),
                 bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(all)));
     clock.restart();
     w->grid()->updateFooter();
-    std::printf("footer after first screen  %8.1f ms  (bare %8.1f ms)\n", ms(clock),
-                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1)").arg(all)));
+    const double footer = ms(clock);
+    std::printf("footer after first screen  %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", footer,
+                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1)").arg(all)),
+                bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1 where %2)")
+                             .arg(t.totalsSelect(), t.joins())));
     Query open(&db);
     open.setSql(QStringLiteral("SELECT tsbh FROM lentbook WHERE tszt = '未还' LIMIT 1 OFFSET 5000"));
     open.open();
@@ -365,6 +369,7 @@ int main(int argc, char** argv)
                              + QStringLiteral(" order by lentbook.id desc"),
                      {{QStringLiteral("n"), name}}),
                 w->grid()->rowCount());
+    zorvik_bench::printLoad();
     delete w;
     benchRecords(db);
     overdueAndToday(db);

@@ -1,12 +1,13 @@
-// The book lending desk on 1,000,000 books, 100,000 readers and 1,000,000
-// loans (100,000 open): a 5-book lending beside the same statements run bare,
-// the reader lookup, the open-loan count, adding a book by number, ISBN and
-// initials, and the search grid's first screen with its footer.
+// The lending desk of one kind on 1,000,000 items, 100,000 readers and
+// 1,000,000 loans (100,000 open): a 5-item lending beside the same statements
+// run bare, the reader lookup, the open-loan count, adding an item by number,
+// ISBN/ISSN and initials, and the search grid's first screen with its footer.
+// The periodicals are the books under periodical numbers, with their loans.
 //
-//   lending_bench [folder]    (default /tmp/zorvik-lending-bench; the data is kept)
+//   lending_bench [folder] [book|qikan]    (default /tmp/zorvik-lending-bench, book; the data is kept)
 
 #include "circulation/Lending.h"
-#include "circulation/Tfrmlentbookselect.h"
+#include "circulation/ui/ItemPickers.h"
 #include "readers/ReaderChoice.h"
 #include "shared/TDM.h"
 #include "shared/db/Database.h"
@@ -28,6 +29,19 @@ constexpr int kLoans = 1000000;
 
 using zorvik_bench::bindText;
 using zorvik_bench::readerNumber;
+
+// The periodicals and their loans as copies of the books and theirs; run on
+// an installation made before the periodicals were benchmarked, too.
+void addPeriodicals(Database& db)
+{
+    db.execScript(QStringLiteral(
+        "INSERT INTO qikan (qkbh, qkmc, pyjm, zhubian, issn, cbs, flh, flmc, qkjg, kaiben, yuzhong, pages, cfsj, jccs,"
+        " djrq, djr, zt) SELECT 'Q' || substr(tsbh, 2), tsmc, pyjm, yzz, isbn, cbs, flh, tslb, tsjg, tskb, tsyz, tsys,"
+        " cfsj, jccs, djrq, djr, zt FROM book ORDER BY id;"
+        "INSERT INTO lentqikan (dzbh, qkbh, jcrq, jcjsr, yhrq, qkzt, sfzx) SELECT dzbh, 'Q' || substr(tsbh, 2), jsrq, jsjsr,"
+        " yhrq, tszt, sfzx FROM lentbook ORDER BY id;"
+        "UPDATE dzlb SET qk_limit_bs = 1000, qk_limit_ts = 30 WHERE lbmc = '学生'"));
+}
 
 void generate(Database& db)
 {
@@ -58,23 +72,32 @@ void generate(Database& db)
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    addPeriodicals(db);
 }
 
-// Five books still in the library, from a place that moves with every run.
-QVector<LoanLine> fiveBooks(Database& db, int start)
+// Five items still in the library, from a place that moves with every run.
+QVector<LoanLine> fiveItems(Database& db, const ItemTables& t, int start)
 {
     Query q(&db);
-    q.setSql(QStringLiteral("select tsbh, tsmc from book where id >= :s and zt = '在馆' order by id limit 5"));
+    q.setSql(QStringLiteral("select %1, %2 from %3 where id >= :s and zt = '在馆' order by id limit 5").arg(t.number, t.title, t.items));
     q.setParam(QStringLiteral("s"), start);
     QVector<LoanLine> out;
     for (q.open(); !q.eof(); q.next())
-        out << LoanLine{q.text(QStringLiteral("tsbh")), q.text(QStringLiteral("tsmc")), QStringLiteral("2027-01-16")};
+        out << LoanLine{q.text(t.number), q.text(t.title), QStringLiteral("2027-01-16")};
     return out;
 }
 
 // The statements of a lending, bare on SQLCipher.
-double bareLending(sqlite3* h, const QByteArray& dzbh, const QVector<LoanLine>& lines)
+double bareLending(sqlite3* h, const ItemTables& tables, const QByteArray& dzbh, const QVector<LoanLine>& lines)
 {
+    const QByteArray status = QStringLiteral("select zt from %1 where %2 = ?").arg(tables.items, tables.number).toUtf8();
+    const QByteArray mark = QStringLiteral("update %1 set zt = '借出', jccs = ifnull(jccs, 0) + 1 where %2 = ? and zt = '在馆'")
+                                .arg(tables.items, tables.number)
+                                .toUtf8();
+    const QByteArray loan = QStringLiteral("insert into %1 (dzbh, %2, %3, %4, yhrq, %5) values (?, ?, '2026-12-17', '系统管理员',"
+                                           " '2027-01-16', '未还')")
+                                .arg(tables.loans, tables.number, tables.loanDate, tables.loanOperator, tables.loanStatus)
+                                .toUtf8();
     QElapsedTimer t;
     t.start();
     const auto run = [h](const char* sql, std::initializer_list<QByteArray> values, bool rows = false) {
@@ -91,10 +114,9 @@ double bareLending(sqlite3* h, const QByteArray& dzbh, const QVector<LoanLine>& 
     run("select dzxm, zt from reader where dzbh = ?", {dzbh}, true);
     for (const LoanLine& l : lines) {
         const QByteArray n = l.number.toUtf8();
-        run("select zt from book where tsbh = ?", {n}, true);
-        run("update book set zt = '借出', jccs = ifnull(jccs, 0) + 1 where tsbh = ? and zt = '在馆'", {n});
-        run("insert into lentbook (dzbh, tsbh, jsrq, jsjsr, yhrq, tszt) values (?, ?, '2026-12-17', '系统管理员', '2027-01-16', '未还')",
-            {dzbh, n});
+        run(status.constData(), {n}, true);
+        run(mark.constData(), {n});
+        run(loan.constData(), {dzbh, n});
     }
     run("update reader set bcjs = ifnull(bcjs, 0) + 5, ljjs = ifnull(ljjs, 0) + 5, zhjsrq = '2026-12-17' where dzbh = ?", {dzbh});
     run("insert into readerlent_tj (jcrq, jcjsr, dzbh, jcsl) values ('2026-12-17', '系统管理员', ?, 5)", {dzbh});
@@ -126,7 +148,16 @@ int main(int argc, char** argv)
     TDM dm;
     zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-lending-bench", dm, generate);
     Database& db = dm.FDCon1;
-    const LendingKind& k = bookLending();
+    const bool periodicals = argc > 2 && qstrcmp(argv[2], "qikan") == 0;
+    const LendingKind& k = periodicals ? qikanLending() : bookLending();
+    const ItemTables& tables = *k.tables;
+    if (periodicals && scalar(db, QStringLiteral("select count(*) from qikan")).toInt() == 0) {
+        std::printf("adding the periodicals ...\n");
+        db.begin();
+        addPeriodicals(db);
+        db.commit();
+    }
+    std::printf("%s\n", qPrintable(k.deskCaption));
 
     // Reader lookup and open-loan count, warm.
     const QString someone = QStringLiteral("D0054321");
@@ -134,34 +165,34 @@ int main(int argc, char** argv)
     std::printf("reader lookup: %.2f ms (target <= 5)\n", best([&] { readersByKey(db, someone); }));
     std::printf("open-loan count: %.2f ms (target <= 5)\n", best([&] { openItemLoans(db, k, someone); }));
 
-    // Adding a book by its key, warm.
-    for (const char* key : {"T00500000", "978-7-512345", "TS4242CS"}) {
+    // Adding an item by its key, warm.
+    for (const char* key : {periodicals ? "Q00500000" : "T00500000", "978-7-512345", "TS4242CS"}) {
         lookupLendItems(db, k, QString::fromLatin1(key));
         int found = 0;
         const double t = best([&] { found = int(lookupLendItems(db, k, QString::fromLatin1(key)).size()); });
         std::printf("lookup %s: %.1f ms, %d rows (target <= 150)\n", key, t, found);
     }
 
-    // A 5-book lending beside its statements run bare; each run lends other books.
+    // A 5-item lending beside its statements run bare; each run lends other items.
     const int start = int(QDateTime::currentSecsSinceEpoch() % 900000) + 1;
     double ours = 1e9, bareMs = 1e9;
     for (int i = 0; i < 5; ++i) {
-        const QVector<LoanLine> a = fiveBooks(db, start + i * 40);
+        const QVector<LoanLine> a = fiveItems(db, tables, start + i * 40);
         QElapsedTimer t;
         t.start();
         lendItems(db, k, QString::fromUtf8(readerNumber(1000 + i)), a, QDate(2026, 12, 17), CurrentOperator);
         ours = std::min(ours, ms(t));
-        const QVector<LoanLine> b = fiveBooks(db, start + i * 40 + 20);
-        bareMs = std::min(bareMs, bareLending(db.handle(), readerNumber(2000 + i), b));
+        const QVector<LoanLine> b = fiveItems(db, tables, start + i * 40 + 20);
+        bareMs = std::min(bareMs, bareLending(db.handle(), tables, readerNumber(2000 + i), b));
     }
-    std::printf("5-book lending: %.2f ms; bare %.2f ms (target within 2x)\n", ours, bareMs);
+    std::printf("5-item lending: %.2f ms; bare %.2f ms (target within 2x)\n", ours, bareMs);
 
     // The search grid's first screen with its footer, first in the process
     // (the footer's connection is keyed then) and again.
     for (const char* when : {"first in the process", "again"}) {
         QElapsedTimer t;
         t.start();
-        Tfrmlentbookselect grid;
+        ItemSearchGrid grid(k);
         grid.show();
         QApplication::processEvents();
         const double first = ms(t);

@@ -39,6 +39,7 @@ const LendingKind& bookLending()
         k.clearHint = u("清掉当前表格内的图书资料");
         k.columns = {u("图书编号"), u("图书名称"), u("ISBN号"), u("译作者"), u("价格"), u("应还日期"), u("存放书架")};
         k.widths = {90, 170, 100, 100, 70, 80, 80};
+        k.deskSize = {693, 590};
 
         k.gridName = QStringLiteral("Tfrmlentbookselect");
         k.gridCaption = u("图书查询系统");
@@ -49,6 +50,7 @@ const LendingKind& bookLending()
         k.pickHint = u("双击图书所在栏，可以选定！");
         k.pickColumns = {u("图书编号"), u("图书名称"), u("ISBN号"), u("译作者"), u("价格"), u("存放书架"), u("图书状态")};
         k.pickWidths = {100, 140, 90, 90, 60, 80, 70};
+        k.pickSize = {682, 307};
         k.conditions = {
             text("图书编号", "tsbh"), text("图书名称", "tsmc"), text("书名首拼", "pyjm"), text("ISBN号", "isbn"),
             text("译作者", "yzz"), text("分类号", "flh"), text("书籍类别", "tslb"), text("出版社", "cbs"),
@@ -69,6 +71,7 @@ const LendingKind& bookLending()
         k.notInLibrary = u("该图书处于“%1”状态，请另选！");
         k.duplicate = u("该图书已经在欲借书栏内了！");
         k.limitOut = u("该读者还借有%1本书未还，只能限借“%2”本书！");
+        k.pickLimitOut = k.limitOut;
         k.limitListed = u("该读者只能限借“%1”本书，再已欲借“%2”本。");
         k.limitBoth = u("该读者只能限借“%1”本书！现欲借“%2”本，还有“%3”本书未还。");
         k.confirmNoReader = u("没有要借书的读者，不能借出！");
@@ -85,6 +88,83 @@ const LendingKind& bookLending()
         k.gridEmpty = u("表格内没有可选择的图书资料！");
         k.gridDuplicate = u("所选择的图书已经在欲借书栏内了！");
         k.pickNotInLibrary = u("图书〖%1〗处于“%2”状态，请另选一本！");
+        return k;
+    }();
+    return k;
+}
+
+const LendingKind& qikanLending()
+{
+    static const LendingKind k = [] {
+        LendingKind k;
+        k.tables = &qikanTables();
+        k.caller = ReaderCaller::LentQikan;
+        k.readerSelectFlag = &ReaderSelectForLentQikan;
+        k.lossPickFlag = &QikanPickForQikanLost;
+        k.gridKind = QStringLiteral("qikan");
+
+        k.deskName = QStringLiteral("Tfrmlentqikan");
+        k.deskCaption = u("期刊借阅");
+        k.keyField = QStringLiteral("Edtsearchqikanid");
+        k.keyLabel = u("期刊编号/ISSN号/刊名首拼");
+        k.itemGroup = u("本次欲借期刊");
+        k.lendButton = QStringLiteral("BtnLentQikan");
+        k.searchButton = QStringLiteral("BtnQikanInfo");
+        // The periodical desk kept the book desk's hints.
+        k.searchHint = u("查找图书资料");
+        k.clearButton = QStringLiteral("BtnClearQikanInfo");
+        k.clearHint = u("清掉当前表格内的图书资料");
+        k.columns = {u("期刊编号"), u("期刊名称"), u("ISSN号"), u("主编"), u("价格"), u("应还日期"), u("存放书架")};
+        k.widths = bookLending().widths;
+        k.deskSize = {695, 591};
+
+        k.gridName = QStringLiteral("Tfrmlentqikanselect");
+        k.gridCaption = u("期刊查询系统");
+        k.gridHint = u("双击该期刊所在栏，可以选中该期刊！\n\n鼠标右键可以刷新");
+        k.pickName = QStringLiteral("Tfrmlentqikan_qikaninfo");
+        k.pickCaption = u("请选择期刊 (按Esc键退出)");
+        k.pickGroup = u("按回车键或双击期刊所在栏选取");
+        k.pickHint = u("双击期刊所在栏，可以选定！");
+        k.pickColumns = {u("期刊编号"), u("期刊名称"), u("ISSN号"), u("主编"), u("价格"), u("存放书架"), u("期刊状态")};
+        k.pickWidths = {90, 140, 90, 90, 60, 80, 70};
+        k.pickSize = {682, 305};
+        k.conditions = {
+            text("期刊编号", "qkbh"), text("期刊名称", "qkmc"), text("刊名首拼", "pyjm"), text("ISSN号", "issn"),
+            text("主编", "zhubian"), text("分类号", "flh"), text("分类名称", "flmc"), text("出版社", "cbs"),
+            text("期刊刊次", "qkkc"), text("总刊次数", "zkcs"), text("出版周期", "cbzq"),
+            {u("期刊价格"), QStringLiteral("qkjg"), PickerCondition::Number, true, u("请输入期刊价格！")},
+            text("期刊开本", "kaiben"), text("期刊语种", "yuzhong"), text("内容提要", "nrty"), text("附件", "fujian"),
+            text("存放书架", "cfsj"),
+            {u("借出次数"), QStringLiteral("jccs"), PickerCondition::Number, false, u("请输入借出次数！")},
+            {u("登记日期"), QStringLiteral("djrq"), PickerCondition::DateRange, false, {}},
+            text("登记人", "djr"), text("期刊状态", "zt"),
+        };
+
+        k.emptyKey = u("请填写期刊编号/ISSN号/刊名首拼！");
+        k.noReaderAdd = u("请先填写欲借期刊的读者资料！");
+        k.noReaderSearch = u("请先输入读者信息资料！");
+        k.statusRefusalEnd = u("”状态，暂时不能借期刊！");
+        k.notFound = u("没有找到符合条件的期刊资料，请仔细核对！");
+        k.notInLibrary = u("该期刊处于“%1”状态，请另选！");
+        k.duplicate = u("该期刊已经在欲借期刊栏内了！");
+        k.limitOut = u("该读者还借有%1本期刊未还，只能限借“%2”本！");
+        k.pickLimitOut = u("该读者还借有%1本期刊未还，只能限借“%2”本期刊！");
+        k.limitListed = u("该读者只能限借“%1”本期刊，再已欲借“%2”本。");
+        k.limitBoth = u("该读者只能限借“%1”本期刊！现欲借“%2”本，还有“%3”本期刊未还。");
+        k.confirmNoReader = u("没有要借期刊的读者，不能借出！");
+        k.confirmEmpty = u("表格里没有准备借出的期刊，请检查！");
+        k.confirmNoneTicked = u("您还没有选好要借出的期刊，请在表格内选取！");
+        k.confirmOverLimit = u("该读者欲借期刊“%1”本，已超出其限借期刊数！");
+        k.confirmOverLimitOpen = u("该读者还借有“%1”本期刊未还，现借“%2”本，已超出限借“%3”本期刊的限制！");
+        k.question = u("确实要将这些期刊借出吗？\r\r数量共计【%1】本，价格共计【%2】元？");
+        k.success = u("期刊借阅成功！");
+        k.goneAtConfirm = u("期刊《%1》已被其它读者借走，不在馆！");
+        k.goneTitle = u("请另选！");
+        k.emptyToSelect = u("表格内没有要选择的期刊！");
+        k.emptyToCancel = u("表格内没有要取消的期刊！");
+        k.gridEmpty = u("表格内没有可选择的期刊资料！");
+        k.gridDuplicate = u("所选择的期刊已经在欲借期刊栏内了！");
+        k.pickNotInLibrary = u("期刊〖%1〗处于“%2”状态，请另选一本！");
         return k;
     }();
     return k;
@@ -169,12 +249,12 @@ QString dueDate(const QDate& day, const LoanRule& rule)
     return day.addDays(rule.days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString addLimitRefusal(const LendingKind& k, int open, int ticked, int limit)
+QString addLimitRefusal(const LendingKind& k, int open, int ticked, int limit, LimitPlace place)
 {
     if (open + ticked < limit)
         return {};
     if (ticked == 0)
-        return k.limitOut.arg(open).arg(limit);
+        return (place == LimitPlace::PickList ? k.pickLimitOut : k.limitOut).arg(open).arg(limit);
     if (open == 0)
         return k.limitListed.arg(limit).arg(ticked);
     return k.limitBoth.arg(limit).arg(ticked).arg(open);

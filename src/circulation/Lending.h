@@ -4,6 +4,7 @@
 #include "readers/ReaderChoice.h"
 
 #include <QDate>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -48,6 +49,7 @@ struct LendingKind {
     QString clearHint;      // "清掉当前表格内的图书资料"
     QStringList columns;    // the seven captions of LV1
     QList<int> widths;
+    QSize deskSize;
 
     // Pickers.
     QString gridName;       // "Tfrmlentbookselect"
@@ -59,6 +61,7 @@ struct LendingKind {
     QString pickHint;
     QStringList pickColumns;
     QList<int> pickWidths;
+    QSize pickSize;
     QVector<PickerCondition> conditions;
 
     // Messages of the desk.
@@ -70,6 +73,7 @@ struct LendingKind {
     QString notInLibrary;     // "该图书处于“%1”状态，请另选！"
     QString duplicate;        // "该图书已经在欲借书栏内了！"
     QString limitOut;         // N >= L, with S = 0: %1 N, %2 L
+    QString pickLimitOut;     // the same in the pick list, worded apart for periodicals
     QString limitListed;      // N = 0: %1 L, %2 S
     QString limitBoth;        // %1 L, %2 S, %3 N
     QString confirmNoReader;
@@ -89,6 +93,7 @@ struct LendingKind {
     QString pickNotInLibrary; // %1 title, %2 status
 };
 const LendingKind& bookLending();
+const LendingKind& qikanLending();
 
 // An item as the lookup and the pickers hand it to the desk.
 struct LendItem {
@@ -120,8 +125,10 @@ QString missingCategoryText(const QString& category);
 QString dueDate(const QDate& day, const LoanRule& rule);
 
 // Adding one more item: N open loans, S ticked rows, L the limit. Empty when
-// N + S < L, else the message that refuses.
-QString addLimitRefusal(const LendingKind& k, int open, int ticked, int limit);
+// N + S < L, else the message that refuses, as worded where it is added (the
+// desk and the search grid share their wording).
+enum class LimitPlace { Desk, PickList };
+QString addLimitRefusal(const LendingKind& k, int open, int ticked, int limit, LimitPlace place = LimitPlace::Desk);
 // Confirming S ticked rows: empty when N + S <= L.
 QString confirmLimitRefusal(const LendingKind& k, int open, int ticked, int limit);
 // "读者〖name〗处于“status”状态，暂时不能借书！"

@@ -14,8 +14,14 @@ QString LoanTables::select() const
     columns << loans + QStringLiteral(".*");
     for (const char* f : {"dzxm", "dzxb", "dzlb", "dzbm"})
         columns << QStringLiteral("reader.") + QLatin1String(f);
-    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + items
-        + QLatin1Char(',') + loans + QStringLiteral(",reader");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + tables();
+}
+
+QString LoanTables::tables() const { return QStringLiteral(" from ") + items + QLatin1Char(',') + loans + QStringLiteral(",reader"); }
+
+QString LoanTables::totalsSelect() const
+{
+    return QStringLiteral("select %1.%2,%3.cqts,%3.cqfk").arg(items, price(), loans) + tables();
 }
 
 QString LoanTables::joins() const
@@ -55,11 +61,23 @@ QString LoanTables::overdueSelect() const
     columns << overdueDays() + QStringLiteral(" as cqts") << overdueFineCents() + QStringLiteral(" / 100.0 as cqfk");
     // The key the list is paged and ordered by.
     columns << loans + QStringLiteral(".id as id");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + overdueTables();
+}
+
+QString LoanTables::overdueTotalsSelect() const
+{
+    return QStringLiteral("select %1.%2,%3 as cqts,%4 / 100.0 as cqfk")
+               .arg(items, price(), overdueDays(), overdueFineCents())
+        + overdueTables();
+}
+
+QString LoanTables::overdueTables() const
+{
     // The footer's prices come from the item's covering index; left to
     // itself the planner takes the narrower number index and reads every
     // item row (3x slower over all open loans).
-    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + items
-        + QStringLiteral(" indexed by ") + items + QStringLiteral("_figures,") + loans + QStringLiteral(",reader");
+    return QStringLiteral(" from ") + items + QStringLiteral(" indexed by ") + items + QStringLiteral("_figures,") + loans
+        + QStringLiteral(",reader");
 }
 
 QString LoanTables::overdueConditions() const

@@ -27,6 +27,9 @@ struct LoanTables {
 
     // "select book.tsmc,...,lentbook.*,reader.dzxm,... from book,lentbook,reader"
     QString select() const;
+    // The same tables with only the footer's fields (price, overdue days and
+    // fine), so the footer is read from the covering indexes.
+    QString totalsSelect() const;
     // "lentbook.tsbh=book.tsbh and lentbook.dzbh=reader.dzbh"
     QString joins() const;
     // The statement is paged as a subquery: its own column names.
@@ -38,6 +41,8 @@ struct LoanTables {
     // overdue (cqts, whole days) and the fine they have run up at :zv_rate
     // (cqfk, in whole cents as the return desk charges it).
     QString overdueSelect() const;
+    // The same from part with only the footer's fields.
+    QString overdueTotalsSelect() const;
     // The open-loan and overdue tests and the joins, always kept.
     QString overdueConditions() const;
     // The days overdue and the fine in whole cents, for comparisons.
@@ -45,6 +50,10 @@ struct LoanTables {
     QString overdueFineCents() const;
     // Today and the rate (in ten-thousandths), bound into the statement.
     static QVariantMap overdueParams(const QDate& today, double rate);
+
+private:
+    QString tables() const; // " from book,lentbook,reader"
+    QString overdueTables() const;
 };
 
 class Database;

@@ -285,19 +285,36 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
     }
 }
 
-TEST_F(MainWindowTest, F2OpensTheBookLendingDeskOnce)
+TEST_F(MainWindowTest, F2AndF5OpenTheirLendingDesksOnce)
 {
     logIn();
-    const QString lend = QStringLiteral("Menu_base_manage_lentbookClick");
-    action(lend)->trigger();
-    action(lend)->trigger();
-    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    auto* desk = qobject_cast<Tfrmlentbook*>(main->desk(lend));
-    ASSERT_NE(desk, nullptr);
-    EXPECT_EQ(readerCallerWindow(ReaderCaller::LentBook), desk);
-    desk->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(readerCallerWindow(ReaderCaller::LentBook), nullptr);
+    struct Case {
+        const char* handler;
+        int key;
+        const char* window;
+        ReaderCaller caller;
+    };
+    const Case cases[] = {
+        {"Menu_base_manage_lentbookClick", Qt::Key_F2, "Tfrmlentbook", ReaderCaller::LentBook},
+        {"Menu_base_manage_lentqikanClick", Qt::Key_F5, "Tfrmlentqikan", ReaderCaller::LentQikan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString lend = QString::fromLatin1(c.handler);
+        ASSERT_EQ(action(lend)->shortcut(), QKeySequence(c.key));
+        action(lend)->trigger();
+        action(lend)->trigger();
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+        auto* desk = qobject_cast<LendingDesk*>(main->desk(lend));
+        ASSERT_NE(desk, nullptr);
+        EXPECT_EQ(desk->objectName(), QString::fromLatin1(c.window));
+        EXPECT_EQ(readerCallerWindow(c.caller), desk);
+        desk->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(readerCallerWindow(c.caller), nullptr);
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 0);
+    }
 }
 
 TEST_F(MainWindowTest, F2TwiceGivesOneDesk)

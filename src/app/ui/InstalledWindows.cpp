@@ -22,6 +22,7 @@
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
+#include "circulation/Tfrmlentqikan.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -96,6 +97,7 @@ void registerInstalledWindows()
 
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_lentqikanClick"), [] { return new Tfrmlentqikan; });
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

@@ -338,7 +338,7 @@ ItemPickList::ItemPickList(const LendingKind& kind, const QVector<LendItem>& row
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
-    setFixedSize(682, 307);
+    setFixedSize(kind.pickSize);
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
 }
 
@@ -384,7 +384,7 @@ void ItemPickList::LV1DblClick()
         return;
     }
     try {
-        const QString refusal = desk->addRefusal();
+        const QString refusal = desk->addRefusal(LimitPlace::PickList);
         if (!refusal.isEmpty()) {
             info(this, refusal, kRemind);
             reject();

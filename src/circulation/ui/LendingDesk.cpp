@@ -120,7 +120,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     bottom->addWidget(BtnExit);
     itemLayout->addLayout(bottom);
     outer->addWidget(GroupBox2, 1);
-    resize(693, 590);
+    resize(kind.deskSize);
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &LendingDesk::EdtdzbhKeyPress);
     connect(Edtsearchitem, &QLineEdit::returnPressed, this, &LendingDesk::EdtsearchitemKeyPress);
@@ -355,13 +355,14 @@ void LendingDesk::recomputeTotals()
     Lblhack_price->setText(centsText(cents));
 }
 
-QString LendingDesk::addRefusal()
+QString LendingDesk::addRefusal(LimitPlace place)
 {
     const QString category = label("Lbldzlx");
     const LoanRule rule = loanRule(DM->FDCon1, kind_, category);
     if (!rule.found)
         return missingCategoryText(category);
-    return addLimitRefusal(kind_, openItemLoans(DM->FDCon1, kind_, readerNumber()), tickedCount(), rule.limit);
+    return addLimitRefusal(kind_, openItemLoans(DM->FDCon1, kind_, readerNumber()), tickedCount(), rule.limit,
+                           place);
 }
 
 bool LendingDesk::listed(const QString& number) const

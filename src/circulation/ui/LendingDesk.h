@@ -62,7 +62,7 @@ public:
     int tickedCount() const;      // walked, never read from a label
     // The limit rule for one more item: empty when it may be added, else the
     // message (the limit messages or the missing category).
-    QString addRefusal();
+    QString addRefusal(LimitPlace place = LimitPlace::Desk);
     bool listed(const QString& number) const;
     // Appends a ticked row due today + the category's loan days.
     void appendItem(const LendItem& item);

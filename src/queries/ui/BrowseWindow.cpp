@@ -51,6 +51,9 @@ BrowseWindow::BrowseWindow(const BrowseSpec& spec, QWidget* parent) : ListWindow
     if (!spec_.fixedColumns.isEmpty())
         g->setFixedColumns(spec_.fixedColumns);
     g->setFooter(QStringLiteral("合计："), spec_.sums);
+    // Kept on the model, so the totals of a search dialog's rewrite use it too.
+    if (!spec_.totalsSelect.isEmpty())
+        g->model()->setTotalsSelect(spec_.select, spec_.totalsSelect);
     const QString field = spec_.statusField;
     const QString normal = spec_.normalStatus;
     // The grid query is shared: a window without red rows clears the rule.

@@ -22,6 +22,9 @@ struct BrowseSpec {
     ListWindowSpec list;       // names, captions, fieldshow kind, tree
     QString select;            // "select ... from ..." (joins may follow in where)
     QString joins;             // conditions always joined with " and ", e.g. the loan joins
+    // The same from part selecting only the footer's fields, for its totals
+    // (empty: the statement itself).
+    QString totalsSelect;
     QString orderBy = QStringLiteral("id");
     QString keyColumn = QStringLiteral("id"); // the order's unique key, for deep pages
     // The fixed statement's own condition and parameters (the one-item mode).

@@ -100,6 +100,7 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
     s.designRight = QStringLiteral("view_%1_desiger").arg(t.loans);
     s.select = t.select();
     s.joins = t.joins();
+    s.totalsSelect = t.totalsSelect();
     s.orderBy = t.orderBy();
     uint8_t* oneItem = k.lentOneItem;
     s.oneItem = oneItem;
@@ -136,6 +137,7 @@ BrowseSpec overdueSpec(const CatalogueKind& k, const LoanTables& t)
     s.exportMessage = k.text("表格内没有要导出到EXCEL的未还超期借阅%1数据！");
     s.printMessage = k.text("表格内没有要打印的超期未还借阅%1数据！");
     s.select = t.overdueSelect();
+    s.totalsSelect = t.overdueTotalsSelect();
     s.joins = t.overdueConditions();
     s.oneItem = nullptr;
     s.fixedFilter = {};

@@ -175,7 +175,7 @@ ReaderPanel::ReaderPanel(ReaderCaller caller, QWidget* parent) : QWidget(parent)
     if (info.isAccount())
         fields << Field{"Lblbcjs", "本次借阅："};
     else
-        fields << Field{"Lbllimit_bs", "限借数量："};
+        fields << Field{"Lbllimit_bs", info.items == ReaderCallerItems::Qikan ? "限借期刊：" : "限借书数："};
     fields << Field{"Lblljjs", "累计借阅："} << Field{"Lblcqcs", "超期次数："} << Field{"Lblyjje", "押金金额："}
            << Field{"Lblzhyw", "最后借阅："};
     for (int i = 0; i < fields.size(); ++i) {

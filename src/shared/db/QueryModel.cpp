@@ -267,8 +267,21 @@ bool QueryModel::singleTable(QString* table, QString* where) const
     return true;
 }
 
+void QueryModel::setTotalsSelect(const QString& select, const QString& narrow)
+{
+    if (narrow.isEmpty())
+        totalsSelects_.remove(select);
+    else
+        totalsSelects_.insert(select, narrow);
+}
+
 QString QueryModel::aggregateSql(const QString& exprs) const
 {
+    for (auto it = totalsSelects_.begin(); it != totalsSelects_.end(); ++it) {
+        const QString rest = base_.mid(it.key().size());
+        if (base_.startsWith(it.key()) && (rest.isEmpty() || rest.startsWith(QStringLiteral(" where "))))
+            return QStringLiteral("SELECT %1 FROM (%2%3)").arg(exprs, it.value(), rest);
+    }
     // Over all columns of one table the totals are taken from the table
     // itself with the condition as it stands, so that a covering index on
     // the condition's and the summed columns serves them without a row

@@ -99,6 +99,13 @@ public:
     // The statement the totals are read with.
     QString totalsSql(const QVector<TotalField>& fields) const { return aggregateSql(totalsExprs(fields)); }
 
+    // A narrower statement for the count and totals: where the statement is
+    // `select` (followed by its where part), they are read through `narrow`,
+    // the same from part selecting only the summed fields, which the engine
+    // can serve from covering indexes ("select *" or "t.*" in a subquery keeps
+    // every column of the table in use). An empty narrow removes it.
+    void setTotalsSelect(const QString& select, const QString& narrow);
+
     // Alignment of a field's cells; fields without one take the default
     // (money right, the rest the view's).
     void setFieldAlignments(const QMap<QString, int>& alignments);
@@ -145,6 +152,7 @@ private:
     Database* db_;
     QString base_, order_, key_ = QStringLiteral("id");
     QVariantMap params_;
+    QHash<QString, QString> totalsSelects_;
     QStringList fields_;
     QHash<QString, int> fieldIndex_;
     QMap<QString, QString> captions_;

@@ -153,6 +153,23 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
+TEST_P(OverdueTest, FooterOfAListLargerThanMemoryIsReadAsOfToday)
+{
+    const Kind& k = GetParam();
+    // 300 more loans of I2, each 2 days overdue: more rows than one page,
+    // so the footer is read by a statement rather than from the rows held.
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                        " INSERT INTO %1 (dzbh, %2, yhrq, %3, sfzx, cqts, cqfk) SELECT 'R1', 'I2', '2026-12-15', '未还', 0, 99, 9"
+                        " FROM n")
+             .arg(k.loans, k.number, k.status));
+    open();
+    w->grid()->updateFooter();
+    EXPECT_EQ(w->grid()->footerCountText(), QStringLiteral("303"));
+    EXPECT_EQ(w->grid()->footerText("cqts"), QString::number(34 + 300 * 2));
+    EXPECT_EQ(w->grid()->footerText("cqfk"), QStringLiteral("63.40"));
+    EXPECT_EQ(w->grid()->footerText(k.price), QStringLiteral("6447.00"));
+}
+
 TEST_P(OverdueTest, PrintExportAndLossMessagesWithTheirSubjects)
 {
     const Kind& k = GetParam();
@@ -271,6 +288,11 @@ TEST_P(OverdueTest, SearchOnlyNarrowsTheOverdueList)
         EXPECT_EQ(items(), cases[i].found);
     }
     EXPECT_TRUE(takeMessages().isEmpty());
+    // The footer of a search sums the days and fines as of today.
+    search([](LoanSearchDialog& d) { op(d, "Cmbcqts_tj", ">"); set(d, "Edtcqts", "2"); });
+    w->grid()->updateFooter();
+    EXPECT_EQ(w->grid()->footerText("cqts"), QStringLiteral("33"));
+    EXPECT_EQ(w->grid()->footerText("cqfk"), QStringLiteral("3.30"));
     // 刷新 drops the condition.
     search([](LoanSearchDialog& d) { set(d, "Edtdzxm", QStringLiteral("张")); });
     w->TBtnRefreshClick();

@@ -1,3 +1,4 @@
+#include "queries/LoanQueries.h"
 #include "shared/Categories.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
@@ -69,6 +70,35 @@ TEST_F(CoveringIndexUpgradeTest, InstalledDatabaseGetsTheCoveringIndexes)
                                     " AND name IN ('book_flh', 'qikan_flh', 'book_flh_sums', 'qikan_flh_sums') ORDER BY name)"))
                   .toString(),
               QStringLiteral("book_flh_sums,qikan_flh_sums"));
+}
+
+} // namespace
+
+namespace {
+
+class LoanTotalsPlanTest : public zorvik_test::Fixture {};
+
+// The loan browses' footer joins three tables: every one of them is read
+// from a covering index, with or without a search condition on the loans.
+TEST_F(LoanTotalsPlanTest, FooterTotalsReadCoveringIndexesOnly)
+{
+    for (const LoanTables* t : {&bookLoanTables(), &qikanLoanTables()}) {
+        for (const QString& where : {QString(), t->loans + QStringLiteral(".cqts > 0 and ")}) {
+            QueryModel m(&dm().FDCon1);
+            m.setTotalsSelect(t->select(), t->totalsSelect());
+            m.setQuery(t->select() + QStringLiteral(" where ") + where + t->joins(), t->orderBy());
+            const QString sql = m.totalsSql({{t->price(), true}, {QStringLiteral("cqts"), false}, {QStringLiteral("cqfk"), true}});
+            Query q(&dm().FDCon1);
+            q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            q.open();
+            QStringList plan;
+            for (; !q.eof(); q.next())
+                plan << q.text(QStringLiteral("detail"));
+            ASSERT_EQ(plan.size(), 3) << plan.join(u'\n').toStdString();
+            for (const QString& step : plan)
+                EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX"))) << sql.toStdString() << "\n" << step.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "circulation/Tfrmlentqikanselect.h"
+
+namespace zorvik {
+
+Tfrmlentqikanselect::Tfrmlentqikanselect(QWidget* parent) : ItemSearchGrid(qikanLending(), parent) {}
+
+} // namespace zorvik
