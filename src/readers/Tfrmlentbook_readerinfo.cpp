@@ -90,15 +90,8 @@ void Tfrmlentbook_readerinfo::LV1DblClick()
 
 void Tfrmlentbook_readerinfo::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        LV1DblClick();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+        QDialog::keyPressEvent(e);
 }
 
 void Tfrmlentbook_readerinfo::done(int r)

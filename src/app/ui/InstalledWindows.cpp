@@ -23,6 +23,8 @@
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
 #include "circulation/Tfrmlentqikan.h"
+#include "circulation/ui/RenewalDesk.h"
+#include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
@@ -98,6 +100,10 @@ void registerInstalledWindows()
     // Circulation desks.
     registerDesk(QStringLiteral("Menu_base_manage_lentbookClick"), [] { return new Tfrmlentbook; });
     registerDesk(QStringLiteral("Menu_base_manage_lentqikanClick"), [] { return new Tfrmlentqikan; });
+    registerDesk(QStringLiteral("Menu_base_manage_returbookClick"), [] { return new Tfrmhuanbook; });
+    registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
+    dialog<Tfrmxujiebook>("Menu_base_manage_xujiebookClick");
+    dialog<Tfrmxujieqikan>("Menu_base_manage_xujieqikanClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

@@ -311,9 +311,14 @@ bool writeChosenReader(ReaderChooserKind kind, const ChosenReader& reader, QWidg
 
 ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller)
 {
+    auto* field = control<QLineEdit>(window, "Edtdzbh");
+    return ReaderKeyLookup(window, caller, field ? field->text().trimmed() : QString());
+}
+
+ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const QString& key)
+{
     const ReaderCallerInfo& c = readerCaller(caller);
     auto* field = control<QLineEdit>(window, "Edtdzbh");
-    const QString key = field ? field->text().trimmed() : QString();
     if (key.isEmpty() || (key == readerKeyIdleText() && !c.idleIsKey)) {
         info(window, c.emptyPrompt, kRemind);
         if (field)

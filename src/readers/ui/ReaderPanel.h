@@ -89,5 +89,7 @@ enum class ReaderLookupResult {
 };
 // The key lookup of a caller window on the trimmed text of its Edtdzbh.
 ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller);
+// The same lookup on a given key (a desk looking up the reader of a loan).
+ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const QString& key);
 
 } // namespace zorvik

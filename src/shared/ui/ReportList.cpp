@@ -1,5 +1,7 @@
 #include "shared/ui/ReportList.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -22,16 +24,21 @@ public:
 };
 } // namespace
 
-QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringList& captions, const QList<int>& widths,
-                            const QList<int>& centred)
+void makeReportList(QTreeWidget* list)
 {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QStringLiteral("LV1"));
     list->setRootIsDecorated(false);
     list->setAllColumnsShowFocus(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setItemDelegate(new GridLines(list));
+}
+
+QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringList& captions, const QList<int>& widths,
+                            const QList<int>& centred)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("LV1"));
+    makeReportList(list);
     list->setToolTip(hint);
     list->setHeaderLabels(captions);
     for (int i = 0; i < widths.size(); ++i)
@@ -39,6 +46,19 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringL
     for (int i : centred)
         list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     return list;
+}
+
+bool pickListKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& choose)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        choose();
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        dialog->reject();
+        return true;
+    }
+    return false;
 }
 
 } // namespace zorvik

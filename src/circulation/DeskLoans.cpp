@@ -1,0 +1,71 @@
+#include "circulation/DeskLoans.h"
+
+#include "shared/db/Query.h"
+
+#include <cmath>
+
+namespace zorvik {
+
+int overdueDays(const QString& dueDate, const QDate& day)
+{
+    const QDate due = QDate::fromString(dueDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid() || !day.isValid())
+        return 0;
+    return int(std::max<qint64>(0, due.daysTo(day)));
+}
+
+qint64 fineRateUnits(Database& db, const ItemTables& t)
+{
+    const QVariant rate = scalar(db, QStringLiteral("select %1 from zvset limit 1").arg(t.fineRate));
+    return std::llround(rate.toDouble() * 10000.0);
+}
+
+qint64 overdueFineCents(qint64 rateUnits, int days)
+{
+    const qint64 units = rateUnits * days; // cents times 100
+    return units >= 0 ? (units + 50) / 100 : -((-units + 50) / 100);
+}
+
+QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QString& dzbh, const QDate& day)
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("select l.id, l.%1 as loandate, l.%2 as loanop, l.%3 as number, i.%4 as isbn, "
+                            "i.%5 as title, l.xjrq, l.yhrq, i.cfsj, i.%6 as author "
+                            "from %7 l inner join %8 i on i.%3 = l.%3 "
+                            "where l.dzbh = :dzbh and l.%9 = :open and +l.sfzx = 0 order by l.id")
+                 .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items, t.loanStatus));
+    q.setParam(QStringLiteral("dzbh"), dzbh);
+    q.setParam(QStringLiteral("open"), kLoanOpen);
+    q.open();
+    QVector<DeskLoan> out;
+    for (; !q.eof(); q.next()) {
+        DeskLoan l;
+        l.id = q.integer(QStringLiteral("id"));
+        l.loanDate = q.text(QStringLiteral("loandate"));
+        l.loanOperator = q.text(QStringLiteral("loanop"));
+        l.number = q.text(QStringLiteral("number"));
+        l.isbn = q.text(QStringLiteral("isbn"));
+        l.title = q.text(QStringLiteral("title"));
+        l.renewDate = q.text(QStringLiteral("xjrq"));
+        l.dueDate = q.text(QStringLiteral("yhrq"));
+        l.shelf = q.text(QStringLiteral("cfsj"));
+        l.author = q.text(QStringLiteral("author"));
+        l.overdueDays = overdueDays(l.dueDate, day);
+        out << l;
+    }
+    return out;
+}
+
+QString loanGoneText(const ItemTables& t, const QString& title)
+{
+    const QString what = t.kindName == QStringLiteral("图书") ? QStringLiteral("书") : t.kindName;
+    return QStringLiteral("该读者没有借过《") + title + QStringLiteral("》这本") + what + QStringLiteral("，请核对！");
+}
+
+QString openLoanCondition(const ItemTables& t)
+{
+    return QStringLiteral(" where id = :id and dzbh = :dzbh and %1 = :number and %2 = '%3' and sfzx = 0")
+        .arg(t.number, t.loanStatus, kLoanOpen);
+}
+
+} // namespace zorvik

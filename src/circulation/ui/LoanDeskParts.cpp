@@ -1,0 +1,221 @@
+#include "circulation/ui/LoanDeskParts.h"
+
+#include "readers/Tfrmreadersearch_select.h"
+#include "shared/Hourglass.h"
+#include "shared/db/Database.h"
+#include "shared/ui/DialogKeys.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportList.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace zorvik {
+
+namespace {
+const int kTotalMark = Qt::UserRole + 1;
+} // namespace
+
+LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& widths, QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("LV1"));
+    makeReportList(this);
+    setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
+    setHeaderLabels(columns);
+    // The first column also holds the check box.
+    int width = 64;
+    for (int i = 0; i < widths.size(); ++i) {
+        setColumnWidth(i, widths[i] + (i == 0 ? 24 : 0));
+        width += widths[i];
+    }
+    setMinimumWidth(width);
+    header()->setStretchLastSection(false);
+
+    auto* menu = new QMenu(this);
+    pop_select_all = menu->addAction(QStringLiteral("全选"));
+    pop_select_all->setObjectName(QStringLiteral("pop_select_all"));
+    pop_unselect_all = menu->addAction(QStringLiteral("全清"));
+    pop_unselect_all->setObjectName(QStringLiteral("pop_unselect_all"));
+    menu->addSeparator();
+    pop_delete_all = menu->addAction(QStringLiteral("取消所有"));
+    pop_delete_all->setObjectName(QStringLiteral("pop_delete_all"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(viewport()->mapToGlobal(at)); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+        if (column == 0)
+            emit checksChanged();
+    });
+}
+
+void LoanCheckList::addLoanRow(const QStringList& texts)
+{
+    const QSignalBlocker quiet(this);
+    auto* item = new QTreeWidgetItem(this, texts);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Checked);
+}
+
+void LoanCheckList::addTotalRow(const QStringList& texts)
+{
+    const QSignalBlocker quiet(this);
+    auto* item = new QTreeWidgetItem(this, texts);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(0, kTotalMark, true);
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    for (int i = 0; i < columnCount(); ++i)
+        item->setFont(i, bold);
+}
+
+int LoanCheckList::totalRow() const
+{
+    const int n = topLevelItemCount();
+    return n > 0 && topLevelItem(n - 1)->data(0, kTotalMark).toBool() ? n - 1 : -1;
+}
+
+int LoanCheckList::loanRowCount() const
+{
+    const int total = totalRow();
+    return total < 0 ? topLevelItemCount() : total;
+}
+
+bool LoanCheckList::isChecked(int row) const
+{
+    return row >= 0 && row < loanRowCount() && topLevelItem(row)->checkState(0) == Qt::Checked;
+}
+
+void LoanCheckList::setChecked(int row, bool checked)
+{
+    if (row >= 0 && row < loanRowCount())
+        topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QVector<int> LoanCheckList::checkedRows() const
+{
+    QVector<int> rows;
+    for (int i = 0; i < loanRowCount(); ++i)
+        if (isChecked(i))
+            rows << i;
+    return rows;
+}
+
+DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller)
+{
+    DeskReaderBlock b;
+    b.group = new QGroupBox(QStringLiteral("读者信息"), window);
+    b.panel = new ReaderPanel(caller, b.group);
+    b.search = dialogButton(b.group, QStringLiteral("BtnSearchReader"), QString());
+    b.search->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b.search->setToolTip(QStringLiteral("查找读者资料"));
+    b.clear = dialogButton(b.group, QStringLiteral("BtnClearReaderInfo"), QString());
+    b.clear->setIcon(window->style()->standardIcon(QStyle::SP_DialogResetButton));
+    b.clear->setToolTip(QStringLiteral("清掉当前续借资料"));
+    b.panel->keyRow()->addWidget(b.search);
+    b.panel->keyRow()->addWidget(b.clear);
+    auto* layout = new QVBoxLayout(b.group);
+    layout->addWidget(b.panel);
+    return b;
+}
+
+QLabel* makeLoanCountLine(QWidget* parent)
+{
+    auto* line = new QLabel(parent);
+    line->setObjectName(QStringLiteral("Lblhackinfo"));
+    line->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    return line;
+}
+
+bool searchDeskReader(QWidget* window, ReaderCaller caller)
+{
+    uint8_t* flag = readerCaller(caller).selectFlag;
+    *flag = 1;
+    {
+        Tfrmreadersearch_select search(window);
+        runModal(&search);
+    }
+    *flag = 0;
+    return !deskReader(window).isEmpty();
+}
+
+bool runDeskChange(QWidget* window, const std::function<void()>& change)
+{
+    try {
+        Hourglass wait;
+        change();
+    } catch (const DbError& e) {
+        error(window, e.text(), QStringLiteral("出错了"));
+        return false;
+    }
+    return true;
+}
+
+bool holdsKey(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t != deskIdleText();
+}
+
+void resetLookupField(QLineEdit* field, bool focus)
+{
+    if (!field)
+        return;
+    field->setText(deskIdleText());
+    field->selectAll();
+    if (focus)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+bool deskKeyPrompted(QWidget* window, ReaderCaller caller)
+{
+    const ReaderCallerInfo& c = readerCaller(caller);
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+    const QString key = field ? field->text().trimmed() : QString();
+    if (!key.isEmpty() && (key != deskIdleText() || c.idleIsKey))
+        return false;
+    info(window, c.emptyPrompt, QStringLiteral("提醒"));
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+QString deskReader(QWidget* window)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
+    return label ? label->text().trimmed() : QString();
+}
+
+QString lookupDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
+{
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+    switch (ReaderKeyLookup(window, caller, key)) {
+    case ReaderLookupResult::NoMatch:
+        resetLookupField(field);
+        return QString();
+    case ReaderLookupResult::Prompted:
+    case ReaderLookupResult::Failed:
+        return QString();
+    case ReaderLookupResult::One:
+        if (field)
+            field->setText(deskIdleText());
+        break;
+    case ReaderLookupResult::Several:
+        break;
+    }
+    return deskReader(window);
+}
+
+int loansOfKind(const ItemTables& t, const OpenLoans& open)
+{
+    return &t == &bookTables() ? open.books : open.qikan;
+}
+
+} // namespace zorvik

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "circulation/DeskLoans.h"
+#include "readers/ReaderChoice.h"
+#include "readers/ui/ReaderPanel.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zorvik {
+
+// The check list of the return and renewal desks: one checked row per open
+// loan, an optional total row without a check box, grid lines, whole-row
+// selection, and the popup "全选", "全清", "取消所有".
+class LoanCheckList : public QTreeWidget {
+    Q_OBJECT
+public:
+    LoanCheckList(const QStringList& columns, const QList<int>& widths, QWidget* parent);
+
+    QAction* pop_select_all;
+    QAction* pop_unselect_all;
+    QAction* pop_delete_all;
+
+    void addLoanRow(const QStringList& texts);
+    void addTotalRow(const QStringList& texts);
+    int loanRowCount() const;
+    bool isChecked(int row) const;
+    void setChecked(int row, bool checked);
+    QVector<int> checkedRows() const;
+
+signals:
+    // A check mark changed, by mouse or keyboard.
+    void checksChanged();
+
+private:
+    int totalRow() const;
+};
+
+// The group "读者信息" of a desk: the reader panel with the search and clear
+// buttons beside the key field.
+struct DeskReaderBlock {
+    QGroupBox* group = nullptr;
+    ReaderPanel* panel = nullptr;
+    QPushButton* search = nullptr; // BtnSearchReader
+    QPushButton* clear = nullptr;  // BtnClearReaderInfo
+};
+DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller);
+// The red loan-count line Lblhackinfo.
+QLabel* makeLoanCountLine(QWidget* parent);
+// The reader search dialog for the caller; true when the desk then shows a reader.
+bool searchDeskReader(QWidget* window, ReaderCaller caller);
+// Runs a desk's change under the hourglass; a database error is shown and
+// gives false.
+bool runDeskChange(QWidget* window, const std::function<void()>& change);
+
+// The idle text of the lookup fields.
+inline QString deskIdleText() { return readerKeyIdleText(); }
+// True when a lookup field holds something to look up.
+bool holdsKey(const QString& text);
+// Puts the idle text back into a lookup field, selected and focused.
+void resetLookupField(QLineEdit* field, bool focus = true);
+
+// Enter in Edtdzbh with nothing to look up for the caller (empty, or the idle
+// text where that is not a key): the caller's prompt, the focus back there.
+bool deskKeyPrompted(QWidget* window, ReaderCaller caller);
+
+// The reader lookup both desks share: the caller's key lookup on key; a miss
+// leaves the key field idle, selected and focused, a single match leaves it
+// idle. Returns the current reader (Lbldzbh) afterwards, empty when none is
+// shown or the lookup failed.
+QString lookupDeskReader(QWidget* window, ReaderCaller caller, const QString& key);
+// The reader the desk shows (Lbldzbh), trimmed.
+QString deskReader(QWidget* window);
+// The reader's open loans of the kind.
+int loansOfKind(const ItemTables& t, const OpenLoans& open);
+
+} // namespace zorvik

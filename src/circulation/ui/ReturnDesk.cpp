@@ -1,0 +1,457 @@
+#include "circulation/ui/ReturnDesk.h"
+
+#include "circulation/ui/LoanDeskParts.h"
+#include "readers/ui/ReaderPanel.h"
+#include "shared/Environment.h"
+#include "shared/Hourglass.h"
+#include "shared/TDM.h"
+#include "shared/db/Query.h"
+#include "shared/state.h"
+#include "shared/ui/DialogKeys.h"
+#include "shared/ui/FirstShow.h"
+#include "shared/ui/IcCardReader.h"
+#include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/ReportList.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zorvik {
+
+namespace {
+const QString kRemind = QStringLiteral("提醒");
+const QString kAppTitle = QStringLiteral("岚舟图书管理系统");
+const QString kZero = QStringLiteral("0.00");
+} // namespace
+
+ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    setObjectName(kind.deskName);
+    setWindowTitle(kind.caption);
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+
+    const DeskReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
+    panel = reader.panel;
+    Edtdzbh = panel->keyField();
+    BtnSearchReader = reader.search;
+    BtnClearReaderInfo = reader.clear;
+
+    auto* itemGroup = new QGroupBox(kind.itemGroup, this);
+    auto* itemRow = new QHBoxLayout;
+    itemRow->addWidget(new QLabel(kind.itemLabel, itemGroup));
+    itemField = new QLineEdit(deskIdleText(), itemGroup);
+    itemField->setObjectName(kind.itemField);
+    itemField->setToolTip(kind.itemHint);
+    itemField->setFixedWidth(200);
+    itemField->installEventFilter(this);
+    itemRow->addWidget(itemField);
+    Lblhackinfo = makeLoanCountLine(itemGroup);
+    itemRow->addWidget(Lblhackinfo, 1);
+    LV1 = new LoanCheckList(kind.columns, kind.widths, itemGroup);
+    LV1->setMinimumHeight(220);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("超期罚款："), itemGroup));
+    Lblfkje = new QLabel(kZero, itemGroup);
+    Lblfkje->setObjectName(QStringLiteral("Lblfkje"));
+    Lblfkje->setStyleSheet(QStringLiteral("color: blue; font-weight: bold; font-size: 20px"));
+    Lblfkje->setMinimumWidth(120);
+    bottom->addWidget(Lblfkje);
+    bottom->addSpacing(20);
+    bottom->addWidget(new QLabel(QStringLiteral("罚金支付："), itemGroup));
+    Cmbzffs = new QComboBox(itemGroup);
+    Cmbzffs->setObjectName(QStringLiteral("Cmbzffs"));
+    Cmbzffs->setMinimumWidth(120);
+    bottom->addWidget(Cmbzffs);
+    bottom->addStretch(1);
+    returnButton = dialogButton(itemGroup, kind.returnButton, QStringLiteral("归还(&H)"));
+    BtnExit = dialogButton(itemGroup, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
+    bottom->addWidget(returnButton);
+    bottom->addWidget(BtnExit);
+
+    auto* itemLayout = new QVBoxLayout(itemGroup);
+    itemLayout->addLayout(itemRow);
+    itemLayout->addWidget(LV1, 1);
+    itemLayout->addLayout(bottom);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(reader.group);
+    outer->addWidget(itemGroup, 1);
+    refillWays();
+
+    connect(Edtdzbh, &QLineEdit::returnPressed, this, &ReturnDesk::EdtdzbhKeyPress);
+    connect(itemField, &QLineEdit::returnPressed, this, &ReturnDesk::ItemKeyPress);
+    connect(BtnSearchReader, &QPushButton::clicked, this, &ReturnDesk::BtnSearchReaderClick);
+    connect(BtnClearReaderInfo, &QPushButton::clicked, this, &ReturnDesk::BtnClearReaderInfoClick);
+    connect(returnButton, &QPushButton::clicked, this, &ReturnDesk::ReturnClick);
+    connect(BtnExit, &QPushButton::clicked, this, &ReturnDesk::BtnExitClick);
+    connect(LV1, &LoanCheckList::checksChanged, this, &ReturnDesk::LV1Click);
+    connect(LV1->pop_select_all, &QAction::triggered, this, &ReturnDesk::pop_select_allClick);
+    connect(LV1->pop_unselect_all, &QAction::triggered, this, &ReturnDesk::pop_unselect_allClick);
+    connect(LV1->pop_delete_all, &QAction::triggered, this, &ReturnDesk::pop_delete_allClick);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &ReturnDesk::BtnExitClick);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+
+    card_ = new IcCardReader(this, Edtdzbh, {deskIdleText(), true}, [this] {
+        if (!holdsKey(Edtdzbh->text()))
+            return;
+        fromItem_ = false;
+        LookupReader();
+    });
+    registerReaderCaller(kind.caller, this);
+    setFixedSize(sizeHint());
+}
+
+ReturnDesk::~ReturnDesk() { unregisterReaderCaller(kind_.caller, this); }
+
+void ReturnDesk::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (firstShow(this))
+        FormShow();
+}
+
+bool ReturnDesk::eventFilter(QObject* o, QEvent* e)
+{
+    // A click selects the whole field, so that a scan replaces it.
+    if (o == itemField && e->type() == QEvent::MouseButtonPress) {
+        itemField->setFocus(Qt::MouseFocusReason);
+        itemField->selectAll();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void ReturnDesk::FormShow()
+{
+    fromItem_ = false;
+    open_ = {};
+    Lblhackinfo->hide();
+    setFine(0);
+    clearReaderPanel(this);
+    Edtdzbh->setFocus(Qt::OtherFocusReason);
+}
+
+void ReturnDesk::setFine(qint64 cents) { Lblfkje->setText(centsText(cents)); }
+
+void ReturnDesk::refillWays()
+{
+    Cmbzffs->clear();
+    Cmbzffs->addItems(fineWays());
+    Cmbzffs->setCurrentIndex(-1);
+}
+
+void ReturnDesk::EdtdzbhKeyPress()
+{
+    if (deskKeyPrompted(this, kind_.caller))
+        return;
+    fromItem_ = false;
+    LookupReader();
+}
+
+void ReturnDesk::LookupReader()
+{
+    LV1->clear();
+    loans_.clear();
+    Lblhackinfo->clear();
+    const QString key = fromItem_ ? deskReader(this) : Edtdzbh->text().trimmed();
+    const QString reader = lookupDeskReader(this, kind_.caller, key);
+    if (reader.isEmpty()) {
+        if (!deskReader(this).isEmpty())
+            return; // a failed read: the reader stays shown
+        Lblhackinfo->hide();
+        setFine(0);
+        return;
+    }
+    showReaderLoans();
+}
+
+// Counts the reader's loans and lists those of the kind.
+void ReturnDesk::showReaderLoans()
+{
+    try {
+        open_ = openLoans(DM->FDCon1, deskReader(this));
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), open_));
+    Lblhackinfo->show();
+    if (loansOfKind(*kind_.tables, open_) > 0) {
+        LoadOpenLoans();
+        returnButton->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    info(this, kind_.noLoans, kRemind);
+    setFine(0);
+    Lblhackinfo->clear();
+    LV1->clear();
+    loans_.clear();
+}
+
+void ReturnDesk::LoadOpenLoans()
+{
+    Hourglass wait;
+    LV1->clear();
+    loans_.clear();
+    try {
+        loans_ = loansWithFines(DM->FDCon1, kind_, deskReader(this), today());
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (loans_.isEmpty()) {
+        Lblhackinfo->clear();
+        return;
+    }
+    qint64 days = 0, fines = 0;
+    for (const DeskLoan& l : loans_) {
+        LV1->addLoanRow({l.loanDate, l.loanOperator, l.number, l.isbn, l.title, l.dueDate, QString::number(l.overdueDays),
+                         centsText(l.fineCents), l.shelf});
+        days += l.overdueDays;
+        fines += l.fineCents;
+    }
+    LV1->addTotalRow({QString(), QString(), QString(), QString(), QString(), kTotalCaption, QString::number(days),
+                      centsText(fines), QString()});
+    setFine(fines);
+    Cmbzffs->setEnabled(fines != 0);
+}
+
+QVector<DeskLoan> ReturnDesk::checkedLoans() const
+{
+    QVector<DeskLoan> out;
+    for (int row : LV1->checkedRows())
+        if (row < loans_.size())
+            out << loans_[row];
+    return out;
+}
+
+void ReturnDesk::LV1Click() { setFine(checkedFineCents(checkedLoans())); }
+
+void ReturnDesk::pop_select_allClick()
+{
+    if (LV1->topLevelItemCount() == 0) {
+        info(this, kind_.emptyToSelect, kRemind);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(LV1);
+        for (int i = 0; i < LV1->loanRowCount(); ++i)
+            LV1->setChecked(i, true);
+    }
+    LV1Click();
+}
+
+void ReturnDesk::pop_unselect_allClick()
+{
+    if (LV1->topLevelItemCount() == 0) {
+        info(this, kind_.emptyToSelect, kRemind);
+        return;
+    }
+    setFine(0);
+    const QSignalBlocker quiet(LV1);
+    for (int i = 0; i < LV1->loanRowCount(); ++i)
+        LV1->setChecked(i, false);
+}
+
+void ReturnDesk::pop_delete_allClick()
+{
+    if (LV1->topLevelItemCount() == 0) {
+        info(this, kind_.emptyToCancel, kRemind);
+        return;
+    }
+    BtnClearReaderInfoClick();
+}
+
+void ReturnDesk::BtnClearReaderInfoClick()
+{
+    Lblhackinfo->hide();
+    setFine(0);
+    refillWays();
+    clearReaderPanel(this);
+    LV1->clear();
+    loans_.clear();
+    Edtdzbh->setText(deskIdleText());
+    Edtdzbh->setFocus(Qt::OtherFocusReason);
+}
+
+void ReturnDesk::BtnSearchReaderClick()
+{
+    if (!searchDeskReader(this, kind_.caller))
+        return;
+    LV1->clear();
+    loans_.clear();
+    setFine(0);
+    showReaderLoans();
+}
+
+void ReturnDesk::ItemKeyPress()
+{
+    const QString text = itemField->text().trimmed();
+    if (!holdsKey(text))
+        return;
+    QVector<LoanMatch> matches;
+    try {
+        matches = openLoansByItem(DM->FDCon1, kind_, text);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (matches.isEmpty()) {
+        info(this, kind_.itemNotLent, kRemind);
+        resetLookupField(itemField);
+        return;
+    }
+    auto* readerLabel = panel->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
+    if (matches.size() == 1) {
+        readerLabel->setText(matches.first().dzbh);
+    } else {
+        ReturnLoanChooser chooser(kind_, matches, readerLabel, this);
+        runModal(&chooser);
+    }
+    if (!deskReader(this).isEmpty()) {
+        fromItem_ = true;
+        LookupReader();
+    }
+    itemField->setText(deskIdleText());
+    returnButton->setFocus(Qt::OtherFocusReason);
+}
+
+void ReturnDesk::ReturnClick()
+{
+    ReturnRequest r;
+    r.dzbh = deskReader(this);
+    r.listed = LV1->loanRowCount();
+    r.checked = checkedLoans();
+    r.way = Cmbzffs->currentText();
+    r.day = today();
+    r.operatorName = CurrentOperator;
+    const ReturnOutcome check = checkReturn(kind_, r);
+    switch (check.refusal) {
+    case ReturnRefusal::NoReader:
+        warn(this, check.message, kRemind);
+        resetLookupField(Edtdzbh);
+        return;
+    case ReturnRefusal::EmptyList:
+        warn(this, check.message, kRemind);
+        resetLookupField(itemField);
+        return;
+    case ReturnRefusal::NothingChecked:
+        info(this, check.message, kRemind);
+        return;
+    case ReturnRefusal::NoWay:
+        info(this, check.message, kRemind);
+        Cmbzffs->setFocus(Qt::OtherFocusReason);
+        return;
+    default:
+        break;
+    }
+    if (!ask(this, returnQuestion(kind_, r), kAppTitle))
+        return;
+    ReturnOutcome done;
+    if (!runDeskChange(this, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
+        return;
+    if (!done.ok()) {
+        error(this, done.message);
+        return;
+    }
+    info(this, kind_.success, kAppTitle);
+    refreshAfterReturn();
+}
+
+void ReturnDesk::refreshAfterReturn()
+{
+    const QString reader = deskReader(this);
+    try {
+        const QVariant deposit = scalar(DM->FDCon1, QStringLiteral("select syyj from reader where dzbh = :d"),
+                                        {{QStringLiteral("d"), reader}});
+        panel->findChild<QLabel*>(QStringLiteral("Lblyjje"))->setText(centsText(toCents(deposit.toDouble())));
+        open_ = openLoans(DM->FDCon1, reader);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), open_));
+    if (loansOfKind(*kind_.tables, open_) > 0) {
+        LoadOpenLoans();
+    } else {
+        LV1->clear();
+        loans_.clear();
+        itemField->setText(deskIdleText());
+        setFine(0);
+        Cmbzffs->setEnabled(true);
+        refillWays();
+    }
+    resetLookupField(Edtdzbh);
+}
+
+ReturnLoanChooser::ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanMatch>& matches, QLabel* target,
+                                     QWidget* parent)
+    : QDialog(parent), matches_(matches), target_(target)
+{
+    setObjectName(kind.chooserName);
+    setWindowTitle(kind.chooserCaption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    auto* group = new QGroupBox(kind.chooserGroup, this);
+    LV1 = makeReportList(group, kind.chooserHint, kind.chooserColumns, kind.chooserWidths, {});
+    int width = 40;
+    for (int w : kind.chooserWidths)
+        width += w;
+    auto* inner = new QVBoxLayout(group);
+    inner->addWidget(LV1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group);
+    setFixedSize(std::min(width, 980), 320);
+    connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
+}
+
+void ReturnLoanChooser::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (firstShow(this))
+        FormShow();
+}
+
+void ReturnLoanChooser::FormShow()
+{
+    Hourglass wait;
+    LV1->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const LoanMatch& m : matches_) {
+        auto* item = new QTreeWidgetItem(LV1, {m.loanDate, m.loanOperator, m.dzbh, m.readerName, m.department, m.number,
+                                               m.title, m.isbn, m.attachment, m.dueDate});
+        item->setIcon(0, icon);
+    }
+    if (LV1->topLevelItemCount() > 0) {
+        LV1->setFocus();
+        LV1->setCurrentItem(LV1->topLevelItem(0));
+    }
+}
+
+void ReturnLoanChooser::LV1DblClick()
+{
+    const auto selected = LV1->selectedItems();
+    const int row = selected.isEmpty() ? -1 : LV1->indexOfTopLevelItem(selected.first());
+    if (row >= 0 && row < matches_.size() && target_)
+        target_->setText(matches_[row].dzbh);
+    accept();
+}
+
+void ReturnLoanChooser::keyPressEvent(QKeyEvent* e)
+{
+    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+        QDialog::keyPressEvent(e);
+}
+
+} // namespace zorvik

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "circulation/LoanReturn.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace zorvik {
+
+class IcCardReader;
+class LoanCheckList;
+class ReaderPanel;
+
+// The return desk of one item kind: the reader by key, search dialog, card
+// or one of the loans, the reader's open loans with their overdue days and
+// fines, and the return of the checked rows.
+class ReturnDesk : public QWidget {
+    Q_OBJECT
+public:
+    ReturnDesk(const ReturnKind& kind, QWidget* parent = nullptr);
+    ~ReturnDesk() override;
+
+    const ReturnKind& kind() const { return kind_; }
+
+    ReaderPanel* panel;
+    QLineEdit* Edtdzbh;
+    QPushButton* BtnSearchReader;
+    QPushButton* BtnClearReaderInfo;
+    QLineEdit* itemField;    // Edtsearchbookid / Edtsearchqikanid
+    QLabel* Lblhackinfo;
+    LoanCheckList* LV1;
+    QLabel* Lblfkje;
+    QComboBox* Cmbzffs;
+    QPushButton* returnButton; // BtnReturnBook / BtnReturnQikan
+    QPushButton* BtnExit;
+
+    void FormShow();
+    void EdtdzbhKeyPress();
+    void BtnSearchReaderClick();
+    void ItemKeyPress();
+    void LV1Click();
+    void pop_select_allClick();
+    void pop_unselect_allClick();
+    void pop_delete_allClick();
+    void BtnClearReaderInfoClick();
+    void ReturnClick();
+    void BtnExitClick() { close(); }
+
+    // The loans as listed, in list order.
+    const QVector<DeskLoan>& listedLoans() const { return loans_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void LookupReader();
+    void showReaderLoans();
+    void LoadOpenLoans();
+    void refreshAfterReturn();
+    void refillWays();
+    void setFine(qint64 cents);
+    QVector<DeskLoan> checkedLoans() const;
+
+    const ReturnKind& kind_;
+    IcCardReader* card_ = nullptr;
+    bool fromItem_ = false;
+    OpenLoans open_;
+    QVector<DeskLoan> loans_;
+};
+
+class Tfrmhuanbook : public ReturnDesk {
+    Q_OBJECT
+public:
+    explicit Tfrmhuanbook(QWidget* parent = nullptr) : ReturnDesk(bookReturn(), parent) {}
+};
+
+class Tfrmhuanqikan : public ReturnDesk {
+    Q_OBJECT
+public:
+    explicit Tfrmhuanqikan(QWidget* parent = nullptr) : ReturnDesk(qikanReturn(), parent) {}
+};
+
+// The open loans the item-first lookup found for several readers; Enter or a
+// double click writes the row's reader into the desk's Lbldzbh, Esc leaves.
+class ReturnLoanChooser : public QDialog {
+    Q_OBJECT
+public:
+    ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanMatch>& matches, QLabel* target, QWidget* parent);
+
+    QTreeWidget* LV1;
+    void FormShow();
+    void LV1DblClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QVector<LoanMatch> matches_;
+    QLabel* target_;
+};
+
+} // namespace zorvik
