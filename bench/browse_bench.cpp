@@ -275,7 +275,7 @@ void benchRecords(Database& db)
 void overdueAndToday(Database& db)
 {
     const LoanTables& t = bookLoanTables();
-    const QVariantMap params = LoanTables::overdueParams(kLast, overdueRate(db, t));
+    const QVariantMap params = LoanTables::overdueParams(kLast, overdueRateUnits(db, t));
     const QString overdue = t.overdueSelect() + QStringLiteral(" where ") + t.overdueConditions();
     QElapsedTimer clock;
     clock.start();

@@ -1,8 +1,7 @@
 #include "queries/LoanQueries.h"
 
-#include "shared/db/TableWriter.h"
-
-#include <cmath>
+#include "catalogue/ItemOperations.h"
+#include "circulation/DeskLoans.h"
 
 namespace zorvik {
 
@@ -86,15 +85,15 @@ QString LoanTables::overdueConditions() const
         .arg(loans, status, joins());
 }
 
-QVariantMap LoanTables::overdueParams(const QDate& today, double rate)
+QVariantMap LoanTables::overdueParams(const QDate& today, qint64 rateUnits)
 {
     return {{QStringLiteral(":zv_today"), today.toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral(":zv_rate"), qint64(std::llround(rate * 10000.0))}};
+            {QStringLiteral(":zv_rate"), rateUnits}};
 }
 
-double overdueRate(Database& db, const LoanTables& loans)
+qint64 overdueRateUnits(Database& db, const LoanTables& loans)
 {
-    return TableWriter(db).readSettings().value(loans.rate).toDouble();
+    return fineRateUnits(db, loans.items == QStringLiteral("book") ? bookTables() : qikanTables());
 }
 
 const LoanTables& bookLoanTables()
@@ -102,8 +101,7 @@ const LoanTables& bookLoanTables()
     static const LoanTables t{QStringLiteral("book"), QStringLiteral("lentbook"), QStringLiteral("tsbh"),
                               QStringLiteral("tszt"), QStringLiteral("jsrq"), QStringLiteral("jsjsr"),
                               {QStringLiteral("tsmc"), QStringLiteral("isbn"), QStringLiteral("yzz"),
-                               QStringLiteral("tsjg"), QStringLiteral("cbs"), QStringLiteral("fujian")},
-                              QStringLiteral("book_cqfk")};
+                               QStringLiteral("tsjg"), QStringLiteral("cbs"), QStringLiteral("fujian")}};
     return t;
 }
 
@@ -112,8 +110,7 @@ const LoanTables& qikanLoanTables()
     static const LoanTables t{QStringLiteral("qikan"), QStringLiteral("lentqikan"), QStringLiteral("qkbh"),
                               QStringLiteral("qkzt"), QStringLiteral("jcrq"), QStringLiteral("jcjsr"),
                               {QStringLiteral("qkmc"), QStringLiteral("issn"), QStringLiteral("zhubian"),
-                               QStringLiteral("qkjg"), QStringLiteral("cbs"), QStringLiteral("fujian")},
-                              QStringLiteral("qikan_cqfk")};
+                               QStringLiteral("qkjg"), QStringLiteral("cbs"), QStringLiteral("fujian")}};
     return t;
 }
 

@@ -19,7 +19,6 @@ struct LoanTables {
     QString lentDate;      // "jsrq"
     QString lentOperator;  // "jsjsr"
     QStringList itemFields; // title, ISBN/ISSN, author, price, publisher, attachment
-    QString rate;          // the daily fine in zvset: "book_cqfk"
     QString title() const { return itemFields.value(0); }
     QString isbn() const { return itemFields.value(1); }
     QString author() const { return itemFields.value(2); }
@@ -48,8 +47,8 @@ struct LoanTables {
     // The days overdue and the fine in whole cents, for comparisons.
     QString overdueDays() const;
     QString overdueFineCents() const;
-    // Today and the rate (in ten-thousandths), bound into the statement.
-    static QVariantMap overdueParams(const QDate& today, double rate);
+    // Today and the daily rate in ten-thousandths, bound into the statement.
+    static QVariantMap overdueParams(const QDate& today, qint64 rateUnits);
 
 private:
     QString tables() const; // " from book,lentbook,reader"
@@ -58,8 +57,9 @@ private:
 
 class Database;
 
-// The kind's daily fine from the settings row, as stored.
-double overdueRate(Database& db, const LoanTables& loans);
+// The kind's daily fine from the settings row in ten-thousandths, as the
+// return desk reads it.
+qint64 overdueRateUnits(Database& db, const LoanTables& loans);
 
 const LoanTables& bookLoanTables();
 const LoanTables& qikanLoanTables();

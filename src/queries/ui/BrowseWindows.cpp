@@ -145,7 +145,7 @@ BrowseSpec overdueSpec(const CatalogueKind& k, const LoanTables& t)
     s.normalStatus.clear();
     s.checkFields.clear();
     // Today and the rate are read anew at every show, refresh and search.
-    s.params = [&t] { return LoanTables::overdueParams(today(), overdueRate(DM->FDCon1, t)); };
+    s.params = [&t] { return LoanTables::overdueParams(today(), overdueRateUnits(DM->FDCon1, t)); };
     s.search = [&k, &t](BrowseWindow& w) {
         LoanSearchDialog d(k, t, true, &w);
         runModal(&d);

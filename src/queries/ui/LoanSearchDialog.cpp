@@ -103,7 +103,7 @@ QVariantMap LoanSearchDialog::baseParams() const
 {
     if (!overdue_)
         return {};
-    return LoanTables::overdueParams(today(), overdueRate(DM->FDCon1, loans_));
+    return LoanTables::overdueParams(today(), overdueRateUnits(DM->FDCon1, loans_));
 }
 
 Tfrmviewalllentbook_search::Tfrmviewalllentbook_search(QWidget* parent)

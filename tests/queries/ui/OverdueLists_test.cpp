@@ -1,3 +1,5 @@
+#include "catalogue/ItemOperations.h"
+#include "circulation/DeskLoans.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/LoanSearchDialog.h"
 #include "shared/Environment.h"
@@ -150,6 +152,17 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
     EXPECT_EQ(items(), QStringList({"I9", "I3", "I2", "I1"}));
     EXPECT_EQ(shown("cqts"), QStringList({"31", "4", "2", "1"}));
     EXPECT_EQ(shown("cqfk"), QStringList({"3.88", "0.50", "0.25", "0.13"}));
+    // As the return desk charges, whatever the rate.
+    const ItemTables& tables = k.items == QStringLiteral("book") ? bookTables() : qikanTables();
+    for (const char* rate : {"0.0125", "0.333", "1.5", "0.0049"}) {
+        SCOPED_TRACE(rate);
+        exec(QStringLiteral("UPDATE zvset SET %1 = %2").arg(k.rate, QLatin1String(rate)));
+        w->TBtnRefreshClick();
+        QStringList desk;
+        for (const QString& days : shown("cqts"))
+            desk << centsText(overdueFineCents(fineRateUnits(DM->FDCon1, tables), days.toInt()));
+        EXPECT_EQ(shown("cqfk"), desk);
+    }
     EXPECT_TRUE(takeMessages().isEmpty());
 }
 
