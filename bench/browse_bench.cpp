@@ -213,13 +213,19 @@ double timed(const std::function<void()>& step)
 }
 
 // A record browse's first screen, footer and an undo on its fourth row with
-// the list read again, beside the bare page and totals; the window is kept.
+// the list read again, beside the bare page and totals (as written over the
+// list's statement, and over the narrow one where the grid has it); the
+// window is kept.
 void recordFigures(Database& db, const char* what, BrowseWindow* w, const QString& page, const QString& totals,
-                   const std::function<void()>& undo)
+                   const std::function<void()>& undo, const QString& narrowTotals = QString())
 {
     std::printf("%-11s first screen %8.1f ms  (bare first 100 rows %8.1f ms)\n", what, firstScreen(w), bare(db, page));
-    std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, timed([w] { w->grid()->updateFooter(); }),
-                bare(db, totals));
+    const double footer = timed([w] { w->grid()->updateFooter(); });
+    if (narrowTotals.isEmpty())
+        std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, footer, bare(db, totals));
+    else
+        std::printf("%-11s footer       %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", what, footer,
+                    bare(db, totals), bare(db, narrowTotals));
     w->grid()->setCurrentRow(3);
     std::printf("%-11s undo, reread %8.1f ms", what, timed(undo));
     std::printf("  (%s)\n", qPrintable(said));
@@ -233,11 +239,13 @@ void benchRecords(Database& db)
     });
     CurrentOperator = scalar(db, QStringLiteral("SELECT czy FROM pass ORDER BY id LIMIT 1")).toString();
 
-    const QString losses = lossGrid(bookTables()).statement();
+    const RecordGrid lg = lossGrid(bookTables());
+    const QString losses = lg.statement();
     auto* lw = new Tfrmviewalllostbook;
     recordFigures(db, "loss", lw, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses),
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses),
-                  [lw] { lw->TBtnchexiaolostClick(); });
+                  [lw] { lw->TBtnchexiaolostClick(); },
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1 where %2)").arg(lg.totalsSelect, lg.joins));
     const QString name = QStringLiteral("读者%1").arg(
         scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = 4242")).toInt());
     const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
@@ -248,11 +256,13 @@ void benchRecords(Database& db)
                 lw->grid()->rowCount());
     delete lw;
 
-    const QString withdrawals = withdrawalGrid(bookTables()).statement();
+    const RecordGrid wg = withdrawalGrid(bookTables());
+    const QString withdrawals = wg.statement();
     auto* ww = new Tfrmviewallzhuxiaobook;
     recordFigures(db, "withdrawal", ww, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals),
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals),
-                  [ww] { ww->TBtnchexiaozhuxiaoClick(); });
+                  [ww] { ww->TBtnchexiaozhuxiaoClick(); },
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1 where %2)").arg(wg.totalsSelect, wg.joins));
     delete ww;
 
     YajinOneReader = 0;

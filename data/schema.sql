@@ -306,7 +306,7 @@ CREATE TABLE lostbook (
     yhrq TEXT
 );
 CREATE INDEX lostbook_dzbh ON lostbook (dzbh);
-CREATE INDEX lostbook_tsbh ON lostbook (tsbh);
+CREATE INDEX lostbook_footer ON lostbook (tsbh, dzbh, fkje);
 CREATE INDEX lostbook_clrq ON lostbook (clrq);
 
 CREATE TABLE lostqikan (
@@ -322,7 +322,7 @@ CREATE TABLE lostqikan (
     yhrq TEXT
 );
 CREATE INDEX lostqikan_dzbh ON lostqikan (dzbh);
-CREATE INDEX lostqikan_qkbh ON lostqikan (qkbh);
+CREATE INDEX lostqikan_footer ON lostqikan (qkbh, dzbh, fkje);
 CREATE INDEX lostqikan_clrq ON lostqikan (clrq);
 
 -- System -------------------------------------------------------------------

@@ -144,6 +144,7 @@ BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& c
     s.list.model = &DM->FDQuery1;
     s.select = r.select;
     s.joins = r.joins;
+    s.totalsSelect = r.totalsSelect;
     s.orderBy = r.orderBy;
     s.keyColumn = r.keyColumn;
     s.fixedColumns = r.columns;
@@ -172,9 +173,11 @@ RecordGrid lossGrid(const ItemTables& t)
     RecordGrid r;
     // The records lead the join: the planner would otherwise walk every item
     // for the footer, or build a reader index for each page.
-    r.select = QStringLiteral("select %1.%2,%1.%3,%1.%4,%1.%5,%6.*,reader.dzxm,reader.dzxb,reader.dzlb,reader.dzbm "
-                              "from %6 cross join %1 cross join reader")
-                   .arg(t.items, t.title, t.isbn, t.author, t.price, t.losses);
+    const QString from = QStringLiteral(" from %1 cross join %2 cross join reader").arg(t.losses, t.items);
+    r.select = QStringLiteral("select %1.%2,%1.%3,%1.%4,%1.%5,%6.*,reader.dzxm,reader.dzxb,reader.dzlb,reader.dzbm")
+                   .arg(t.items, t.title, t.isbn, t.author, t.price, t.losses)
+        + from;
+    r.totalsSelect = QStringLiteral("select %1.%2,%3.fkje").arg(t.items, t.price, t.losses) + from;
     r.joins = QStringLiteral("%1.%2=%3.%2 and %1.dzbh=reader.dzbh").arg(t.losses, t.number, t.items);
     r.orderBy = QStringLiteral("id desc");
     const QString noun = t.kindName;
@@ -205,8 +208,9 @@ RecordGrid withdrawalGrid(const ItemTables& t)
 {
     const bool book = isBook(t);
     RecordGrid r;
-    r.select = QStringLiteral("select %1.*,%2.id as zxid,%2.zxrq,%2.zxjsr,%2.zxyy,%2.bz from %2 cross join %1")
-                   .arg(t.items, t.withdrawals);
+    const QString from = QStringLiteral(" from %1 cross join %2").arg(t.withdrawals, t.items);
+    r.select = QStringLiteral("select %1.*,%2.id as zxid,%2.zxrq,%2.zxjsr,%2.zxyy,%2.bz").arg(t.items, t.withdrawals) + from;
+    r.totalsSelect = QStringLiteral("select %1.%2,%1.%3").arg(t.items, t.price, kTimesLent) + from;
     r.joins = QStringLiteral("%1.%2=%3.%2").arg(t.withdrawals, t.number, t.items);
     r.orderBy = QStringLiteral("zxid desc");
     r.keyColumn = QStringLiteral("zxid");

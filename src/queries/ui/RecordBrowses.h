@@ -10,6 +10,9 @@ struct ItemTables;
 // deposit-movement grids, shared by their browses and the day's lists.
 struct RecordGrid {
     QString select;   // "select ... from ..."
+    // The same from part selecting only the summed fields, read by the
+    // footer from covering indexes (empty: the statement itself).
+    QString totalsSelect;
     QString joins;    // join conditions, "" for one table
     QString orderBy;  // newest first
     QString keyColumn = QStringLiteral("id"); // the key the order runs by

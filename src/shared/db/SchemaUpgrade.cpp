@@ -39,9 +39,12 @@ const std::vector<SchemaStep>& schemaSteps()
         {18, "CREATE INDEX IF NOT EXISTS book_pyjm ON book (pyjm); CREATE INDEX IF NOT EXISTS qikan_pyjm ON qikan (pyjm)"},
         // The deposit movements' net footer, of all readers or of one, from the index.
         {19, "DROP INDEX IF EXISTS chongzhi_dzbh; CREATE INDEX IF NOT EXISTS chongzhi_dzbh_czje ON chongzhi (dzbh, czje)"},
+        // The loss browses' footers: the joins and the fine from the index.
+        {20, "DROP INDEX IF EXISTS lostbook_tsbh; CREATE INDEX IF NOT EXISTS lostbook_footer ON lostbook (tsbh, dzbh, fkje)"},
+        {21, "DROP INDEX IF EXISTS lostqikan_qkbh; CREATE INDEX IF NOT EXISTS lostqikan_footer ON lostqikan (qkbh, dzbh, fkje)"},
         // The overdue lists: open loans newest first, and their footers, from the index.
-        {20, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
-        {21, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
+        {22, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
+        {23, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
     };
     return steps;
 }

@@ -4,6 +4,7 @@
 #include "shared/FakeIcReader.h"
 #include "shared/IcReaderLibrary.h"
 #include "shared/TDM.h"
+#include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/report/ReportEngine.h"
 #include "shared/state.h"
@@ -448,6 +449,108 @@ TEST_F(RecordSearchTest, WithdrawalAndDepositSearchesCoverEveryone)
                   QStringLiteral("dzbh")),
               QStringList());
     EXPECT_EQ(takeMessages(), QStringList({"请输入充退金额！"}));
+}
+
+// The footer of a long list is read by its own narrow statement, which must
+// follow the search's condition: its totals equal the listed rows' sums, and
+// each table is read from a covering index where the condition allows it.
+TEST_F(RecordSearchTest, FooterTotalsFollowTheSearchThroughCoveringIndexes)
+{
+    struct Case {
+        std::function<BrowseWindow*(bool qikan)> make;
+        std::function<SearchDialog*(bool qikan, QWidget*)> dialog;
+        std::function<RecordGrid(const ItemTables&)> grid;
+        std::function<void(QDialog&)> fill;
+        bool exact;
+        int rows;
+        bool covered; // every table from a covering index
+    };
+    const auto losses = [](bool qikan) -> BrowseWindow* {
+        return qikan ? static_cast<BrowseWindow*>(new Tfrmviewalllostqikan) : new Tfrmviewalllostbook;
+    };
+    const auto lossSearch = [](bool qikan, QWidget* p) -> SearchDialog* {
+        return qikan ? static_cast<SearchDialog*>(new Tfrmviewalllostqikan_search(p)) : new Tfrmviewalllostbook_search(p);
+    };
+    const auto withdrawals = [](bool qikan) -> BrowseWindow* {
+        return qikan ? static_cast<BrowseWindow*>(new Tfrmviewallzhuxiaoqikan) : new Tfrmviewallzhuxiaobook;
+    };
+    const auto withdrawalSearch = [](bool qikan, QWidget* p) -> SearchDialog* {
+        return qikan ? static_cast<SearchDialog*>(new Tfrmviewallzhuqikan_search(p)) : new Tfrmviewallzhubook_search(p);
+    };
+    const QList<Case> cases = {
+        {losses, nullptr, lossGrid, nullptr, false, 2, true},
+        {losses, lossSearch, lossGrid, [](QDialog& d) { set(d, "Edtdzxm", QStringLiteral("乙")); }, true, 1, false},
+        {losses, lossSearch, lossGrid, [](QDialog& d) { set(d, "Cmbfjzf", QStringLiteral("从押金里扣")); }, true, 1, false},
+        {losses, lossSearch, lossGrid,
+         [](QDialog& d) {
+             op(d, "Cmbfkje_tj", 3);
+             set(d, "Edtfkje", QStringLiteral("12"));
+         },
+         false, 1, true},
+        {losses, lossSearch, lossGrid, [](QDialog& d) { set(d, "Edtdzxm", QStringLiteral("无人")); }, true, 0, false},
+        {withdrawals, nullptr, withdrawalGrid, nullptr, false, 2, true},
+        {withdrawals, withdrawalSearch, withdrawalGrid, [](QDialog& d) { set(d, "Edtzxyy", QStringLiteral("损")); }, false, 2, false},
+        {withdrawals, withdrawalSearch, withdrawalGrid,
+         [](QDialog& d) {
+             op(d, "Cmbjccs_tj", 3);
+             set(d, "Edtjccs", QStringLiteral("1"));
+         },
+         false, 1, true},
+        {withdrawals, withdrawalSearch, withdrawalGrid,
+         [](QDialog& d) {
+             op(d, "Cmbprice_tj", 4);
+             set(d, "Edtprice", QStringLiteral("6"));
+         },
+         false, 1, true},
+    };
+    for (bool qikan : {false, true}) {
+        const ItemTables& t = qikan ? qikanTables() : bookTables();
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(testing::Message() << (qikan ? "periodical " : "book ") << i);
+            w.reset(c.make(qikan));
+            w->show();
+            QApplication::processEvents();
+            if (c.dialog) {
+                std::unique_ptr<SearchDialog> d(c.dialog(qikan, w.get()));
+                d->show();
+                QApplication::processEvents();
+                (c.exact ? d->Opt2 : d->Opt1)->setChecked(true);
+                c.fill(*d);
+                d->BtnSearchClick();
+            }
+            ASSERT_EQ(column(QStringLiteral("id")).size(), c.rows);
+            QueryModel* m = w->grid()->model();
+            QVector<QueryModel::TotalField> fields;
+            for (const DataGrid::FooterSum& f : c.grid(t).sums)
+                fields.append({f.field, f.money});
+            const auto listed = m->totalsFromMemory(fields);
+            ASSERT_TRUE(listed.has_value());
+            const QString sql = m->totalsSql(fields);
+            EXPECT_TRUE(sql.contains(c.grid(t).totalsSelect)) << sql.toStdString();
+            const auto run = [&](Query& q, const QString& prefix) {
+                q.setSql(prefix + sql);
+                const QVariantMap params = m->params();
+                for (auto it = params.begin(); it != params.end(); ++it)
+                    q.setParam(it.key(), it.value());
+                q.open();
+            };
+            Query totals(m->database());
+            run(totals, QString());
+            EXPECT_EQ(totals.value(0).toLongLong(), listed->rows);
+            for (int f = 0; f < fields.size(); ++f)
+                EXPECT_EQ(qint64(std::llround(totals.value(f + 1).toDouble())), listed->sums[f]) << fields[f].field.toStdString();
+            if (!c.covered)
+                continue;
+            QStringList plan;
+            Query explain(m->database());
+            for (run(explain, QStringLiteral("EXPLAIN QUERY PLAN ")); !explain.eof(); explain.next())
+                plan << explain.text(QStringLiteral("detail"));
+            ASSERT_EQ(plan.size(), c.grid(t).joins.count(QStringLiteral("=")) + 1) << plan.join(u'\n').toStdString();
+            for (const QString& step : plan)
+                EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX"))) << sql.toStdString() << "\n" << step.toStdString();
+        }
+    }
 }
 
 TEST_F(RecordSearchTest, QuickEntryAndCardReaderOfTheDialogs)
