@@ -7,6 +7,9 @@
 #include "shared/InstallSettings.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
+#include "shared/ui/DataGrid.h"
+
+#include <QApplication>
 
 #include <QByteArray>
 #include <QDir>
@@ -129,19 +132,49 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
         fail(err);
     const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
     if (!QFile::exists(path)) {
-        if (!buildDatabase(path, settings, readData("schema.sql"), readData("rows.sql"), &err))
+        // Made under another name and renamed once filled: a killed generation
+        // leaves no half-made database to be measured later.
+        const QString partial = path + QStringLiteral(".generating");
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+        if (!buildDatabase(partial, settings, readData("schema.sql"), readData("rows.sql"), &err))
             fail(err);
         std::printf("generating rows in %s ...\n", qPrintable(path));
-        Database db;
-        db.open(path, settings.databasePassword);
-        db.begin();
-        fill(db);
-        db.commit();
+        std::fflush(stdout);
+        {
+            Database db;
+            db.open(partial, settings.databasePassword);
+            db.begin();
+            fill(db);
+            db.commit();
+        }
+        if (!QFile::rename(partial, path))
+            fail(QStringLiteral("cannot rename %1").arg(partial));
     }
     setProgramFolder(folder);
     InstallSettings::setCurrent(settings);
     if (dm.open(&err) != TDM::OpenResult::Ok)
         fail(err);
+}
+
+// Runs the event loop until the grid's footer shows its count ("…" stands while
+// the totals are read). False when the totals failed or did not come within
+// limitMs; the caller says so instead of waiting for ever.
+inline bool waitForFooter(zorvik::DataGrid* g, int limitMs = 600000)
+{
+    bool failed = false;
+    const QMetaObject::Connection c =
+        QObject::connect(g->model(), &zorvik::QueryModel::totalsFailed, [&failed] { failed = true; });
+    QElapsedTimer t;
+    t.start();
+    while (!failed && t.elapsed() < limitMs
+           && (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…")))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(c);
+    const bool shown = !g->footerCountText().isEmpty() && g->footerCountText() != QStringLiteral("…");
+    if (!shown)
+        std::fprintf(stderr, "the footer totals %s\n", failed ? "failed" : "did not come");
+    return shown;
 }
 
 // Offscreen unless a platform is named, so a benchmark needs no display.

@@ -5,6 +5,8 @@
 //
 //   booklist_bench [folder [books|periodicals]]
 //   (default /tmp/zorvik-cataloguelist-bench, both lists one after the other; the data is kept)
+//   booklist_bench --print [folder]         the first 200,000 books printed to a PDF file as the list's
+//                                           print does, with the resident memory at each step
 //   booklist_bench --new-process [folder]   5 rounds of the book list, each in a fresh process: the
 //                                           program's own opening path beside a bare program sending
 //                                           the same statements; medians
@@ -19,7 +21,10 @@
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
+#include "shared/report/ReportFiles.h"
+#include "shared/report/ReportRenderer.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/ReportPreview.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -52,15 +57,7 @@ void generate(Database& db)
         " cfsj, jccs, djrq, djr, zt FROM book ORDER BY id"));
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-// Runs the event loop until the footer shows a count (it reads "…" while
-// the totals are read).
-void waitForFooter(DataGrid* g)
-{
-    while (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
+using zorvik_bench::ms;
 
 const QString kSearch = QStringLiteral("%第12345%");
 
@@ -68,8 +65,10 @@ const QString kSearch = QStringLiteral("%第12345%");
 // set, the footer shows its count.
 void waitForRows(DataGrid* g, bool* painted, bool totals)
 {
-    while (!*painted || (totals && (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))))
+    while (!*painted)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (totals)
+        zorvik_bench::waitForFooter(g);
 }
 
 class PaintWatch : public QObject {
@@ -202,18 +201,81 @@ int newProcessRounds(const QString& self, const QString& folder)
     return 0;
 }
 
+// The list's print of 200,000 rows written to a PDF file (the preview's export).
+int printRound(const QString& folder)
+{
+    TDM dm;
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
+    const QString reports = QDir(folder).filePath(QStringLiteral("report"));
+    QDir().mkpath(reports);
+    QFile::copy(QStringLiteral(ZORVIK_SOURCE_DIR "/data/report/book.fr3"), reports + QStringLiteral("/book.fr3"));
+    zorvik_bench::printLoad();
+    auto rss = [](const char* what) {
+        std::printf("%-34s resident %6ld MB, peak %6ld MB\n", what, zorvik_bench::rssKb("VmRSS:") / 1024,
+                    zorvik_bench::rssKb("VmHWM:") / 1024);
+    };
+    QueryModel m(&dm.FDCon1);
+    m.setQuery(QStringLiteral("select * from book where id <= 200000"), QStringLiteral("id"));
+    rss("list opened");
+    QElapsedTimer t;
+    t.start();
+    PreparedReport report;
+    {
+        const ReportValues values{{QStringLiteral("Meo_hj"), QStringLiteral("200000")}};
+        const ReportDataset data = ReportDataset::fromModel(m, {}, reportFileFields(QStringLiteral("book"), values));
+        rss("rows read");
+        QString err;
+        if (!prepareReportFile(QStringLiteral("book"), data, values, &report, &err)) {
+            std::fprintf(stderr, "%s\n", qPrintable(err));
+            return 1;
+        }
+    }
+    std::printf("prepared %d pages in %.0f ms\n", report.pageCount(), ms(t));
+    rss("report prepared");
+    t.restart();
+    {
+        ReportPreview preview(report);
+        preview.show();
+        QApplication::processEvents();
+        std::printf("preview shown in %.0f ms\n", ms(t));
+        rss("preview shown");
+        preview.showPage(report.pageCount() - 1);
+        QApplication::processEvents();
+        if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
+            preview.grab().save(shots + QStringLiteral("/preview.png"));
+    }
+    rss("preview closed");
+    t.restart();
+    QString err;
+    const QString pdf = QDir(folder).filePath(QStringLiteral("print-bench.pdf"));
+    if (!writePdf(report, pdf, &err)) {
+        std::fprintf(stderr, "%s\n", qPrintable(err));
+        return 1;
+    }
+    std::printf("PDF written in %.0f ms, %lld MB\n", ms(t), QFileInfo(pdf).size() >> 20);
+    rss("PDF written");
+    QFile::remove(pdf);
+
+    DM = nullptr;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const QString mode = argc > 1 && argv[1][0] == '-' ? QString::fromLocal8Bit(argv[1]) : QString();
     const int folderArg = mode.isEmpty() ? 1 : 2;
     const QString folder = argc > folderArg ? QString::fromLocal8Bit(argv[folderArg]) : QStringLiteral("/tmp/zorvik-cataloguelist-bench");
     CurrentOperator = QStringLiteral("系统管理员");
     if (mode == QStringLiteral("--round"))
         return programRound(folder);
+    if (mode == QStringLiteral("--print"))
+        return printRound(folder);
     if (mode == QStringLiteral("--bare-round"))
         return bareRound(folder);
     if (mode == QStringLiteral("--new-process")) {
@@ -234,7 +296,7 @@ int main(int argc, char** argv)
             Window w;
             w.show();
             QApplication::processEvents();
-            waitForFooter(w.grid());
+            zorvik_bench::waitForFooter(w.grid());
             std::printf("%s: first screen with footers (%s): %.0f ms, %s rows, sum %s (target <= 300)\n", what, pass ? "again" : "first in the process",
                         ms(t), qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(w.kind().price)));
 
@@ -247,27 +309,34 @@ int main(int argc, char** argv)
                 t.restart();
                 w.tree()->setCurrentItem(item);
                 QApplication::processEvents();
-                waitForFooter(w.grid());
+                zorvik_bench::waitForFooter(w.grid());
                 std::printf("category filter %s (%s): %.0f ms, %s rows (target <= 500)\n", qPrintable(node),
                             pass ? "again" : "first in the process", ms(t), qPrintable(w.grid()->footerCountText()));
             }
             w.tree()->setCurrentItem(w.tree()->root());
             QApplication::processEvents();
-            waitForFooter(w.grid());
+            zorvik_bench::waitForFooter(w.grid());
             if (pass == 1) {
-                // Scroll through the whole list a screen at a time, painting each.
+                // Scroll through the whole list a page of rows at a time, every row
+                // read, one screen in a hundred painted. The steps go by the row
+                // count: the scroll bar's range follows the count only once the
+                // view has laid itself out again.
                 std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
                 t.restart();
                 QScrollBar* bar = w.grid()->view()->verticalScrollBar();
-                const int step = std::max(1, bar->maximum() / 4000);
-                for (int v = 0; v <= bar->maximum(); v += step) {
+                QueryModel* m = w.grid()->model();
+                const int step = QueryModel::pageSize;
+                for (int v = 0, screen = 0; v < m->rowCount(); v += step, ++screen) {
                     bar->setValue(v);
-                    w.grid()->view()->viewport()->repaint();
+                    for (int r = v; r < std::min(v + step, m->rowCount()); r += 64)
+                        m->value(r, 0);
+                    if (screen % 100 == 0)
+                        w.grid()->view()->viewport()->repaint();
                 }
                 bar->setValue(bar->maximum());
                 w.grid()->view()->viewport()->repaint();
-                std::printf("scroll to the end in 4000 screens: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
-                            ms(t), w.grid()->model()->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
+                std::printf("scroll to the end, every page read: %.0f ms; cached pages %d; resident %ld KB, peak %ld KB\n",
+                            ms(t), m->cachedPages(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
             }
             w.close();
         }

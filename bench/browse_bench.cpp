@@ -357,6 +357,9 @@ int main(int argc, char** argv)
     clock.restart();
     w->grid()->updateFooter();
     const double footer = ms(clock);
+    // ZORVIK_BENCH_SHOTS=folder: the browse with its footer.
+    if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/loan-browse.png"));
     std::printf("footer after first screen  %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", footer,
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1)").arg(all)),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1 where %2)")

@@ -75,13 +75,6 @@ double bare(sqlite3* h, const QString& sql, const QStringList& values)
     return ms(t);
 }
 
-void waitForFooter(DataGrid* g)
-{
-    // "…" stands while the totals are being computed.
-    while (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…"))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,7 +93,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     std::printf("first screen: %.0f ms (target <= 100)\n", ms(t));
     t.restart();
-    waitForFooter(w.grid());
+    zorvik_bench::waitForFooter(w.grid());
     const double footer = ms(t);
     const double footerBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect() + ")", {});
     std::printf("footer after it: %.0f ms, %s rows; bare %.0f ms\n", footer, qPrintable(w.grid()->footerCountText()), footerBare);
@@ -109,7 +102,7 @@ int main(int argc, char** argv)
     t.restart();
     w.treeWidget()->setCurrentItem(leaf.first());
     QApplication::processEvents();
-    waitForFooter(w.grid());
+    zorvik_bench::waitForFooter(w.grid());
     const double leafMs = ms(t);
     const double leafBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect()
                                         + " where fakuan.fjzf=?)", {QStringLiteral("以后再罚")});
@@ -120,7 +113,7 @@ int main(int argc, char** argv)
     t.restart();
     c.applyTo(dm.FDQy_Fakuan, fineListSelect(), QStringLiteral("id desc"));
     QApplication::processEvents();
-    waitForFooter(w.grid());
+    zorvik_bench::waitForFooter(w.grid());
     const double searchMs = ms(t);
     const double searchBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect()
                                           + " where fakuan.zlmc like ?)", {QStringLiteral("%藏书%")});

@@ -49,14 +49,26 @@ void Query::setSql(const QString& sql)
     dropKept();
     sql_ = sql;
     params_.clear();
+    positional_.clear();
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
+    positional_.clear();
     params_.insert(name.startsWith(u':') ? name : QStringLiteral(":") + name, value);
 }
 
-void Query::clearParams() { params_.clear(); }
+void Query::setParamValues(const QVariantList& values)
+{
+    params_.clear();
+    positional_ = values;
+}
+
+void Query::clearParams()
+{
+    params_.clear();
+    positional_.clear();
+}
 
 void Query::prepare()
 {
@@ -92,9 +104,66 @@ void Query::prepare()
     bindAll();
 }
 
+namespace {
+
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(st, i, v.toBool() ? 1 : 0);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        // UTF-16 as it stands; the engine converts it once for the file.
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (t.isEmpty())
+            return sqlite3_bind_text(st, i, "", 0, SQLITE_STATIC);
+        return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text(st, i, t.constData(), t.size(), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
 void Query::bindAll()
 {
     const int n = sqlite3_bind_parameter_count(stmt_);
+    if (!positional_.isEmpty()) {
+        if (positional_.size() != n) {
+            const QString err = QStringLiteral("%1 parameters given, %2 in the statement").arg(positional_.size()).arg(n);
+            close();
+            throw DbError(err);
+        }
+        for (int i = 1; i <= n; ++i)
+            if (const int rc = bindValue(stmt_, i, positional_.at(i - 1)); rc != SQLITE_OK) {
+                const DbError err = db_->lastEngineError(rc);
+                close();
+                throw err;
+            }
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt_, i);
         if (!raw)
@@ -106,43 +175,7 @@ void Query::bindAll()
             close();
             throw DbError(err);
         }
-        const QVariant& v = it.value();
-        int rc = SQLITE_OK;
-        if (v.isNull() || !v.isValid()) {
-            rc = sqlite3_bind_null(stmt_, i);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt_, i, v.toLongLong());
-                break;
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(stmt_, i, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt_, i, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt_, i, b.constData(), b.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt_, i, t.constData(), t.size(), SQLITE_TRANSIENT);
-            }
-            }
-        }
-        if (rc != SQLITE_OK) {
+        if (const int rc = bindValue(stmt_, i, it.value()); rc != SQLITE_OK) {
             const DbError err = db_->lastEngineError(rc);
             close();
             throw err;

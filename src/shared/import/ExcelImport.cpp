@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/Pinyin.h"
+#include "shared/RowSpill.h"
 #include "shared/SpreadsheetReader.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <stdexcept>
 
 namespace zorvik {
 
@@ -95,12 +97,17 @@ public:
             Transaction tr(db_);
             if (!checkPass(total, values, &r))
                 return r;
-            if (!insertPass(r.read, values, &r))
+            if (!insertPass(r.read, &r))
                 return r;
             tr.commit();
         } catch (const DbError& e) {
             r.outcome = ImportResult::Failed;
             r.message = e.text();
+            r.imported = 0;
+            return r;
+        } catch (const std::runtime_error& e) { // the temporary file of the rows
+            r.outcome = ImportResult::Failed;
+            r.message = QString::fromUtf8(e.what());
             r.imported = 0;
             return r;
         }
@@ -131,8 +138,11 @@ private:
         if (observer_)
             observer_->stage(ImportObserver::Checking, total);
         Query taken(&db_);
-        taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :number LIMIT 1").arg(m_.table, m_.numberField));
+        taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(m_.table, m_.numberField));
         taken.setKeepPrepared(true);
+        // The values of every row read, for the insert pass (none for a row
+        // without a number): the sheet is read once.
+        spilled_ = spill_.open();
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
         SheetRow row;
         int done = 0;
@@ -146,7 +156,7 @@ private:
                 if (number.contains(u'\''))
                     tail = QStringLiteral("行的%1中出现了引号，不能导入！").arg(noun);
                 if (tail.isEmpty()) {
-                    taken.setParam(QStringLiteral("number"), number);
+                    taken.setParamValues({number});
                     taken.open();
                     if (!taken.eof())
                         tail = QStringLiteral("行的%1在数据库中重复，请检查！").arg(noun);
@@ -168,6 +178,14 @@ private:
                     r->message = kRowText + QString::number(row.sheetRow) + tail;
                     return false;
                 }
+                QVariantList out;
+                out.reserve(m_.fields.size() + 1);
+                out << row.sheetRow;
+                for (const ImportField& f : m_.fields)
+                    out << fieldValue(f, values);
+                keep(out);
+            } else {
+                keep({});
             }
             if (observer_)
                 observer_->progress(std::min(++done, total));
@@ -228,37 +246,40 @@ private:
         return {};
     }
 
-    bool insertPass(int total, RowValues& values, ImportResult* r)
+    void keep(const QVariantList& row)
+    {
+        if (spilled_)
+            spill_.append(row);
+        else
+            held_ << row;
+    }
+
+    bool insertPass(int total, ImportResult* r)
     {
         if (observer_)
             observer_->stage(ImportObserver::Inserting, total);
-        if (!reader_.rewind())
-            return !readFailed(r);
+        if (spilled_)
+            spill_.flush();
         QStringList columns, marks;
-        for (int i = 0; i < m_.fields.size(); ++i) {
-            columns << m_.fields[i].field;
-            marks << QStringLiteral(":p%1").arg(i);
+        for (const ImportField& f : m_.fields) {
+            columns << f.field;
+            marks << QStringLiteral("?");
         }
         Query insert(&db_);
         insert.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(m_.table, columns.join(u','), marks.join(u',')));
         insert.setKeepPrepared(true);
-        SheetRow row;
-        int done = 0;
-        r->read = 0;
-        while (reader_.next(&row)) {
-            values.set(&row);
-            ++r->read;
-            if (!values.text(m_.numberCaption).isEmpty()) {
-                for (int i = 0; i < m_.fields.size(); ++i)
-                    insert.setParam(marks[i], fieldValue(m_.fields[i], values));
-                requireChanged(insert.exec(), QStringLiteral("导入第%1行时没有写入数据。").arg(row.sheetRow));
+        for (int i = 0; i < r->read; ++i) {
+            const QVariantList& row = spilled_ ? spill_.row(i) : held_.at(i);
+            if (!row.isEmpty()) {
+                insert.setParamValues(row.mid(1));
+                requireChanged(insert.exec(), QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
                 ++r->imported;
             }
             if (observer_)
-                observer_->progress(++done);
+                observer_->progress(i + 1);
         }
-        return !readFailed(r);
+        return true;
     }
 
     Database& db_;
@@ -266,6 +287,9 @@ private:
     ImportObserver* observer_;
     SpreadsheetReader reader_;
     QHash<QString, bool> known_;
+    RowSpill spill_;
+    bool spilled_ = false;
+    QVector<QVariantList> held_; // when no temporary file can be made
 };
 
 } // namespace

@@ -2,10 +2,17 @@
 
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
+#include "shared/RowSpill.h"
 
 #include <QAbstractItemModel>
 
 namespace zorvik {
+
+int ReportDataset::spillRows = 20000;
+
+int ReportDataset::rowCount() const { return spill_ ? spill_->rowCount() : int(rows.size()); }
+
+const QVariantList& ReportDataset::row(int r) const { return spill_ ? spill_->row(r) : rows.at(r); }
 
 int ReportDataset::columnIndex(const QString& name) const
 {
@@ -18,16 +25,47 @@ int ReportDataset::columnIndex(const QString& name) const
 QVariant ReportDataset::value(int row, const QString& name) const
 {
     const int c = columnIndex(name);
-    if (c < 0 || row < 0 || row >= rows.size() || c >= rows.at(row).size())
+    if (c < 0 || row < 0 || row >= rowCount() || c >= this->row(row).size())
         return QVariant();
-    return rows.at(row).at(c);
+    return this->row(row).at(c);
 }
 
-ReportDataset ReportDataset::fromQuery(Query& query)
+ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only)
 {
     ReportDataset d;
-    d.columns = query.fieldNames();
-    d.rows = query.rows();
+    const QStringList all = query.fieldNames();
+    QVector<int> taken;
+    // A name the query lacks: every column, so the print names what is missing.
+    bool narrow = !only.isEmpty();
+    for (const QString& name : only)
+        narrow = narrow && all.contains(name, Qt::CaseInsensitive);
+    for (int c = 0; c < all.size(); ++c)
+        if (!narrow || (only.contains(all.at(c), Qt::CaseInsensitive) && !d.columns.contains(all.at(c), Qt::CaseInsensitive))) {
+            d.columns << all.at(c);
+            taken << c;
+        }
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        row.reserve(taken.size());
+        for (const int c : taken)
+            row << query.value(c);
+        if (!d.spill_ && d.rows.size() >= spillRows) {
+            auto spill = std::make_shared<RowSpill>();
+            if (spill->open()) {
+                for (const QVariantList& r : std::as_const(d.rows))
+                    spill->append(r);
+                d.rows.clear();
+                d.rows.squeeze();
+                d.spill_ = spill;
+            }
+        }
+        if (d.spill_)
+            d.spill_->append(row);
+        else
+            d.rows << row;
+    }
+    if (d.spill_)
+        d.spill_->flush();
     return d;
 }
 
@@ -41,7 +79,7 @@ ReportDataset ReportDataset::fromSql(Database& db, const QString& sql)
     return d;
 }
 
-ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields)
+ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields, const QStringList& only)
 {
     // A grid on a query prints every column of the query, shown or hidden,
     // read in one pass in the grid's order rather than page by page.
@@ -57,7 +95,7 @@ ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringL
         for (auto it = params.begin(); it != params.end(); ++it)
             q.setParam(it.key(), it.value());
         q.open();
-        ReportDataset d = fromQuery(q);
+        ReportDataset d = fromQuery(q, only);
         q.close();
         return d;
     }

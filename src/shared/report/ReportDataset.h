@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -10,27 +11,39 @@ namespace zorvik {
 
 class Query;
 class Database;
+class RowSpill;
 
 // The rows a report prints, in order: column names and values. Field names
 // are matched without regard to case, as the database does; where a name
-// occurs twice the first column counts.
+// occurs twice the first column counts. A long query's rows go to a private
+// temporary file and are read back a block at a time, so a print of a long
+// list does not hold them all (a copy of the dataset shares them).
 struct ReportDataset {
     QStringList columns;
-    QVector<QVariantList> rows;
+    QVector<QVariantList> rows; // the rows held in memory
 
     int columnIndex(const QString& name) const;
     QVariant value(int row, const QString& name) const;
-    int rowCount() const { return int(rows.size()); }
+    int rowCount() const;
+    const QVariantList& row(int r) const;
 
-    // Every row of an open query from its current row on.
-    static ReportDataset fromQuery(Query& query);
+    // Rows read from a query beyond this many go to the temporary file.
+    static int spillRows;
+
+    // Every row of an open query from its current row on; with only given,
+    // just those of its columns (the fields a template prints).
+    static ReportDataset fromQuery(Query& query, const QStringList& only = {});
     // Runs a fixed statement and reads its rows.
     static ReportDataset fromSql(Database& db, const QString& sql);
     // The rows of a grid's model in the model's order; fields names the
     // dataset field of each model column (an empty name leaves the column
     // out). The model's raw value (EditRole) is taken, else what it shows.
-    // A QueryModel gives every column of its query, whatever fields says.
-    static ReportDataset fromModel(QAbstractItemModel& model, const QStringList& fields);
+    // A QueryModel gives every column of its query, whatever fields says, or
+    // only the columns named in only when that is given.
+    static ReportDataset fromModel(QAbstractItemModel& model, const QStringList& fields, const QStringList& only = {});
+
+private:
+    std::shared_ptr<RowSpill> spill_;
 };
 
 } // namespace zorvik

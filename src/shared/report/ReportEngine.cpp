@@ -46,6 +46,30 @@ QVector<PreparedObject> PreparedReport::named(const QString& name) const
     return out;
 }
 
+PreparedPages::PreparedPages(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
+
+const PreparedPage& PreparedPages::at(int p) const
+{
+    if (!source_)
+        return filled_.at(p);
+    auto it = kept_.find(p);
+    if (it == kept_.end()) {
+        if (keptOrder_.size() >= kKeptPages)
+            kept_.remove(keptOrder_.takeFirst());
+        it = kept_.insert(p, std::make_shared<const PreparedPage>(source_->page(p)));
+        keptOrder_.append(p);
+    }
+    return **it;
+}
+
+void PreparedPages::append(const PreparedPage& page)
+{
+    source_.reset();
+    kept_.clear();
+    keptOrder_.clear();
+    filled_.append(page);
+}
+
 void fillObjects(ReportTemplate& t, const ReportValues& values)
 {
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -62,9 +86,6 @@ void fillObjects(ReportTemplate& t, const ReportValues& values)
 }
 
 namespace {
-
-// Stands for the number of pages until the last page is known.
-const QString totalPagesMark = QStringLiteral("\x01TotalPages\x01");
 
 QString numberText(double v, int decimals)
 {
@@ -114,15 +135,12 @@ std::shared_ptr<ReportTemplate> resolvedCopy(const ReportTemplate& t)
     return copy;
 }
 
-class Layout {
+// The report laid out: which band stands where on which page, for which row.
+// A page's objects are made from this when the page is asked for.
+class Layout : public PreparedPages::Source {
 public:
-    Layout(std::shared_ptr<const ReportTemplate> t, const ReportDataset& d) : t_(*t), d_(d)
+    Layout(std::shared_ptr<const ReportTemplate> t, const ReportDataset& d) : shared_(t), t_(*t), d_(d)
     {
-        out_.source = t;
-        out_.name = t_.name;
-        out_.paperWidth = t_.paperWidth();
-        out_.paperHeight = t_.paperHeight();
-        out_.landscape = t_.landscape;
         const ReportBand* footer = t_.band(BandKind::PageFooter);
         bottom_ = t_.paperHeight() - t_.marginBottom - (footer ? footer->height : 0);
         // Every expression is read once, so what the dataset lacks shows even
@@ -132,7 +150,34 @@ public:
                 compile(o);
     }
 
-    PreparedReport run()
+    int pageCount() const override { return int(pages_.size()); }
+
+    PreparedPage page(int p) const override
+    {
+        PreparedPage out;
+        if (p < 0 || p >= pages_.size())
+            return out;
+        for (const Placing& at : pages_.at(p))
+            place(out, p, *at.band, at.row, at.x, at.y);
+        return out;
+    }
+
+    QStringList problems() const
+    {
+        QStringList out(problems_.begin(), problems_.end());
+        out.sort();
+        return out;
+    }
+
+    QStringList fields() const
+    {
+        QStringList out;
+        for (const int c : usedColumns_)
+            out << d_.columns.value(c);
+        return out;
+    }
+
+    void run()
     {
         newPage(true);
         if (const ReportBand* master = t_.band(BandKind::MasterData))
@@ -144,19 +189,10 @@ public:
             y_ += summary->height;
         }
         if (const ReportBand* footer = t_.band(BandKind::PageFooter))
-            for (int p = 0; p < out_.pages.size(); ++p) {
+            for (int p = 0; p < pages_.size(); ++p) {
                 page_ = p;
                 place(*footer, lastRow_, t_.marginLeft, t_.paperHeight() - t_.marginBottom - footer->height);
             }
-        const QString total = QString::number(out_.pages.size());
-        for (PreparedPage& p : out_.pages)
-            for (PreparedObject& o : p.objects)
-                if (o.text.contains(totalPagesMark))
-                    o.text.replace(totalPagesMark, total);
-        QStringList problems(problems_.begin(), problems_.end());
-        problems.sort();
-        out_.problems = problems;
-        return out_;
     }
 
 private:
@@ -167,10 +203,16 @@ private:
         int column = -1;
     };
 
+    struct Placing {
+        const ReportBand* band;
+        int row;
+        double x, y;
+    };
+
     void newPage(bool columnHeader)
     {
-        out_.pages.append(PreparedPage());
-        page_ = int(out_.pages.size()) - 1;
+        pages_.append(QVector<Placing>());
+        page_ = int(pages_.size()) - 1;
         y_ = t_.marginTop;
         const int row = qMin(lastRow_ + 1, d_.rowCount() - 1);
         if (const ReportBand* header = t_.band(BandKind::PageHeader)) {
@@ -216,16 +258,17 @@ private:
             y_ += b.height + b.rowGap;
     }
 
-    void place(const ReportBand& b, int row, double x, double y)
+    void place(const ReportBand& b, int row, double x, double y) { pages_[page_].append({&b, row, x, y}); }
+
+    void place(PreparedPage& p, int page, const ReportBand& b, int row, double x, double y) const
     {
-        PreparedPage& p = out_.pages[page_];
         for (const ReportObject& o : b.objects) {
             PreparedObject po;
             po.style = &o;
             po.rect = o.rect.translated(x, y);
             switch (o.kind) {
             case ObjectKind::Text:
-                po.text = o.literal ? o.text : evaluate(o, row);
+                po.text = o.literal ? o.text : evaluate(o, row, page);
                 break;
             case ObjectKind::Barcode:
                 po.text = valueText(fieldValue(o, row), -1);
@@ -245,27 +288,29 @@ private:
         const int c = d_.columnIndex(field);
         if (c < 0)
             problems_.insert(QStringLiteral("字段“%1”").arg(field));
+        else
+            usedColumns_.insert(c);
         return c;
     }
 
     // The barcode's or picture's field in the row.
-    QVariant fieldValue(const ReportObject& o, int row)
+    QVariant fieldValue(const ReportObject& o, int row) const
     {
         const int c = compiledField_.value(&o, -1);
-        if (c < 0 || row < 0 || row >= d_.rowCount() || c >= d_.rows.at(row).size())
+        if (c < 0 || row < 0 || row >= d_.rowCount() || c >= d_.row(row).size())
             return QVariant();
-        return d_.rows.at(row).at(c);
+        return d_.row(row).at(c);
     }
 
-    double sum(int c)
+    double sum(int c) const
     {
         auto it = sums_.find(c);
         if (it != sums_.end())
             return *it;
         // Amounts add up in whole cents, so a long list totals exactly.
         qint64 cents = 0;
-        for (const QVariantList& r : d_.rows)
-            if (c < r.size())
+        for (int i = 0; i < d_.rowCount(); ++i)
+            if (const QVariantList& r = d_.row(i); c < r.size())
                 cents += toCents(r.at(c).toDouble());
         const double total = fromCents(cents);
         sums_.insert(c, total);
@@ -335,7 +380,7 @@ private:
         compiled_.insert(&o, segments);
     }
 
-    QString evaluate(const ReportObject& o, int row)
+    QString evaluate(const ReportObject& o, int row, int page) const
     {
         QString out;
         for (const Segment& s : compiled_.value(&o)) {
@@ -344,14 +389,14 @@ private:
                 out += s.text;
                 break;
             case Segment::Field:
-                if (s.column >= 0 && row >= 0 && row < d_.rowCount() && s.column < d_.rows.at(row).size())
-                    out += valueText(d_.rows.at(row).at(s.column), o.decimals);
+                if (s.column >= 0 && row >= 0 && row < d_.rowCount() && s.column < d_.row(row).size())
+                    out += valueText(d_.row(row).at(s.column), o.decimals);
                 break;
             case Segment::Page:
-                out += QString::number(page_ + 1);
+                out += QString::number(page + 1);
                 break;
             case Segment::TotalPages:
-                out += totalPagesMark;
+                out += QString::number(pages_.size());
                 break;
             case Segment::Date:
                 out += todayText();
@@ -372,13 +417,16 @@ private:
         return out;
     }
 
+    std::shared_ptr<const ReportTemplate> shared_;
     const ReportTemplate& t_;
-    const ReportDataset& d_;
-    PreparedReport out_;
+    // Shares the caller's rows (implicitly shared), never copies them.
+    const ReportDataset d_;
+    QVector<QVector<Placing>> pages_;
     QSet<QString> problems_;
+    QSet<int> usedColumns_;
     QHash<const ReportObject*, QVector<Segment>> compiled_;
     QHash<const ReportObject*, int> compiledField_;
-    QHash<int, double> sums_;
+    mutable QHash<int, double> sums_;
     int page_ = 0;
     int lastRow_ = -1;
     double y_ = 0;
@@ -390,7 +438,35 @@ private:
 
 PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data)
 {
-    return Layout(resolvedCopy(t), data).run();
+    const std::shared_ptr<const ReportTemplate> source = resolvedCopy(t);
+    auto layout = std::make_shared<Layout>(source, data);
+    layout->run();
+    PreparedReport out;
+    out.source = source;
+    out.name = source->name;
+    out.paperWidth = source->paperWidth();
+    out.paperHeight = source->paperHeight();
+    out.landscape = source->landscape;
+    out.problems = layout->problems();
+    out.pages = PreparedPages(layout);
+    return out;
+}
+
+QStringList reportFields(const ReportTemplate& t)
+{
+    // Laid out over no rows, whose columns are every name the template uses.
+    ReportDataset names;
+    for (const ReportBand& b : t.bands)
+        for (const ReportObject& o : b.objects) {
+            if (o.kind == ObjectKind::Barcode || o.kind == ObjectKind::Picture)
+                names.columns << o.field;
+            static const QRegularExpression ref(QStringLiteral("\\.\"([^\"]+)\""));
+            for (auto it = ref.globalMatch(o.text); it.hasNext();)
+                names.columns << it.next().captured(1);
+        }
+    names.columns.removeAll(QString());
+    names.columns.removeDuplicates();
+    return Layout(resolvedCopy(t), names).fields();
 }
 
 } // namespace zorvik

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <iterator>
 #include <memory>
 
 namespace zorvik {
@@ -27,12 +28,69 @@ struct PreparedPage {
     QVector<PreparedObject> objects;
 };
 
+// The pages of a prepared report. A laid-out report fills a page only when it
+// is asked for, from the rows and the placing of its bands, so a long list
+// holds its rows once rather than every page's texts; the last few pages
+// asked for are kept, and a reference to one stays valid until 16 other
+// pages have been asked for.
+class PreparedPages {
+public:
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual int pageCount() const = 0;
+        virtual PreparedPage page(int p) const = 0;
+    };
+
+    PreparedPages() = default;
+    explicit PreparedPages(std::shared_ptr<const Source> source);
+
+    int size() const { return source_ ? source_->pageCount() : int(filled_.size()); }
+    bool isEmpty() const { return size() == 0; }
+    const PreparedPage& at(int p) const;
+    const PreparedPage& operator[](int p) const { return at(p); }
+    // A page filled by the caller (a report made without rows).
+    void append(const PreparedPage& page);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PreparedPage;
+        using difference_type = int;
+        using pointer = const PreparedPage*;
+        using reference = const PreparedPage&;
+        const_iterator(const PreparedPages* pages, int p) : pages_(pages), p_(p) {}
+        const PreparedPage& operator*() const { return pages_->at(p_); }
+        const PreparedPage* operator->() const { return &pages_->at(p_); }
+        const_iterator& operator++()
+        {
+            ++p_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return p_ == o.p_; }
+        bool operator!=(const const_iterator& o) const { return p_ != o.p_; }
+
+    private:
+        const PreparedPages* pages_;
+        int p_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    static constexpr int kKeptPages = 16;
+    std::shared_ptr<const Source> source_;
+    QVector<PreparedPage> filled_;
+    mutable QMap<int, std::shared_ptr<const PreparedPage>> kept_;
+    mutable QVector<int> keptOrder_;
+};
+
 struct PreparedReport {
     QString name;
     double paperWidth = 210;
     double paperHeight = 297;
     bool landscape = false;
-    QVector<PreparedPage> pages;
+    PreparedPages pages;
     // The template as filled, which the placed objects point into.
     std::shared_ptr<const ReportTemplate> source;
     // What the template asked for and the dataset lacks (unknown fields and
@@ -58,10 +116,15 @@ using ReportValues = QMap<QString, QString>;
 // Applies the values to the template's objects.
 void fillObjects(ReportTemplate& t, const ReportValues& values);
 
+// The dataset fields the template's objects name (in text expressions,
+// sums, barcodes and pictures), so a print reads only these columns.
+QStringList reportFields(const ReportTemplate& t);
+
 // Lays the template out over the rows: the report title on the first page,
 // page header and column header on every page, one master band per row (or
 // per label cell), the summary after the last row, the page footer at the
 // foot of every page. Page numbers and totals are known on every page.
+// The rows are kept (shared, not copied) to fill the pages when asked for.
 PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data);
 
 } // namespace zorvik

@@ -51,6 +51,16 @@ bool prepareReportFile(const QString& templateName, const ReportDataset& data, c
     return true;
 }
 
+QStringList reportFileFields(const QString& templateName, const ReportValues& values)
+{
+    ReportTemplate t;
+    QString err;
+    if (!ReportTemplate::load(reportPath(templateName), &t, &err))
+        return {};
+    fillObjects(t, values);
+    return reportFields(t);
+}
+
 ReportValues barcodeSheetValues(Database& db, const QString& numberField)
 {
     return {{QStringLiteral("BarCode1"), numberField},

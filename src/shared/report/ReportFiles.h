@@ -22,6 +22,10 @@ QString missingReportTitle();
 bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
                        PreparedReport* out, QString* error);
 
+// The fields the template prints once the values are in (empty when it
+// cannot be read: prepareReportFile then says why).
+QStringList reportFileFields(const QString& templateName, const ReportValues& values);
+
 // The values of a book or periodical barcode sheet: the barcode bound to the
 // number column and the library's name from the settings row.
 ReportValues barcodeSheetValues(Database& db, const QString& numberField);

@@ -346,19 +346,32 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error)
             return false;
         }
     }
+    // The text maps are mended in place, a piece of the file at a time: a
+    // long list's PDF is never read whole. A map is far shorter than the
+    // overlap, so each is whole in some piece; mending one twice changes nothing.
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite)) {
         if (error)
             *error = failed;
         return false;
     }
-    QByteArray bytes = f.readAll();
-    const QByteArray before = bytes;
-    fixTextMaps(bytes);
-    if (bytes != before && (!f.seek(0) || f.write(bytes) != bytes.size())) {
-        if (error)
-            *error = failed;
-        return false;
+    constexpr qint64 kPiece = 4 << 20, kOverlap = 256 << 10;
+    for (qint64 at = 0;; at += kPiece - kOverlap) {
+        if (!f.seek(at)) {
+            if (error)
+                *error = failed;
+            return false;
+        }
+        QByteArray bytes = f.read(kPiece);
+        const QByteArray before = bytes;
+        fixTextMaps(bytes);
+        if (bytes != before && (!f.seek(at) || f.write(bytes) != bytes.size())) {
+            if (error)
+                *error = failed;
+            return false;
+        }
+        if (bytes.size() < kPiece)
+            break;
     }
     return true;
 }

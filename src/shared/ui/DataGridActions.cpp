@@ -56,7 +56,8 @@ void printDataGrid(QWidget* window, const QString& title, DataGrid* grid)
     try {
         Hourglass wait;
         grid->model()->ensureCount();
-        report = prepareReport(gridReportTemplate(title, columns), ReportDataset::fromModel(*grid->model(), {}));
+        const ReportTemplate t = gridReportTemplate(title, columns);
+        report = prepareReport(t, ReportDataset::fromModel(*grid->model(), {}, reportFields(t)));
     } catch (const DbError& e) {
         error(window, e.text(), QStringLiteral("出错了"));
         return;

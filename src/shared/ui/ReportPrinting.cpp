@@ -96,7 +96,10 @@ bool printReport(QWidget* parent, const PrintRequest& r)
             std::optional<PreparedReport> report;
             {
                 Hourglass wait;
-                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields) : ReportDataset();
+                // Only the fields the template prints: a long list's rows are held while it is shown.
+                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields,
+                                                                        reportFileFields(r.templateName, r.values))
+                                             : ReportDataset();
                 report = prepare(r, data);
             }
             preview(parent, *report);

@@ -405,3 +405,40 @@ TEST_F(SearchedGridDataset, PrintsTheSearchedRowsWithTheirParameters)
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(d.value(r, QStringLiteral("tsbh")).toString(), QStringLiteral("TS%1").arg(r + 1));
 }
+
+// A print reads only the fields its template prints, and a long list's rows
+// go through the temporary file: either way every page reads as from all the
+// columns held in memory.
+TEST_F(SearchedGridDataset, NarrowedAndSpilledRowsPrintTheSamePages)
+{
+    for (int i = 1; i <= 40; ++i)
+        exec(QStringLiteral("insert into book (tsbh, tsmc, tsjg, cbs, zt) values (:n, :m, :p, :c, '在馆')"),
+             {{QStringLiteral("n"), QStringLiteral("TS%1").arg(i, 3, 10, QLatin1Char('0'))},
+              {QStringLiteral("m"), QStringLiteral("书名%1").arg(i)},
+              {QStringLiteral("p"), 10.25 + i},
+              {QStringLiteral("c"), i % 3 ? QVariant(QStringLiteral("出版社")) : QVariant()}});
+    QueryModel grid(&dm().FDCon1);
+    grid.setQuery(QStringLiteral("select * from book"), QStringLiteral("tsbh desc"));
+    const int spillRows = ReportDataset::spillRows;
+    for (const auto& [name, v] : {std::pair{"book", values({{"Meo_hj", "  共打印记录数：40"}})},
+                                  std::pair{"book_barcode", values({{"BarCode1", "tsbh"}, {"Meo_tsgname", "馆"}})}}) {
+        ReportTemplate t = shipped(QString::fromLatin1(name));
+        fillObjects(t, v);
+        const PreparedReport expected = prepareReport(t, ReportDataset::fromModel(grid, {}));
+        ASSERT_GE(expected.pageCount(), 1) << name;
+        for (int spill : {spillRows, 7}) {
+            ReportDataset::spillRows = spill;
+            const ReportDataset narrow = ReportDataset::fromModel(grid, {}, reportFields(t));
+            ReportDataset::spillRows = spillRows;
+            EXPECT_LT(narrow.columns.size(), ReportDataset::fromModel(grid, {}).columns.size()) << name;
+            ASSERT_EQ(narrow.rowCount(), 40);
+            const PreparedReport r = prepareReport(t, narrow);
+            EXPECT_TRUE(r.problems.isEmpty()) << name << r.problems.join(u',').toStdString();
+            ASSERT_EQ(r.pageCount(), expected.pageCount()) << name;
+            // Backwards too: the blocks read back again once dropped.
+            for (int p = r.pageCount() - 1; p >= 0; --p)
+                EXPECT_EQ(r.texts(p), expected.texts(p)) << name << " page " << p << " spill " << spill;
+            EXPECT_EQ(r.barcodes(), expected.barcodes()) << name;
+        }
+    }
+}
