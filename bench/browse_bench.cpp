@@ -4,7 +4,8 @@
 // its statement run bare. Then the loss, withdrawal and deposit browses on
 // 100,000 losses, 100,000 withdrawals and 500,000 deposit movements: first
 // screens, footers, one reader's movements, an undo or delete with the list
-// read again, and a loss search.
+// read again, and a loss search. Last the overdue list the same way, and the
+// first screen of each list of the day.
 //
 //   browse_bench [folder]   (default /tmp/zorvik-browse-bench; the data is kept,
 //                            so a second run measures a new process on a cached file)
@@ -16,6 +17,7 @@
 #include "queries/ui/LoanSearchDialog.h"
 #include "queries/ui/RecordBrowses.h"
 #include "queries/ui/RecordSearchDialogs.h"
+#include "queries/ui/TodayWindow.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
@@ -87,7 +89,6 @@ void generate(Database& db)
     }
     sqlite3_finalize(st);
 }
-
 
 
 constexpr int kLosses = 100000;
@@ -279,6 +280,55 @@ void benchRecords(Database& db)
     setMessageHook({});
 }
 
+// The overdue list as the window opens it, its footer and a search by
+// reader name, beside their statements bare; each list of the day.
+void overdueAndToday(Database& db)
+{
+    const LoanTables& t = bookLoanTables();
+    const QVariantMap params = LoanTables::overdueParams(kLast, overdueRateUnits(db, t));
+    const QString overdue = t.overdueSelect() + QStringLiteral(" where ") + t.overdueConditions();
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = new Tfrmviewalllentbook_chaoqi;
+    w->show();
+    QApplication::processEvents();
+    const double first = ms(clock);
+    // The footer as the window shows it: read in the background after the first screen.
+    clock.restart();
+    while (w->grid()->footerCountText().isEmpty() || w->grid()->footerCountText() == QStringLiteral("…"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double footer = ms(clock);
+    std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", first,
+                bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));
+    std::printf("overdue footer after it    %8.1f ms  (bare %8.1f ms, %s rows)\n", footer,
+                bare(db,
+                     QStringLiteral("SELECT count(*), sum(round(tsjg * 100)), sum(cqts), sum(round(cqfk * 100)) FROM (%1)")
+                         .arg(overdue),
+                     params),
+                qPrintable(w->grid()->footerCountText()));
+
+    const QString name = QStringLiteral("读者4242");
+    const double search = searchByReaderName(w, new Tfrmviewalllentbook_chaoqi_search(w), name);
+    QVariantMap named = params;
+    named.insert(QStringLiteral(":n"), name);
+    std::printf("overdue search by name     %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
+                bare(db,
+                     t.overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ") + t.overdueConditions()
+                         + QStringLiteral(" order by lentbook.id desc"),
+                     named),
+                w->grid()->rowCount());
+    delete w;
+
+    for (const TodayMember& m : todayMembers()) {
+        clock.restart();
+        auto* today = new TodayWindow(m);
+        today->show();
+        QApplication::processEvents();
+        std::printf("%-26s %8.1f ms  (%d rows)\n", qPrintable(m.caption), ms(clock), today->grid()->rowCount());
+        delete today;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -335,5 +385,6 @@ int main(int argc, char** argv)
     zorvik_bench::printLoad();
     delete w;
     benchRecords(db);
+    overdueAndToday(db);
     return 0;
 }

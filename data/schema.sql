@@ -229,6 +229,7 @@ CREATE INDEX lentbook_ghrq ON lentbook (ghrq);
 CREATE INDEX lentbook_xjrq ON lentbook (xjrq);
 CREATE INDEX lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh);
 CREATE INDEX lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk);
+CREATE INDEX lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh);
 
 CREATE TABLE lentqikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -254,6 +255,7 @@ CREATE INDEX lentqikan_ghrq ON lentqikan (ghrq);
 CREATE INDEX lentqikan_xjrq ON lentqikan (xjrq);
 CREATE INDEX lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh);
 CREATE INDEX lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk);
+CREATE INDEX lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh);
 
 CREATE TABLE readerlent_tj (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

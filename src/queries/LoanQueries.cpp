@@ -1,5 +1,8 @@
 #include "queries/LoanQueries.h"
 
+#include "catalogue/ItemOperations.h"
+#include "circulation/DeskLoans.h"
+
 namespace zorvik {
 
 QString LoanTables::select() const
@@ -29,6 +32,68 @@ ItemFilter LoanTables::openLoansOf(const QString& itemNumber) const
 {
     return {QStringLiteral("%1.%2 = :zv_item and %1.%3 = '未还'").arg(loans, number, status),
             {{QStringLiteral("zv_item"), itemNumber}}};
+}
+
+QString LoanTables::overdueDays() const
+{
+    return QStringLiteral("cast(julianday(:zv_today) - julianday(%1.yhrq) as integer)").arg(loans);
+}
+
+QString LoanTables::overdueFineCents() const
+{
+    // As the return desk charges it: the rate in ten-thousandths times the
+    // days, rounded half away from zero to whole cents, in integers.
+    const QString units = overdueDays() + QStringLiteral(" * :zv_rate");
+    return QStringLiteral("(case when %1 >= 0 then (%1 + 50) / 100 else -((50 - %1) / 100) end)").arg(units);
+}
+
+QString LoanTables::overdueSelect() const
+{
+    QStringList columns;
+    for (const QString& f : itemFields)
+        columns << items + QLatin1Char('.') + f;
+    for (const QString& f : {lentDate, lentOperator, QStringLiteral("xjrq"), QStringLiteral("xjjsr"),
+                             QStringLiteral("yhrq"), status, QStringLiteral("sfzx"), number, QStringLiteral("dzbh")})
+        columns << loans + QLatin1Char('.') + f;
+    for (const char* f : {"dzxm", "dzxb", "dzlb", "dzbm"})
+        columns << QStringLiteral("reader.") + QLatin1String(f);
+    columns << overdueDays() + QStringLiteral(" as cqts") << overdueFineCents() + QStringLiteral(" / 100.0 as cqfk");
+    // The key the list is paged and ordered by.
+    columns << loans + QStringLiteral(".id as id");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + overdueTables();
+}
+
+QString LoanTables::overdueTotalsSelect() const
+{
+    return QStringLiteral("select %1.%2,%3 as cqts,%4 / 100.0 as cqfk")
+               .arg(items, price(), overdueDays(), overdueFineCents())
+        + overdueTables();
+}
+
+QString LoanTables::overdueTables() const
+{
+    // The footer's prices come from the item's covering index; left to
+    // itself the planner takes the narrower number index and reads every
+    // item row (3x slower over all open loans).
+    return QStringLiteral(" from ") + items + QStringLiteral(" indexed by ") + items + QStringLiteral("_figures,") + loans
+        + QStringLiteral(",reader");
+}
+
+QString LoanTables::overdueConditions() const
+{
+    return QStringLiteral("%1.%2 = '未还' and %1.sfzx = 0 and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %3")
+        .arg(loans, status, joins());
+}
+
+QVariantMap LoanTables::overdueParams(const QDate& today, qint64 rateUnits)
+{
+    return {{QStringLiteral(":zv_today"), today.toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral(":zv_rate"), rateUnits}};
+}
+
+qint64 overdueRateUnits(Database& db, const LoanTables& loans)
+{
+    return fineRateUnits(db, loans.items == QStringLiteral("book") ? bookTables() : qikanTables());
 }
 
 const LoanTables& bookLoanTables()

@@ -2,6 +2,8 @@
 
 #include "shared/Categories.h"
 
+#include <QDate>
+
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +36,30 @@ struct LoanTables {
     // The open loans of one item.
     ItemFilter openLoansOf(const QString& number) const;
 
+    // The open loans past their due date as of :zv_today, with the days
+    // overdue (cqts, whole days) and the fine they have run up at :zv_rate
+    // (cqfk, in whole cents as the return desk charges it).
+    QString overdueSelect() const;
+    // The same from part with only the footer's fields.
+    QString overdueTotalsSelect() const;
+    // The open-loan and overdue tests and the joins, always kept.
+    QString overdueConditions() const;
+    // The days overdue and the fine in whole cents, for comparisons.
+    QString overdueDays() const;
+    QString overdueFineCents() const;
+    // Today and the daily rate in ten-thousandths, bound into the statement.
+    static QVariantMap overdueParams(const QDate& today, qint64 rateUnits);
+
 private:
     QString tables() const; // " from book,lentbook,reader"
+    QString overdueTables() const;
 };
+
+class Database;
+
+// The kind's daily fine from the settings row in ten-thousandths, as the
+// return desk reads it.
+qint64 overdueRateUnits(Database& db, const LoanTables& loans);
 
 const LoanTables& bookLoanTables();
 const LoanTables& qikanLoanTables();

@@ -78,6 +78,21 @@ bool SearchCondition::addNumber(const QString& column, int operatorIndex, const 
     return true;
 }
 
+bool SearchCondition::addExpression(const QString& expression, int operatorIndex, const QVariant& value)
+{
+    if (operatorIndex <= 0)
+        return operatorIndex == 0;
+    if (operatorIndex >= operators().size())
+        return false;
+    parts_ << QStringLiteral("%1 %2 %3").arg(expression, operators().at(operatorIndex), nextParam(value));
+    return true;
+}
+
+void SearchCondition::bind(const QString& name, const QVariant& value)
+{
+    params_.insert(name.startsWith(u':') ? name : QStringLiteral(":") + name, value);
+}
+
 void SearchCondition::addEqual(const QString& column, const QVariant& value)
 {
     requireColumn(column);

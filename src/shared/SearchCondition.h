@@ -25,6 +25,12 @@ public:
     // False when the index is out of range or the number is not a number.
     bool addNumber(const QString& column, int operatorIndex, const QString& number, bool money);
 
+    // An expression of the code (never of input) compared with a bound value
+    // by the operator at operatorIndex (0 = none: ignored).
+    bool addExpression(const QString& expression, int operatorIndex, const QVariant& value);
+    // A parameter of a fixed part (today's date, a rate).
+    void bind(const QString& name, const QVariant& value);
+
     // Column equal to a bound value.
     void addEqual(const QString& column, const QVariant& value);
     // Column different from a bound value (NULL is not different).

@@ -233,8 +233,10 @@ TEST_F(MainWindowTest, WithTheRightEveryTaskOpensItsWindowInPlainMode)
 
 TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
 {
-    ASSERT_FALSE(taskInstalled(QStringLiteral("Menu_Today_addbookClick")));
+    // A task whose window is not there says so.
+    unregisterTask(QStringLiteral("Menu_Today_addbookClick"));
     EXPECT_TRUE(main->runTask(QStringLiteral("Menu_Today_addbookClick")));
+    registerInstalledWindows();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, QStringLiteral("该功能尚未安装。"));
     EXPECT_TRUE(ui.dialogs.isEmpty());
@@ -265,6 +267,10 @@ TEST_F(MainWindowTest, InstalledWindowsOpenAndOthersSayNotInstalled)
         {"Menu_Index_readxb_jccsClick", "Tfrmviewreadersex_lentcount"},
         {"Menu_Index_bookfltjClick", "Tfrmviewbooklb_tongji"},
         {"Menu_Index_qikanfltjClick", "Tfrmviewqikanlb_tongji"},
+        {"Menu_View_AllLentChaoBookClick", "Tfrmviewalllentbook_chaoqi"},
+        {"Menu_View_AllLentChaoQikanClick", "Tfrmviewalllentqikan_chaoqi"},
+        {"Menu_Today_addbookClick", "TodayWindow"},
+        {"Menu_Today_huanqikanClick", "TodayWindow"},
         {"Menu_base_manage_yajinClick", "Tfrmreader_yajin"},
         {"Menu_base_manage_zhuangtaiClick", "Tfrmsetzhuangtai"},
         {"Menu_base_manage_changeClick", "Tfrmreadermanage_idchange"},

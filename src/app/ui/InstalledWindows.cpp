@@ -31,6 +31,7 @@
 #include "queries/ui/CategoryStatisticsWindow.h"
 #include "queries/ui/RankingWindow.h"
 #include "queries/ui/RecordBrowses.h"
+#include "queries/ui/TodayWindow.h"
 #include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
 #include "readers/Tfrmreadermanage_idchange.h"
@@ -114,11 +115,17 @@ void registerInstalledWindows()
     dialog<Tfrmviewallreader>("Menu_View_AllReaderClick");
     dialog<Tfrmviewalllentbook>("Menu_View_AllLentBookClick");
     dialog<Tfrmviewalllentqikan>("Menu_View_AllLentQikanClick");
+    dialog<Tfrmviewalllentbook_chaoqi>("Menu_View_AllLentChaoBookClick");
+    dialog<Tfrmviewalllentqikan_chaoqi>("Menu_View_AllLentChaoQikanClick");
     dialog<Tfrmviewalllostbook>("Menu_View_AllLostBookClick");
     dialog<Tfrmviewalllostqikan>("Menu_View_AllLostQikanClick");
     dialog<Tfrmviewallzhuxiaobook>("Menu_View_zhuxiaobookClick");
     dialog<Tfrmviewallzhuxiaoqikan>("Menu_View_zhuxiaoqikanClick");
     dialog<Tfrmviewallreaderyajin>("Menu_View_AllMemberMoneyClick");
+
+    // The lists of the day.
+    for (const TodayMember& m : todayMembers())
+        registerDialog(m.handler, [&m](QWidget* parent) { return new TodayWindow(m, parent); });
 
     // Rankings and category statistics.
     dialog<Tfrmviewbooklentcs>("Menu_Index_bookjccsClick");

@@ -115,7 +115,10 @@ void BrowseWindow::open(const QString& where, const QVariantMap& params)
     Hourglass wait;
     grid()->close();
     try {
-        grid()->setQuery(statement(where), spec_.orderBy, params);
+        QVariantMap all = params;
+        if (spec_.params)
+            all.insert(spec_.params());
+        grid()->setQuery(statement(where), spec_.orderBy, all);
     } catch (const DbError& e) {
         error(this, e.text());
     }
@@ -153,15 +156,22 @@ void BrowseWindow::TBtnRefreshClick()
 
 void BrowseWindow::TBtnExcelClick()
 {
-    exportDataGrid(this, QStringLiteral("表格内没有要导出到EXCEL的") + spec_.subject + QStringLiteral("数据！"), grid(),
-                   windowTitle());
+    exportDataGrid(this,
+                   spec_.exportMessage.isEmpty()
+                       ? QStringLiteral("表格内没有要导出到EXCEL的") + spec_.subject + QStringLiteral("数据！")
+                       : spec_.exportMessage,
+                   grid(), windowTitle());
 }
 
 void BrowseWindow::TBtnPrintClick()
 {
     PrintRequest r = PrintRequest::grid(spec_.templateName, grid()->model(), {},
-                                        QStringLiteral("表格内没有要打印的") + spec_.subject + QStringLiteral("数据！"));
+                                        spec_.printMessage.isEmpty()
+                                            ? QStringLiteral("表格内没有要打印的") + spec_.subject + QStringLiteral("数据！")
+                                            : spec_.printMessage);
     r.countPrefix = spec_.countPrefix;
+    if (!spec_.printTitle.isEmpty())
+        r.values.insert(QStringLiteral("Meo_title"), spec_.printTitle);
     printReport(this, r);
 }
 

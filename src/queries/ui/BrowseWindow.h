@@ -30,6 +30,9 @@ struct BrowseSpec {
     // The fixed statement's own condition and parameters (the one-item mode).
     std::function<ItemFilter()> fixedFilter;
     uint8_t* oneItem = nullptr; // set to 0 by refresh
+    // Parameters of select and joins (today's date, a rate), taken anew each
+    // time the list is opened.
+    std::function<QVariantMap()> params;
 
     // Columns fixed in code in place of the list's fieldshow kind.
     QVector<DataGrid::FixedColumn> fixedColumns;
@@ -41,6 +44,9 @@ struct BrowseSpec {
     QVector<DataGrid::FooterSum> sums;
 
     QString subject;           // "图书" in the export and print messages
+    QString exportMessage;     // empty: "表格内没有要导出到EXCEL的" + subject + "数据！"
+    QString printMessage;      // empty: "表格内没有要打印的" + subject + "数据！"
+    QString printTitle;        // Meo_title of the print, when given
     QString templateName;      // "book" (report/book.fr3)
     QString countPrefix;       // Meo_hj prefix
     QString designRight;       // empty: no design button

@@ -7,6 +7,7 @@
 #include "queries/ui/LoanSearchDialog.h"
 #include "readers/Tfrmreadermanage_search.h"
 #include "readers/ui/ReaderTree.h"
+#include "shared/Environment.h"
 #include "shared/TDM.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
@@ -36,6 +37,8 @@ BrowseSpec frame(const QString& name, const QString& caption, const QString& kin
                  QStringLiteral("TBtnClose")};
     return s;
 }
+
+} // namespace
 
 BrowseSpec catalogueSpec(const CatalogueKind& k, const QString& name)
 {
@@ -113,7 +116,7 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
                  QStringLiteral("TBtnPrint"),   QStringLiteral("TBtnDesiger"), QStringLiteral("|"),
                  QStringLiteral("TBtnClose")};
     s.search = [&k, &t](BrowseWindow& w) {
-        LoanSearchDialog d(k, t, &w);
+        LoanSearchDialog d(k, t, false, &w);
         runModal(&d);
     };
     s.extra.insert(QStringLiteral("TBtnlost_fakuan"),
@@ -122,7 +125,34 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
     return s;
 }
 
-} // namespace
+BrowseSpec overdueSpec(const CatalogueKind& k, const LoanTables& t)
+{
+    BrowseSpec s = loanSpec(k, t);
+    s.list.name = QStringLiteral("Tfrmviewall%1_chaoqi").arg(t.loans);
+    s.list.caption = k.text("%1未还超期查询");
+    s.list.leftOut = {QStringLiteral("ghrq"), QStringLiteral("ghjsr"), QStringLiteral("sfzx")};
+    s.list.gridHint.clear();
+    s.list.gridMenu = false;
+    s.templateName = t.loans + QStringLiteral("chaoqi");
+    s.designRight = QStringLiteral("view_%1_chaoqi_desiger").arg(t.loans);
+    s.exportMessage = k.text("表格内没有要导出到EXCEL的未还超期借阅%1数据！");
+    s.printMessage = k.text("表格内没有要打印的超期未还借阅%1数据！");
+    s.select = t.overdueSelect();
+    s.totalsSelect = t.overdueTotalsSelect();
+    s.joins = t.overdueConditions();
+    s.oneItem = nullptr;
+    s.fixedFilter = {};
+    s.statusField.clear();
+    s.normalStatus.clear();
+    s.checkFields.clear();
+    // Today and the rate are read anew at every show, refresh and search.
+    s.params = [&t] { return LoanTables::overdueParams(today(), overdueRateUnits(DM->FDCon1, t)); };
+    s.search = [&k, &t](BrowseWindow& w) {
+        LoanSearchDialog d(k, t, true, &w);
+        runModal(&d);
+    };
+    return s;
+}
 
 Tfrmviewallbook::Tfrmviewallbook(QWidget* parent) : BrowseWindow(catalogueSpec(bookKind(), QStringLiteral("Tfrmviewallbook")), parent) {}
 
@@ -133,8 +163,9 @@ Tfrmviewallqikan::Tfrmviewallqikan(QWidget* parent)
 
 Tfrmviewallreader::Tfrmviewallreader(QWidget* parent) : BrowseWindow(readerSpec(), parent) {}
 
-LoanBrowseWindow::LoanBrowseWindow(const CatalogueKind& kind, const LoanTables& loans, QWidget* parent)
-    : BrowseWindow(loanSpec(kind, loans), parent), kind_(kind), loans_(loans)
+LoanBrowseWindow::LoanBrowseWindow(const CatalogueKind& kind, const LoanTables& loans, bool overdue, QWidget* parent)
+    : BrowseWindow(overdue ? overdueSpec(kind, loans) : loanSpec(kind, loans), parent), kind_(kind), loans_(loans),
+      overdue_(overdue)
 {
 }
 
@@ -142,10 +173,12 @@ void LoanBrowseWindow::TBtnlost_fakuanClick()
 {
     if (!requireRows(kind_.text("表格内没有可操作“遗失罚款”的%1数据！")))
         return;
-    if (!checkRight(this, QStringLiteral("view_%1_lostfakuan").arg(loans_.loans)))
+    const QString right = overdue_ ? QStringLiteral("view_%1_chaoqi_lostfakuan") : QStringLiteral("view_%1_lostfakuan");
+    if (!checkRight(this, right.arg(loans_.loans)))
         return;
     const DataGrid& g = *grid();
-    if (g.currentValue(loans_.status).toString() == QStringLiteral("已还")) {
+    // Every row of the overdue list is an open loan.
+    if (!overdue_ && g.currentValue(loans_.status).toString() == QStringLiteral("已还")) {
         warn(this, kind_.text("该%1已经归还了，不能再从借阅%1资料里遗失！"), QStringLiteral("提醒"));
         return;
     }
@@ -159,10 +192,23 @@ void LoanBrowseWindow::TBtnlost_fakuanClick()
     // The browse is not read again: the loan keeps its status until 刷新.
 }
 
-Tfrmviewalllentbook::Tfrmviewalllentbook(QWidget* parent) : LoanBrowseWindow(bookKind(), bookLoanTables(), parent) {}
+Tfrmviewalllentbook::Tfrmviewalllentbook(QWidget* parent)
+    : LoanBrowseWindow(bookKind(), bookLoanTables(), false, parent)
+{
+}
 
 Tfrmviewalllentqikan::Tfrmviewalllentqikan(QWidget* parent)
-    : LoanBrowseWindow(qikanKind(), qikanLoanTables(), parent)
+    : LoanBrowseWindow(qikanKind(), qikanLoanTables(), false, parent)
+{
+}
+
+Tfrmviewalllentbook_chaoqi::Tfrmviewalllentbook_chaoqi(QWidget* parent)
+    : LoanBrowseWindow(bookKind(), bookLoanTables(), true, parent)
+{
+}
+
+Tfrmviewalllentqikan_chaoqi::Tfrmviewalllentqikan_chaoqi(QWidget* parent)
+    : LoanBrowseWindow(qikanKind(), qikanLoanTables(), true, parent)
 {
 }
 

@@ -26,12 +26,19 @@ public:
     explicit Tfrmviewallreader(QWidget* parent = nullptr);
 };
 
+// The definitions of the browses, which the today lists reuse.
+BrowseSpec catalogueSpec(const CatalogueKind& kind, const QString& name);
+BrowseSpec readerSpec();
+BrowseSpec loanSpec(const CatalogueKind& kind, const LoanTables& loans);
+BrowseSpec overdueSpec(const CatalogueKind& kind, const LoanTables& loans);
+
 // The loan browses: every loan newest first, or the open loans of the item
-// in HandoverKey while the kind's one-item flag is 1.
+// in HandoverKey while the kind's one-item flag is 1. Overdue: the open
+// loans past their due date today, with their days and fine so far.
 class LoanBrowseWindow : public BrowseWindow {
     Q_OBJECT
 public:
-    LoanBrowseWindow(const CatalogueKind& kind, const LoanTables& loans, QWidget* parent = nullptr);
+    LoanBrowseWindow(const CatalogueKind& kind, const LoanTables& loans, bool overdue, QWidget* parent = nullptr);
 
 public slots:
     void TBtnlost_fakuanClick();
@@ -39,6 +46,7 @@ public slots:
 private:
     const CatalogueKind& kind_;
     const LoanTables& loans_;
+    bool overdue_;
 };
 
 class Tfrmviewalllentbook : public LoanBrowseWindow {
@@ -51,6 +59,18 @@ class Tfrmviewalllentqikan : public LoanBrowseWindow {
     Q_OBJECT
 public:
     explicit Tfrmviewalllentqikan(QWidget* parent = nullptr);
+};
+
+class Tfrmviewalllentbook_chaoqi : public LoanBrowseWindow {
+    Q_OBJECT
+public:
+    explicit Tfrmviewalllentbook_chaoqi(QWidget* parent = nullptr);
+};
+
+class Tfrmviewalllentqikan_chaoqi : public LoanBrowseWindow {
+    Q_OBJECT
+public:
+    explicit Tfrmviewalllentqikan_chaoqi(QWidget* parent = nullptr);
 };
 
 // The loss form filled from the loan row of the grid's current row.

@@ -32,29 +32,6 @@ DataGrid::FixedColumn mid(const char* field, const char* caption, int width)
 
 const QString kTimesLent = QStringLiteral("jccs");
 
-BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& caption, const QString& subject,
-                      const QString& designRight)
-{
-    BrowseSpec s;
-    s.list.name = name;
-    s.list.caption = caption;
-    s.list.gridMenu = false;
-    s.list.model = &DM->FDQuery1;
-    s.select = r.select;
-    s.joins = r.joins;
-    s.totalsSelect = r.totalsSelect;
-    s.orderBy = r.orderBy;
-    s.keyColumn = r.keyColumn;
-    s.fixedColumns = r.columns;
-    s.moneyFields = r.moneyFields;
-    s.sums = r.sums;
-    s.subject = subject;
-    s.templateName = r.templateName;
-    s.countPrefix = QStringLiteral("    共打印记录数：");
-    s.designRight = designRight;
-    return s;
-}
-
 // The toolbar of a list whose rows can be undone: the undo button after 导出.
 void addUndoButton(BrowseSpec& s, const QString& name, const QString& caption, std::function<void(BrowseWindow&)> click)
 {
@@ -156,6 +133,29 @@ BrowseSpec depositSpec()
 }
 
 } // namespace
+
+BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& caption, const QString& subject,
+                      const QString& designRight)
+{
+    BrowseSpec s;
+    s.list.name = name;
+    s.list.caption = caption;
+    s.list.gridMenu = false;
+    s.list.model = &DM->FDQuery1;
+    s.select = r.select;
+    s.joins = r.joins;
+    s.totalsSelect = r.totalsSelect;
+    s.orderBy = r.orderBy;
+    s.keyColumn = r.keyColumn;
+    s.fixedColumns = r.columns;
+    s.moneyFields = r.moneyFields;
+    s.sums = r.sums;
+    s.subject = subject;
+    s.templateName = r.templateName;
+    s.countPrefix = QStringLiteral("    共打印记录数：");
+    s.designRight = designRight;
+    return s;
+}
 
 QString RecordGrid::statement(const QString& where) const
 {

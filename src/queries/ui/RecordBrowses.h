@@ -31,6 +31,9 @@ RecordGrid lossGrid(const ItemTables& t);
 RecordGrid withdrawalGrid(const ItemTables& t);
 // Deposit movements.
 RecordGrid depositGrid();
+// The browse definition over a record grid, which the day's lists reuse.
+BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& caption, const QString& subject,
+                      const QString& designRight);
 // Lays a grid out as the definition says: columns, money fields, footer.
 void applyRecordGrid(DataGrid* grid, const RecordGrid& r);
 

@@ -42,6 +42,9 @@ const std::vector<SchemaStep>& schemaSteps()
         // The loss browses' footers: the joins and the fine from the index.
         {20, "DROP INDEX IF EXISTS lostbook_tsbh; CREATE INDEX IF NOT EXISTS lostbook_footer ON lostbook (tsbh, dzbh, fkje)"},
         {21, "DROP INDEX IF EXISTS lostqikan_qkbh; CREATE INDEX IF NOT EXISTS lostqikan_footer ON lostqikan (qkbh, dzbh, fkje)"},
+        // The overdue lists: open loans newest first, and their footers, from the index.
+        {22, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
+        {23, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
     };
     return steps;
 }

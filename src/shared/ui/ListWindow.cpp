@@ -73,7 +73,7 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QDialog(pa
         tree_ = spec.makeTree(this);
     else if (!spec.treeRoot.isEmpty())
         tree_ = new CategoryTree(spec.treeRoot, this);
-    if (tree_) {
+    if (tree_ && spec.treeWidthMenu) {
         tree_->setToolTip(QStringLiteral("鼠标左键拖动导航右边栏调整宽度\n\n鼠标右键功能项里保存导航栏宽度"));
         auto* treeMenu = new QMenu(this);
         QAction* width = treeMenu->addAction(QStringLiteral("保存该导航栏的宽度"), this,
@@ -82,6 +82,8 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QDialog(pa
         tree_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tree_, &QWidget::customContextMenuRequested, this,
                 [this, treeMenu](const QPoint& p) { treeMenu->popup(tree_->viewport()->mapToGlobal(p)); });
+    }
+    if (tree_) {
         splitter_ = new QSplitter(Qt::Horizontal, this);
         splitter_->setObjectName(QStringLiteral("Splitter2"));
         splitter_->setChildrenCollapsible(false);
@@ -166,7 +168,7 @@ void ListWindow::Pop_Grid_SaveClick()
 
 void ListWindow::pop_savetreeviewwidthClick()
 {
-    if (!tree_ || spec_.treeWidthColumn.isEmpty())
+    if (!tree_ || spec_.treeWidthColumn.isEmpty() || !spec_.treeWidthMenu)
         return;
     try {
         DM->FDTable1.updateSettings({{spec_.treeWidthColumn, tree_->width()}});

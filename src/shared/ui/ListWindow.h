@@ -30,6 +30,7 @@ struct ListWindowSpec {
     QString gridHint;
     QString treeRoot;        // empty: no category tree
     QString treeWidthColumn; // zvset column of the tree's width
+    bool treeWidthMenu = true; // "保存该导航栏的宽度"; without it the width is only read
     int minWidth = 0;
     bool gridMenu = true;    // "设置表格列显示" and "保存表格的属性"
     QueryModel* model = nullptr; // the data module's grid query, or none: the grid's own

@@ -137,6 +137,15 @@ QLineEdit* SearchDialog::addNumber(const QString& label, const QString& operator
     return e;
 }
 
+QLineEdit* SearchDialog::addExpressionNumber(const QString& label, const QString& operatorName, const QString& editName,
+                                             const QString& expression, bool money, const QString& missing)
+{
+    QLineEdit* e = addNumber(label, operatorName, editName, QString(), money, missing);
+    inputs_.last().column = expression;
+    inputs_.last().expression = true;
+    return e;
+}
+
 QComboBox* SearchDialog::addChoice(const QString& label, const QString& objectName, const QString& column,
                                    const QStringList& texts, const QVariantList& values, const QString& refusal)
 {
@@ -268,7 +277,19 @@ bool SearchDialog::buildCondition(SearchCondition& c)
         }
         if (!in.onlyColumn.isEmpty())
             c.addEqual(in.onlyColumn, in.onlyValue);
-        if (!c.addNumber(in.column, in.op->currentIndex(), e->text(), in.money)) {
+        bool added = false;
+        if (in.expression) {
+            qint64 value = 0;
+            bool ok = false;
+            if (in.money)
+                ok = parseCents(e->text(), &value);
+            else
+                value = e->text().trimmed().toLongLong(&ok);
+            added = ok && c.addExpression(in.column, in.op->currentIndex(), value);
+        } else {
+            added = c.addNumber(in.column, in.op->currentIndex(), e->text(), in.money);
+        }
+        if (!added) {
             showMessage(this, QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"), QMessageBox::Critical);
             e->setFocus();
             return false;
@@ -304,6 +325,9 @@ void SearchDialog::BtnSearchClick()
     QueryModel* t = target();
     try {
         Hourglass wait;
+        const QVariantMap params = baseParams();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            c.bind(it.key(), it.value());
         c.applyTo(*t, baseStatement(), baseOrder());
     } catch (const DbError& e) {
         t->clear();

@@ -49,6 +49,10 @@ protected:
     QLineEdit* addNumber(const QString& label, const QString& operatorName, const QString& editName,
                          const QString& column, bool money, const QString& missing = QString(),
                          const QString& onlyColumn = QString(), const QString& onlyValue = QString());
+    // A number compared with an expression of the code (days overdue, a fine
+    // in whole cents): a money amount is compared in whole cents.
+    QLineEdit* addExpressionNumber(const QString& label, const QString& operatorName, const QString& editName,
+                                   const QString& expression, bool money, const QString& missing);
     // An editable combo of fixed texts, each standing for a value of the
     // column; empty adds nothing, any other text refuses with the message
     // (title "提醒").
@@ -63,6 +67,8 @@ protected:
     virtual QString baseOrder() const { return QStringLiteral("id"); }
     // Conditions of a joined base, after the dialog's own.
     virtual QString baseJoins() const { return QString(); }
+    // Parameters of the base conditions, taken when the search runs.
+    virtual QVariantMap baseParams() const { return {}; }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -79,6 +85,7 @@ private:
         QDateEdit* to = nullptr;
         QComboBox* op = nullptr;      // number
         bool money = false;
+        bool expression = false; // column is an expression of the code
         QString missing;
         QString onlyColumn;
         QString onlyValue;

@@ -53,18 +53,6 @@ protected:
         LentBookOneItem = 0;
         LentQikanOneItem = 0;
     }
-    QTreeWidgetItem* node(const QString& text)
-    {
-        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    void click(const QString& text)
-    {
-        QTreeWidgetItem* n = node(text);
-        ASSERT_NE(n, nullptr) << text.toStdString();
-        w->treeWidget()->setCurrentItem(n);
-        w->TreeView1Change(n);
-    }
 };
 
 struct WindowCase {

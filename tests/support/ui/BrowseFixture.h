@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTreeWidget>
 #include <memory>
 
 namespace zorvik_test {
@@ -31,32 +32,51 @@ protected:
         QApplication::processEvents();
         return win;
     }
-    // A field of every listed row, in list order (none while the list is closed).
-    QStringList column(const QString& field)
+    // A field of every listed row, in list order, as stored or as shown
+    // (none while the list is closed).
+    QStringList column(const QString& field, bool shown = false)
     {
         QStringList out;
         zorvik::DataGrid* g = w->grid();
         if (!g->isOpen())
             return out;
-        g->model()->ensureCount();
+        zorvik::QueryModel* m = g->model();
+        m->ensureCount();
         for (int r = 0; r < g->rowCount(); ++r)
-            out << g->value(r, field).toString();
+            out << (shown ? m->data(m->index(r, m->fieldIndex(field))).toString() : g->value(r, field).toString());
         return out;
     }
-    // The count text (Meo_hj) of a print of the list; the preview is closed.
-    QString printedCount()
+    QTreeWidgetItem* node(const QString& text)
     {
-        QString count;
-        onModal = [&count](QDialog* d) {
+        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Chooses the tree node of that text as a click would.
+    void click(const QString& text)
+    {
+        QTreeWidgetItem* n = node(text);
+        ASSERT_NE(n, nullptr) << text.toStdString();
+        w->treeWidget()->setCurrentItem(n);
+        w->TreeView1Change(n);
+    }
+    // The texts of the named objects (Meo_title, Meo_hj) of a print of the
+    // list; the preview is closed.
+    zorvik::ReportValues printed(const QStringList& names)
+    {
+        zorvik::ReportValues shown;
+        onModal = [&shown, &names](QDialog* d) {
             if (auto* p = qobject_cast<zorvik::ReportPreview*>(d))
-                for (const zorvik::PreparedObject& o : p->report().named(QStringLiteral("Meo_hj")))
-                    count = o.text;
+                for (const QString& name : names)
+                    for (const zorvik::PreparedObject& o : p->report().named(name))
+                        shown.insert(name, o.text);
             d->reject();
         };
         w->TBtnPrintClick();
         onModal = {};
-        return count;
+        return shown;
     }
+    // The count text (Meo_hj) of a print of the list.
+    QString printedCount() { return printed({QStringLiteral("Meo_hj")}).value(QStringLiteral("Meo_hj")); }
     // Export and print of the list closed: their messages, and the two
     // expected of a subject.
     QStringList closedListMessages()
