@@ -273,7 +273,8 @@ private:
             const QVariantList& row = spilled_ ? spill_.row(i) : held_.at(i);
             if (!row.isEmpty()) {
                 insert.setParamValues(row.mid(1));
-                requireChanged(insert.exec(), QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
+                if (insert.exec() <= 0) // the message built only when needed: once per row was measurable
+                    requireChanged(0, QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
                 ++r->imported;
             }
             if (observer_)
