@@ -54,8 +54,9 @@ public:
             columns_.insert(c, reader.column(c));
     }
     void set(const SheetRow* row) { row_ = row; }
-    SheetCell cell(const QString& caption) const { return row_->cell(columns_.value(caption, -1)); }
-    QString text(const QString& caption) const { return cellText(cell(caption)); }
+    // Looked up once per import, not once per cell.
+    int column(const QString& caption) const { return columns_.value(caption, -1); }
+    SheetCell cell(int column) const { return row_->cell(column); }
     bool dates1904() const { return dates1904_; }
 
 private:
@@ -144,12 +145,18 @@ private:
         // without a number): the sheet is read once.
         spilled_ = spill_.open();
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
+        const int numberColumn = values.column(m_.numberCaption);
+        QVector<int> checkColumns, fieldColumns;
+        for (const ImportCheck& c : m_.checks)
+            checkColumns << values.column(c.caption);
+        for (const ImportField& f : m_.fields)
+            fieldColumns << values.column(f.caption);
         SheetRow row;
         int done = 0;
         while (reader_.next(&row)) {
             ++r->read;
             values.set(&row);
-            const QString number = values.text(m_.numberCaption);
+            const QString number = cellText(values.cell(numberColumn));
             if (!number.isEmpty()) {
                 QString tail;
                 const QString noun = m_.numberCaption;
@@ -170,7 +177,7 @@ private:
                         seen.insert(number, row.sheetRow);
                 }
                 for (int i = 0; tail.isEmpty() && i < m_.checks.size(); ++i)
-                    if (!passes(m_.checks[i], values))
+                    if (!passes(m_.checks[i], values.cell(checkColumns[i]), values.dates1904()))
                         tail = m_.checks[i].tail.isEmpty() ? defaultTail(m_.checks[i]) : m_.checks[i].tail;
                 if (!tail.isEmpty()) {
                     r->outcome = ImportResult::RowRefused;
@@ -181,8 +188,8 @@ private:
                 QVariantList out;
                 out.reserve(m_.fields.size() + 1);
                 out << row.sheetRow;
-                for (const ImportField& f : m_.fields)
-                    out << fieldValue(f, values);
+                for (int i = 0; i < m_.fields.size(); ++i)
+                    out << fieldValue(m_.fields[i], values.cell(fieldColumns[i]), values.dates1904());
                 keep(out);
             } else {
                 keep({});
@@ -193,9 +200,8 @@ private:
         return !readFailed(r);
     }
 
-    bool passes(const ImportCheck& c, const RowValues& values)
+    bool passes(const ImportCheck& c, const SheetCell& cell, bool dates1904)
     {
-        const SheetCell cell = values.cell(c.caption);
         const QString text = cellText(cell);
         switch (c.kind) {
         case ImportCheck::Required:
@@ -203,7 +209,7 @@ private:
         case ImportCheck::NoQuote:
             return !text.contains(u'\'');
         case ImportCheck::Date:
-            return text.isEmpty() || cellDate(cell, values.dates1904()).has_value();
+            return text.isEmpty() || cellDate(cell, dates1904).has_value();
         case ImportCheck::Money:
             return text.isEmpty() || cellCents(cell).has_value();
         case ImportCheck::Price: {
@@ -226,9 +232,8 @@ private:
         return false;
     }
 
-    QVariant fieldValue(const ImportField& f, const RowValues& values) const
+    QVariant fieldValue(const ImportField& f, const SheetCell& cell, bool dates1904) const
     {
-        const SheetCell cell = values.cell(f.caption);
         switch (f.kind) {
         case ImportField::Text:
             return cellText(cell);
@@ -239,7 +244,7 @@ private:
         case ImportField::Money:
             return fromCents(cellCents(cell).value_or(0));
         case ImportField::Date:
-            return cellDate(cell, values.dates1904()).value_or(QString());
+            return cellDate(cell, dates1904).value_or(QString());
         case ImportField::Fixed:
             return f.fixed;
         }
