@@ -10,7 +10,12 @@
 
 #include <QHash>
 #include <QSet>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace zorvik {
 
@@ -65,6 +70,76 @@ private:
     bool dates1904_ = false;
 };
 
+// The sheet's rows read ahead on a thread of their own while the rows before
+// them are checked: reading the XML costs about as much as the checks. The
+// reader is not touched elsewhere until the feed is gone.
+class RowFeed {
+public:
+    explicit RowFeed(SpreadsheetReader& reader) : reader_(reader), worker_([this] { produce(); }) {}
+    ~RowFeed()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    bool next(SheetRow* row)
+    {
+        if (pos_ == batch_.size()) {
+            batch_.clear();
+            pos_ = 0;
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+            if (queue_.empty())
+                return false;
+            batch_ = std::move(queue_.front());
+            queue_.pop_front();
+            changed_.notify_all();
+        }
+        *row = std::move(batch_[pos_++]);
+        return true;
+    }
+
+private:
+    static constexpr size_t kBatch = 256;
+    static constexpr size_t kQueued = 8;
+
+    void produce()
+    {
+        for (;;) {
+            std::vector<SheetRow> rows;
+            rows.reserve(kBatch);
+            SheetRow row;
+            while (rows.size() < kBatch && reader_.next(&row))
+                rows.push_back(std::move(row));
+            const bool end = rows.size() < kBatch;
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return queue_.size() < kQueued || stop_; });
+            if (stop_)
+                return;
+            if (!rows.empty())
+                queue_.push_back(std::move(rows));
+            finished_ = end;
+            changed_.notify_all();
+            if (end)
+                return;
+        }
+    }
+
+    SpreadsheetReader& reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<SheetRow>> queue_;
+    bool finished_ = false;
+    bool stop_ = false;
+    std::vector<SheetRow> batch_; // the consumer's own
+    size_t pos_ = 0;
+    std::thread worker_; // last: starts once the rest is built
+};
+
 class Importer {
 public:
     Importer(Database& db, const ImportMember& m, ImportObserver* o) : db_(db), m_(m), observer_(o) {}
@@ -72,8 +147,13 @@ public:
     ImportResult run(const QString& path)
     {
         ImportResult r;
+        // The window is ticked from its own thread only; the rows are read
+        // ahead on another during the check pass.
         if (observer_)
-            reader_.setTick([this] { observer_->tick(); });
+            reader_.setTick([this, owner = std::this_thread::get_id()] {
+                if (std::this_thread::get_id() == owner)
+                    observer_->tick();
+            });
         if (!reader_.open(path))
             return unreadable(reader_.error());
         // The check pass counts the rows; until then the sheet's own
@@ -153,7 +233,8 @@ private:
             fieldColumns << values.column(f.caption);
         SheetRow row;
         int done = 0;
-        while (reader_.next(&row)) {
+        auto feed = std::make_unique<RowFeed>(reader_);
+        while (feed->next(&row)) {
             ++r->read;
             values.set(&row);
             const QString number = cellText(values.cell(numberColumn));
@@ -197,6 +278,7 @@ private:
             if (observer_)
                 observer_->progress(std::min(++done, total));
         }
+        feed.reset(); // the reader's error, once its thread is done
         return !readFailed(r);
     }
 
