@@ -16,10 +16,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik_bench {
@@ -32,6 +34,33 @@ inline QByteArray readerNumber(int i) { return QStringLiteral("D%1").arg(i, 7, 1
 inline void bindText(sqlite3_stmt* st, int i, const QByteArray& v)
 {
     sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT);
+}
+
+// One statement prepared, bound and stepped through on the raw handle.
+inline void runBare(sqlite3* h, const char* sql, std::initializer_list<QByteArray> values = {})
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    int i = 1;
+    for (const QByteArray& v : values)
+        bindText(st, i++, v);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+}
+
+// The fastest of a few runs, in ms.
+template <class F>
+double bestOf(F f, int runs = 5)
+{
+    double b = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, ms(t));
+    }
+    return b;
 }
 
 // A statement run bare on its own connection: every row read.

@@ -27,7 +27,9 @@ constexpr int kBooks = 1000000;
 constexpr int kReaders = 100000;
 constexpr int kLoans = 1000000;
 
+using zorvik_bench::bestOf;
 using zorvik_bench::bindText;
+using zorvik_bench::runBare;
 using zorvik_bench::readerNumber;
 
 // The periodicals and their loans as copies of the books and theirs; run on
@@ -100,42 +102,19 @@ double bareLending(sqlite3* h, const ItemTables& tables, const QByteArray& dzbh,
                                 .toUtf8();
     QElapsedTimer t;
     t.start();
-    const auto run = [h](const char* sql, std::initializer_list<QByteArray> values, bool rows = false) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        int i = 1;
-        for (const QByteArray& v : values)
-            bindText(st, i++, v);
-        while (sqlite3_step(st) == SQLITE_ROW && rows) {
-        }
-        sqlite3_finalize(st);
-    };
-    run("BEGIN", {});
-    run("select dzxm, zt from reader where dzbh = ?", {dzbh}, true);
+    runBare(h, "BEGIN");
+    runBare(h, "select dzxm, zt from reader where dzbh = ?", {dzbh});
     for (const LoanLine& l : lines) {
         const QByteArray n = l.number.toUtf8();
-        run(status.constData(), {n}, true);
-        run(mark.constData(), {n});
-        run(loan.constData(), {dzbh, n});
+        runBare(h, status.constData(), {n});
+        runBare(h, mark.constData(), {n});
+        runBare(h, loan.constData(), {dzbh, n});
     }
-    run("update reader set bcjs = ifnull(bcjs, 0) + 5, ljjs = ifnull(ljjs, 0) + 5, zhjsrq = '2026-12-17' where dzbh = ?", {dzbh});
-    run("insert into readerlent_tj (jcrq, jcjsr, dzbh, jcsl) values ('2026-12-17', '系统管理员', ?, 5)", {dzbh});
-    run("delete from lenttemp", {});
-    run("COMMIT", {});
+    runBare(h, "update reader set bcjs = ifnull(bcjs, 0) + 5, ljjs = ifnull(ljjs, 0) + 5, zhjsrq = '2026-12-17' where dzbh = ?", {dzbh});
+    runBare(h, "insert into readerlent_tj (jcrq, jcjsr, dzbh, jcsl) values ('2026-12-17', '系统管理员', ?, 5)", {dzbh});
+    runBare(h, "delete from lenttemp");
+    runBare(h, "COMMIT");
     return ms(t);
-}
-
-template <class F>
-double best(F f, int runs = 5)
-{
-    double b = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, ms(t));
-    }
-    return b;
 }
 
 } // namespace
@@ -162,14 +141,14 @@ int main(int argc, char** argv)
     // Reader lookup and open-loan count, warm.
     const QString someone = QStringLiteral("D0054321");
     readersByKey(db, someone);
-    std::printf("reader lookup: %.2f ms (target <= 5)\n", best([&] { readersByKey(db, someone); }));
-    std::printf("open-loan count: %.2f ms (target <= 5)\n", best([&] { openItemLoans(db, k, someone); }));
+    std::printf("reader lookup: %.2f ms (target <= 5)\n", bestOf([&] { readersByKey(db, someone); }));
+    std::printf("open-loan count: %.2f ms (target <= 5)\n", bestOf([&] { openItemLoans(db, k, someone); }));
 
     // Adding an item by its key, warm.
     for (const char* key : {periodicals ? "Q00500000" : "T00500000", "978-7-512345", "TS4242CS"}) {
         lookupLendItems(db, k, QString::fromLatin1(key));
         int found = 0;
-        const double t = best([&] { found = int(lookupLendItems(db, k, QString::fromLatin1(key)).size()); });
+        const double t = bestOf([&] { found = int(lookupLendItems(db, k, QString::fromLatin1(key)).size()); });
         std::printf("lookup %s: %.1f ms, %d rows (target <= 150)\n", key, t, found);
     }
 

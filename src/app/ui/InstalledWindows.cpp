@@ -20,9 +20,11 @@
 #include "catalogue/books/Tfrmsetyuzhong.h"
 #include "catalogue/periodicals/Tfrmqikanmanage.h"
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
+#include "circulation/Tfrmbooklost.h"
 #include "circulation/Tfrmfakuanmanage.h"
 #include "circulation/Tfrmlentbook.h"
 #include "circulation/Tfrmlentqikan.h"
+#include "circulation/Tfrmqikanlost.h"
 #include "circulation/ui/RenewalDesk.h"
 #include "circulation/ui/ReturnDesk.h"
 #include "queries/ui/BrowseWindows.h"
@@ -104,6 +106,8 @@ void registerInstalledWindows()
     registerDesk(QStringLiteral("Menu_base_manage_returqikanClick"), [] { return new Tfrmhuanqikan; });
     dialog<Tfrmxujiebook>("Menu_base_manage_xujiebookClick");
     dialog<Tfrmxujieqikan>("Menu_base_manage_xujieqikanClick");
+    dialog<Tfrmbooklost>("Menu_base_manage_booklostClick");
+    dialog<Tfrmqikanlost>("Menu_base_manage_qikanlostClick");
 
     // Browses.
     dialog<Tfrmviewallbook>("Menu_View_AllBookClick");

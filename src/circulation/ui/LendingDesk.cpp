@@ -1,7 +1,7 @@
 #include "circulation/ui/LendingDesk.h"
 
+#include "circulation/ui/DeskBlocks.h"
 #include "circulation/ui/ItemPickers.h"
-#include "readers/Tfrmreadersearch_select.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
@@ -32,15 +32,6 @@ const QString kRemind = QStringLiteral("提醒");
 const QString kAppTitle = QStringLiteral("岚舟图书管理系统");
 constexpr int kDueColumn = 5;
 constexpr int kPriceColumn = 4;
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 LendingDesk* lendingDesk(const LendingKind& kind) { return qobject_cast<LendingDesk*>(readerCallerWindow(kind.caller)); }
@@ -51,34 +42,23 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     setWindowTitle(kind.deskCaption);
     auto* outer = new QVBoxLayout(this);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("读者信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* readerLayout = new QVBoxLayout(GroupBox1);
-    panel = new ReaderPanel(kind.caller, GroupBox1);
-    readerLayout->addWidget(panel);
-    Edtdzbh = panel->keyField();
-    BtnSearchReader = button(GroupBox1, QStringLiteral("BtnSearchReader"), QStringLiteral("查找"), QStringLiteral("查找读者资料"));
-    BtnClearReaderInfo =
-        button(GroupBox1, QStringLiteral("BtnClearReaderInfo"), QStringLiteral("清除"), QStringLiteral("清掉当前读者资料"));
-    panel->keyRow()->addWidget(BtnSearchReader);
-    panel->keyRow()->addWidget(BtnClearReaderInfo);
+    const ReaderBlock reader = makeReaderBlock(this, kind.caller, QStringLiteral("清掉当前读者资料"));
+    GroupBox1 = reader.group;
+    panel = reader.panel;
+    Edtdzbh = reader.key;
+    BtnSearchReader = reader.search;
+    BtnClearReaderInfo = reader.clear;
     outer->addWidget(GroupBox1);
 
     GroupBox2 = new QGroupBox(kind.itemGroup, this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* itemLayout = new QVBoxLayout(GroupBox2);
-    auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(kind.keyLabel + QStringLiteral("："), GroupBox2));
-    Edtsearchitem = new QLineEdit(readerKeyIdleText(), GroupBox2);
-    Edtsearchitem->setObjectName(kind.keyField);
-    Edtsearchitem->setToolTip(QStringLiteral("输入后按回车键查找") + kind.tables->kindName + QStringLiteral("资料"));
-    Edtsearchitem->installEventFilter(this);
-    keyRow->addWidget(Edtsearchitem, 1);
-    BtnItemInfo = button(GroupBox2, kind.searchButton, QStringLiteral("查找"), kind.searchHint);
-    BtnClearItemInfo = button(GroupBox2, kind.clearButton, QStringLiteral("清除"), kind.clearHint);
-    keyRow->addWidget(BtnItemInfo);
-    keyRow->addWidget(BtnClearItemInfo);
-    itemLayout->addLayout(keyRow);
+    const ItemKeyRow keys =
+        makeItemKeyRow(GroupBox2, this, kind, {kind.searchButton, kind.searchHint, kind.clearButton, kind.clearHint});
+    Edtsearchitem = keys.key;
+    BtnItemInfo = keys.search;
+    BtnClearItemInfo = keys.clear;
+    itemLayout->addLayout(keys.row);
 
     LV1 = makeReportList(GroupBox2, QStringLiteral("单击鼠标右键,弹出高级菜单"), kind.columns, kind.widths, {2, 3, 4, 5});
     LV1->setMinimumHeight(220);
@@ -114,8 +94,8 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     Lblhack_sl = total(QStringLiteral("数 量 共："), "Lblhack_sl", QStringLiteral("0"));
     Lblhack_price = total(QStringLiteral("价 格 共："), "Lblhack_price", QStringLiteral("0.00"));
     bottom->addStretch(1);
-    BtnLent = button(GroupBox2, kind.lendButton, QStringLiteral("确定(&S)"));
-    BtnExit = button(GroupBox2, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
+    BtnLent = deskButton(GroupBox2, kind.lendButton, QStringLiteral("确定(&S)"));
+    BtnExit = deskButton(GroupBox2, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
     bottom->addWidget(BtnLent);
     bottom->addWidget(BtnExit);
     itemLayout->addLayout(bottom);
@@ -192,14 +172,7 @@ void LendingDesk::EdtdzbhKeyPress()
 
 void LendingDesk::LookupReader()
 {
-    const ReaderLookupResult r = ReaderKeyLookup(this, kind_.caller);
-    if (r == ReaderLookupResult::NoMatch) {
-        Edtdzbh->setText(readerKeyIdleText());
-        Edtdzbh->selectAll();
-        Edtdzbh->setFocus();
-        return;
-    }
-    if (r != ReaderLookupResult::One)
+    if (lookUpDeskReader(this, kind_.caller, Edtdzbh) != ReaderLookupResult::One)
         return;
     try {
         const LoanRule rule = loanRule(DM->FDCon1, kind_, label("Lbldzlx"));
@@ -213,19 +186,9 @@ void LendingDesk::LookupReader()
     Edtsearchitem->setFocus();
 }
 
-void LendingDesk::BtnSearchReaderClick()
-{
-    *kind_.readerSelectFlag = 1;
-    Tfrmreadersearch_select dialog(this);
-    runModal(&dialog);
-}
+void LendingDesk::BtnSearchReaderClick() { searchDeskReader(this, kind_.readerSelectFlag); }
 
-void LendingDesk::BtnClearReaderInfoClick()
-{
-    clearReaderPanel(this);
-    Edtdzbh->setText(readerKeyIdleText());
-    Edtdzbh->setFocus();
-}
+void LendingDesk::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
 
 void LendingDesk::resetItemKey()
 {

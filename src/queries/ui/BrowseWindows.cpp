@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/CatalogueKind.h"
 #include "catalogue/ui/CatalogueKinds.h"
+#include "circulation/ui/LossForm.h"
 #include "queries/LoanQueries.h"
 #include "queries/ui/LoanSearchDialog.h"
 #include "readers/Tfrmreadermanage_search.h"
@@ -211,11 +212,10 @@ Tfrmviewalllentqikan_chaoqi::Tfrmviewalllentqikan_chaoqi(QWidget* parent)
 {
 }
 
-// The loss forms (图书遗失罚款 / 期刊遗失罚款) are filled here from the loan
-// row once they are installed.
-void openPrefilledLossForm(QWidget* parent, const CatalogueKind&, const DataGrid&)
+void openPrefilledLossForm(QWidget* parent, const CatalogueKind& kind, const DataGrid& grid)
 {
-    info(parent, QStringLiteral("该功能尚未安装。"));
+    openLossFormForLoan(parent, *kind.tables, grid.currentValue(QStringLiteral("dzbh")).toString(),
+                        grid.currentValue(kind.tables->number).toString());
 }
 
 } // namespace zorvik

@@ -73,8 +73,7 @@ public:
     explicit Tfrmviewalllentqikan_chaoqi(QWidget* parent = nullptr);
 };
 
-// The loss form filled from a loan row (BookLostPrefilled / QikanLostPrefilled
-// already set); says so while the form is not installed.
+// The loss form filled from the loan row of the grid's current row.
 void openPrefilledLossForm(QWidget* parent, const CatalogueKind& kind, const DataGrid& grid);
 
 } // namespace zorvik

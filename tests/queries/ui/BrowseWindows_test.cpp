@@ -254,12 +254,16 @@ TEST_F(BrowseTest, LossLauncherRefusesThenAsksThenHandsOver)
     loans->TBtnlost_fakuanClick();
     EXPECT_FALSE(BookLostPrefilled);
     answer = QMessageBox::Yes;
+    QString shown;
+    onModal = [&](QDialog* d) { shown = d->objectName() + u' ' + d->findChild<QLabel*>(QStringLiteral("Lbltsbh"))->text(); };
     loans->TBtnlost_fakuanClick();
+    onModal = {};
     EXPECT_TRUE(BookLostPrefilled);
+    EXPECT_EQ(shown, QStringLiteral("Tfrmbooklost B2"));
     EXPECT_EQ(takeMessages(),
               QStringList({"对不起，您没有这个权限！", "该图书已经归还了，不能再从借阅图书资料里遗失！",
                            "读者【乙】所借图书〖B2〗，《二》遗失罚款，确认吗？",
-                           "读者【乙】所借图书〖B2〗，《二》遗失罚款，确认吗？", "该功能尚未安装。"}));
+                           "读者【乙】所借图书〖B2〗，《二》遗失罚款，确认吗？"}));
     w->grid()->close();
     loans->TBtnlost_fakuanClick();
     EXPECT_EQ(lastMessage().text, QStringLiteral("表格内没有可操作“遗失罚款”的图书数据！"));

@@ -235,10 +235,14 @@ TEST_P(OverdueTest, LossLauncherChecksRightAsksAndHandsTheRowOverWithoutStatusCh
     // Returned since the list was read: the form refuses it, not the list.
     exec(QStringLiteral("UPDATE %1 SET %2 = '已还' WHERE %3 = 'I3'").arg(k.loans, k.status, k.number));
     answer = QMessageBox::Yes;
+    QString shown;
+    onModal = [&](QDialog* d) { shown = d->objectName(); };
     launcher()->TBtnlost_fakuanClick();
+    onModal = {};
     EXPECT_TRUE(prefilled);
+    EXPECT_EQ(shown, k.items == QStringLiteral("book") ? QStringLiteral("Tfrmbooklost") : QStringLiteral("Tfrmqikanlost"));
     const QString question = QStringLiteral("读者【李四】所借") + k.noun + QStringLiteral("〖I3〗，《书3》遗失罚款，确认吗？");
-    EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！", question, question, "该功能尚未安装。"}));
+    EXPECT_EQ(takeMessages(), QStringList({"对不起，您没有这个权限！", question, question}));
     // Not read again.
     EXPECT_EQ(items(), QStringList({"I9", "I3", "I2"}));
 }

@@ -1,0 +1,110 @@
+// The loss form on the data of lending_bench (1,000,000 books, 100,000
+// readers, 1,000,000 loans): the item lookup by a scanned number as the form
+// runs it, and a loss beside the same statements run bare.
+//
+//   loss_bench [folder]    (default /tmp/zorvik-loss-bench, a copy of a
+//                           lending_bench folder; losses are kept in it)
+
+#include "circulation/Lending.h"
+#include "circulation/Loss.h"
+#include "shared/TDM.h"
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "shared/state.h"
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace zorvik;
+using zorvik_bench::bestOf;
+using zorvik_bench::bindText;
+using zorvik_bench::runBare;
+using zorvik_bench::ms;
+
+namespace {
+
+struct OpenLoan {
+    QString reader, item;
+};
+
+// An open loan from a place that moves with every run.
+OpenLoan openLoan(Database& db, int start)
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("select dzbh, tsbh from lentbook where id >= :s and tszt = '未还' and sfzx = 0 order by id limit 1"));
+    q.setParam(QStringLiteral("s"), start);
+    q.open();
+    return {q.text(QStringLiteral("dzbh")), q.text(QStringLiteral("tsbh"))};
+}
+
+// The statements of a loss from the deposit, bare on SQLCipher.
+double bareLoss(sqlite3* h, const OpenLoan& l)
+{
+    const QByteArray d = l.reader.toUtf8(), n = l.item.toUtf8();
+    QElapsedTimer t;
+    t.start();
+    runBare(h, "BEGIN");
+    runBare(h, "select id, jsrq, jsjsr, yhrq from lentbook where tsbh = ? and dzbh = ? and tszt = '未还' and ifnull(sfzx, 0) = 0"
+        " order by id limit 1", {n, d});
+    runBare(h, "insert into lostbook (dzbh, tsbh, clrq, cljsr, fkje, fjzf, jsrq, jsjsr, yhrq)"
+        " values (?, ?, '2026-12-17', '系统管理员', 25, '从押金里扣', '2026-01-05', '系统管理员', '2026-02-04')", {d, n});
+    runBare(h, "insert into fakuan (fkyy, fjzf, fkje, fkrq, fkjsr, dzbh, zlid, zlmc, isbn_issn, yzz, price, zllb, jcrq, jcjsr, yhrq)"
+        " values ('图书遗失', '从押金里扣', 25, '2026-12-17', '系统管理员', ?, ?, '书', '978', '作者', 25, '图书',"
+        " '2026-01-05', '系统管理员', '2026-02-04')", {d, n});
+    runBare(h, "update book set zt = '遗失' where tsbh = ?", {n});
+    runBare(h, "update lentbook set sfzx = 1, tszt = '遗失' where tsbh = ? and dzbh = ? and tszt = '未还'", {n, d});
+    runBare(h, "update reader set bcjs = ifnull(bcjs, 0) - 1, syyj = round(ifnull(syyj, 0) - 25, 2) where dzbh = ?", {d});
+    runBare(h, "COMMIT");
+    return ms(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    zorvik_bench::offscreenByDefault();
+    QApplication app(argc, argv);
+    CurrentOperator = QStringLiteral("系统管理员");
+    TDM dm;
+    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-loss-bench", dm, [](Database&) {
+        std::fprintf(stderr, "no data: copy a folder made by lending_bench first\n");
+        std::exit(1);
+    });
+    Database& db = dm.FDCon1;
+    const LendingKind& k = bookLending();
+
+    // The lookup of a scanned number with the columns the form reads after it.
+    const QString key = QStringLiteral("T00500000");
+    const auto lookup = [&] {
+        const QVector<LendItem> found = lookupLendItems(db, k, key);
+        LendItem item;
+        LossItemDetails details;
+        readLossItem(db, bookTables(), QStringLiteral("tslb"), found.value(0).number, &item, &details);
+    };
+    lookup();
+    std::printf("item lookup by number: %.1f ms (target <= 150)\n", bestOf(lookup));
+
+    const int start = int(QDateTime::currentSecsSinceEpoch() % 900000) + 1;
+    double ours = 1e9, bareMs = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const OpenLoan a = openLoan(db, start + i * 100);
+        LossEntry e;
+        e.reader = a.reader;
+        e.item = a.item;
+        e.title = e.readerName = QStringLiteral("书");
+        e.price = QStringLiteral("25.00");
+        e.fineCents = 2500;
+        e.wayGiven = true;
+        e.way = QStringLiteral("从押金里扣");
+        QElapsedTimer t;
+        t.start();
+        registerLoss(db, bookTables(), e, QDate(2026, 12, 17), CurrentOperator);
+        ours = std::min(ours, ms(t));
+        bareMs = std::min(bareMs, bareLoss(db.handle(), openLoan(db, start + i * 100 + 50)));
+    }
+    std::printf("loss: %.2f ms; bare %.2f ms (target within 2x)\n", ours, bareMs);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "circulation/Tfrmbooklost.h"
+
+namespace zorvik {
+
+Tfrmbooklost::Tfrmbooklost(QWidget* parent) : LossForm(bookLoss(), parent) {}
+
+} // namespace zorvik

@@ -1,0 +1,82 @@
+#include "circulation/ui/DeskBlocks.h"
+
+#include "readers/Tfrmreadersearch_select.h"
+#include "shared/ui/ModalRunner.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zorvik {
+
+QPushButton* deskButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+ReaderBlock makeReaderBlock(QWidget* window, ReaderCaller caller, const QString& clearHint)
+{
+    ReaderBlock b;
+    b.group = new QGroupBox(QStringLiteral("读者信息"), window);
+    b.group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* layout = new QVBoxLayout(b.group);
+    b.panel = new ReaderPanel(caller, b.group);
+    layout->addWidget(b.panel);
+    b.key = b.panel->keyField();
+    b.search = deskButton(b.group, QStringLiteral("BtnSearchReader"), QStringLiteral("查找"), QStringLiteral("查找读者资料"));
+    b.clear = deskButton(b.group, QStringLiteral("BtnClearReaderInfo"), QStringLiteral("清除"), clearHint);
+    b.panel->keyRow()->addWidget(b.search);
+    b.panel->keyRow()->addWidget(b.clear);
+    return b;
+}
+
+ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKind& kind, const ItemButtons& buttons)
+{
+    ItemKeyRow r;
+    r.row = new QHBoxLayout;
+    r.row->addWidget(new QLabel(kind.keyLabel + QStringLiteral("："), parent));
+    r.key = new QLineEdit(readerKeyIdleText(), parent);
+    r.key->setObjectName(kind.keyField);
+    r.key->setToolTip(QStringLiteral("输入后按回车键查找") + kind.tables->kindName + QStringLiteral("资料"));
+    r.key->installEventFilter(clickFilter);
+    r.row->addWidget(r.key, 1);
+    r.search = deskButton(parent, buttons.searchName, QStringLiteral("查找"), buttons.searchHint);
+    r.clear = deskButton(parent, buttons.clearName, QStringLiteral("清除"), buttons.clearHint);
+    r.row->addWidget(r.search);
+    r.row->addWidget(r.clear);
+    return r;
+}
+
+ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, QLineEdit* key)
+{
+    const ReaderLookupResult r = ReaderKeyLookup(window, caller);
+    if (r == ReaderLookupResult::NoMatch) {
+        key->setText(readerKeyIdleText());
+        key->selectAll();
+        key->setFocus();
+    }
+    return r;
+}
+
+void searchDeskReader(QWidget* window, uint8_t* selectFlag)
+{
+    *selectFlag = 1;
+    Tfrmreadersearch_select dialog(window);
+    runModal(&dialog);
+}
+
+void clearDeskReader(QWidget* window, QLineEdit* key)
+{
+    clearReaderPanel(window);
+    key->setText(readerKeyIdleText());
+    key->setFocus();
+}
+
+} // namespace zorvik

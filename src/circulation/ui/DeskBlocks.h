@@ -1,0 +1,50 @@
+#pragma once
+
+#include "circulation/Lending.h"
+#include "readers/ui/ReaderPanel.h"
+
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace zorvik {
+
+// What the lending desks and the loss forms share: the reader block, the
+// item key row, and the reader key's handling.
+QPushButton* deskButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {});
+
+// "读者信息" (GroupBox1): the caller's ReaderPanel with the search and clear
+// buttons beside its key field.
+struct ReaderBlock {
+    QGroupBox* group;
+    ReaderPanel* panel;
+    QLineEdit* key;
+    QPushButton* search;
+    QPushButton* clear;
+};
+ReaderBlock makeReaderBlock(QWidget* window, ReaderCaller caller, const QString& clearHint);
+
+// The item key field of the kind with its caption and two buttons; a click
+// in the field goes to clickFilter, which selects the text.
+struct ItemKeyRow {
+    QHBoxLayout* row;
+    QLineEdit* key;
+    QPushButton* search;
+    QPushButton* clear;
+};
+struct ItemButtons {
+    QString searchName, searchHint, clearName, clearHint;
+};
+ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKind& kind, const ItemButtons& buttons);
+
+// The window's reader key lookup; nobody found puts the key back to the idle
+// text, selected and focused.
+ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, QLineEdit* key);
+// The reader search dialog for the caller whose flag is given.
+void searchDeskReader(QWidget* window, uint8_t* selectFlag);
+// Empties the reader block; the key idle and focused.
+void clearDeskReader(QWidget* window, QLineEdit* key);
+
+} // namespace zorvik
