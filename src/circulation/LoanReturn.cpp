@@ -21,7 +21,6 @@ ReturnKind makeBook()
     k.booksFirst = true;
     k.deskName = QStringLiteral("Tfrmhuanbook");
     k.caption = QStringLiteral("图书归还");
-    k.limitCaption = QStringLiteral("限借书数：");
     k.itemGroup = QStringLiteral("本次欲归还图书");
     k.itemField = QStringLiteral("Edtsearchbookid");
     k.itemLabel = QStringLiteral("图书编号/ISBN/书名首拼：");
@@ -61,7 +60,6 @@ ReturnKind makeQikan()
     k.booksFirst = false;
     k.deskName = QStringLiteral("Tfrmhuanqikan");
     k.caption = QStringLiteral("期刊归还");
-    k.limitCaption = QStringLiteral("限借期刊：");
     k.itemGroup = QStringLiteral("本次欲归还期刊");
     k.itemField = QStringLiteral("Edtsearchqikanid");
     k.itemLabel = QStringLiteral("期刊编号/ISSN/刊名首拼：");

@@ -21,7 +21,6 @@ struct ReturnKind {
 
     QString deskName;     // "Tfrmhuanbook"
     QString caption;      // "图书归还"
-    QString limitCaption; // "限借书数："
     QString itemGroup;    // "本次欲归还图书"
     QString itemField;    // "Edtsearchbookid"
     QString itemLabel;

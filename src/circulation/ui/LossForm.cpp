@@ -55,7 +55,6 @@ const LossKind& bookLoss()
         k.readerSelectFlag = &ReaderSelectForBookLost;
         k.prefilled = &BookLostPrefilled;
         k.formName = QStringLiteral("Tfrmbooklost");
-        k.limitCaption = u("限借书数：");
         k.categoryColumn = QStringLiteral("tslb");
         k.lostButton = QStringLiteral("BtnLostBook");
         k.searchButton = QStringLiteral("BtnBookInfo");
@@ -79,7 +78,6 @@ const LossKind& qikanLoss()
         k.readerSelectFlag = &ReaderSelectForQikanLost;
         k.prefilled = &QikanLostPrefilled;
         k.formName = QStringLiteral("Tfrmqikanlost");
-        k.limitCaption = u("限借期刊：");
         k.categoryColumn = QStringLiteral("flmc");
         k.lostButton = QStringLiteral("BtnLostQikan");
         k.searchButton = QStringLiteral("BtnQikanInfo");
@@ -112,9 +110,6 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
     Edtdzbh = reader.key;
     BtnSearchReader = reader.search;
     BtnClearReaderInfo = reader.clear;
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        if (l->text() == u("限借数量："))
-            l->setText(kind.limitCaption);
     if (auto* limit = panel->findChild<QLabel*>(QStringLiteral("Lbllimit_bs")))
         limit->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     outer->addWidget(GroupBox1);

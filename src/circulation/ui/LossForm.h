@@ -25,7 +25,6 @@ struct LossKind {
     uint8_t* readerSelectFlag = nullptr;       // ReaderSelectForBookLost
     bool* prefilled = nullptr;                 // BookLostPrefilled
     QString formName;                          // "Tfrmbooklost"
-    QString limitCaption;                      // "限借书数："
     QString categoryColumn;                    // "tslb" / "flmc"
     QString lostButton, searchButton;          // "BtnLostBook", "BtnBookInfo"
     // Object names and captions of the item labels: number, title, ISBN,
