@@ -2,9 +2,122 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <cstring>
 #include <stdexcept>
 
 namespace zorvik {
+
+namespace {
+
+// The common types written raw, the rest through QDataStream: a row is
+// written and read back once per import, and QVariant streaming dominated.
+enum Tag : char { Invalid, NullText, Text, Int, LongLong, Double, Streamed };
+
+template<typename T>
+void put(QByteArray& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template<typename T>
+bool take(const char*& p, const char* end, T* v)
+{
+    if (end - p < qptrdiff(sizeof *v))
+        return false;
+    std::memcpy(v, p, sizeof *v);
+    p += sizeof *v;
+    return true;
+}
+
+void encode(QByteArray& out, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        out.append(Invalid);
+        return;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isNull()) {
+            out.append(NullText);
+            return;
+        }
+        out.append(Text);
+        put(out, quint32(s.size()));
+        out.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+        return;
+    }
+    case QMetaType::Int:
+        out.append(Int);
+        put(out, v.toInt());
+        return;
+    case QMetaType::LongLong:
+        out.append(LongLong);
+        put(out, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        out.append(Double);
+        put(out, v.toDouble());
+        return;
+    default: {
+        QByteArray streamed;
+        QDataStream s(&streamed, QIODevice::WriteOnly);
+        s << v;
+        out.append(Streamed);
+        put(out, quint32(streamed.size()));
+        out.append(streamed);
+        return;
+    }
+    }
+}
+
+bool decode(const char*& p, const char* end, QVariant* v)
+{
+    char tag = 0;
+    if (!take(p, end, &tag))
+        return false;
+    switch (tag) {
+    case Invalid:
+        *v = QVariant();
+        return true;
+    case NullText:
+        *v = QString();
+        return true;
+    case Text: {
+        quint32 n = 0;
+        if (!take(p, end, &n) || quint64(end - p) < quint64(n) * sizeof(QChar))
+            return false;
+        QString s(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(s.data(), p, n * sizeof(QChar));
+        p += n * sizeof(QChar);
+        *v = std::move(s);
+        return true;
+    }
+    case Int: {
+        int i = 0;
+        return take(p, end, &i) && (*v = i, true);
+    }
+    case LongLong: {
+        qlonglong i = 0;
+        return take(p, end, &i) && (*v = i, true);
+    }
+    case Double: {
+        double d = 0;
+        return take(p, end, &d) && (*v = d, true);
+    }
+    case Streamed: {
+        quint32 n = 0;
+        if (!take(p, end, &n) || quint64(end - p) < n)
+            return false;
+        QDataStream s(QByteArray::fromRawData(p, n));
+        s >> *v;
+        p += n;
+        return s.status() == QDataStream::Ok;
+    }
+    }
+    return false;
+}
+
+} // namespace
 
 bool RowSpill::open()
 {
@@ -25,8 +138,11 @@ void RowSpill::flush()
     if (pending_.isEmpty())
         return;
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << pending_;
+    for (const QVariantList& row : std::as_const(pending_)) {
+        put(bytes, quint32(row.size()));
+        for (const QVariant& v : row)
+            encode(bytes, v);
+    }
     starts_ << file_.size();
     if (!file_.seek(file_.size()) || file_.write(bytes) != bytes.size())
         throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
@@ -42,8 +158,19 @@ const QVariantList& RowSpill::row(int r)
         const qint64 end = block + 1 < starts_.size() ? starts_.at(block + 1) : file_.size();
         QVector<QVariantList> rows;
         if (file_.seek(start)) {
-            QDataStream in(file_.read(end - start));
-            in >> rows;
+            const QByteArray bytes = file_.read(end - start);
+            const char* p = bytes.constData();
+            const char* stop = p + bytes.size();
+            quint32 n = 0;
+            bool ok = true;
+            while (ok && take(p, stop, &n)) {
+                QVariantList row(qsizetype(std::min<quint64>(n, quint64(stop - p))));
+                for (QVariant& v : row)
+                    if (!(ok = decode(p, stop, &v)))
+                        break;
+                if (ok)
+                    rows << std::move(row);
+            }
         }
         if (keptOrder_.size() >= kKeptBlocks)
             kept_.erase(keptOrder_.takeFirst());

@@ -10,7 +10,12 @@
 
 #include <QHash>
 #include <QSet>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace zorvik {
 
@@ -54,14 +59,85 @@ public:
             columns_.insert(c, reader.column(c));
     }
     void set(const SheetRow* row) { row_ = row; }
-    SheetCell cell(const QString& caption) const { return row_->cell(columns_.value(caption, -1)); }
-    QString text(const QString& caption) const { return cellText(cell(caption)); }
+    // Looked up once per import, not once per cell.
+    int column(const QString& caption) const { return columns_.value(caption, -1); }
+    SheetCell cell(int column) const { return row_->cell(column); }
     bool dates1904() const { return dates1904_; }
 
 private:
     QHash<QString, int> columns_;
     const SheetRow* row_ = nullptr;
     bool dates1904_ = false;
+};
+
+// The sheet's rows read ahead on a thread of their own while the rows before
+// them are checked: reading the XML costs about as much as the checks. The
+// reader is not touched elsewhere until the feed is gone.
+class RowFeed {
+public:
+    explicit RowFeed(SpreadsheetReader& reader) : reader_(reader), worker_([this] { produce(); }) {}
+    ~RowFeed()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    bool next(SheetRow* row)
+    {
+        if (pos_ == batch_.size()) {
+            batch_.clear();
+            pos_ = 0;
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+            if (queue_.empty())
+                return false;
+            batch_ = std::move(queue_.front());
+            queue_.pop_front();
+            changed_.notify_all();
+        }
+        *row = std::move(batch_[pos_++]);
+        return true;
+    }
+
+private:
+    static constexpr size_t kBatch = 256;
+    static constexpr size_t kQueued = 8;
+
+    void produce()
+    {
+        for (;;) {
+            std::vector<SheetRow> rows;
+            rows.reserve(kBatch);
+            SheetRow row;
+            while (rows.size() < kBatch && reader_.next(&row))
+                rows.push_back(std::move(row));
+            const bool end = rows.size() < kBatch;
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return queue_.size() < kQueued || stop_; });
+            if (stop_)
+                return;
+            if (!rows.empty())
+                queue_.push_back(std::move(rows));
+            finished_ = end;
+            changed_.notify_all();
+            if (end)
+                return;
+        }
+    }
+
+    SpreadsheetReader& reader_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<SheetRow>> queue_;
+    bool finished_ = false;
+    bool stop_ = false;
+    std::vector<SheetRow> batch_; // the consumer's own
+    size_t pos_ = 0;
+    std::thread worker_; // last: starts once the rest is built
 };
 
 class Importer {
@@ -71,8 +147,13 @@ public:
     ImportResult run(const QString& path)
     {
         ImportResult r;
+        // The window is ticked from its own thread only; the rows are read
+        // ahead on another during the check pass.
         if (observer_)
-            reader_.setTick([this] { observer_->tick(); });
+            reader_.setTick([this, owner = std::this_thread::get_id()] {
+                if (std::this_thread::get_id() == owner)
+                    observer_->tick();
+            });
         if (!reader_.open(path))
             return unreadable(reader_.error());
         // The check pass counts the rows; until then the sheet's own
@@ -144,12 +225,19 @@ private:
         // without a number): the sheet is read once.
         spilled_ = spill_.open();
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
+        const int numberColumn = values.column(m_.numberCaption);
+        QVector<int> checkColumns, fieldColumns;
+        for (const ImportCheck& c : m_.checks)
+            checkColumns << values.column(c.caption);
+        for (const ImportField& f : m_.fields)
+            fieldColumns << values.column(f.caption);
         SheetRow row;
         int done = 0;
-        while (reader_.next(&row)) {
+        auto feed = std::make_unique<RowFeed>(reader_);
+        while (feed->next(&row)) {
             ++r->read;
             values.set(&row);
-            const QString number = values.text(m_.numberCaption);
+            const QString number = cellText(values.cell(numberColumn));
             if (!number.isEmpty()) {
                 QString tail;
                 const QString noun = m_.numberCaption;
@@ -170,7 +258,7 @@ private:
                         seen.insert(number, row.sheetRow);
                 }
                 for (int i = 0; tail.isEmpty() && i < m_.checks.size(); ++i)
-                    if (!passes(m_.checks[i], values))
+                    if (!passes(m_.checks[i], values.cell(checkColumns[i]), values.dates1904()))
                         tail = m_.checks[i].tail.isEmpty() ? defaultTail(m_.checks[i]) : m_.checks[i].tail;
                 if (!tail.isEmpty()) {
                     r->outcome = ImportResult::RowRefused;
@@ -181,8 +269,8 @@ private:
                 QVariantList out;
                 out.reserve(m_.fields.size() + 1);
                 out << row.sheetRow;
-                for (const ImportField& f : m_.fields)
-                    out << fieldValue(f, values);
+                for (int i = 0; i < m_.fields.size(); ++i)
+                    out << fieldValue(m_.fields[i], values.cell(fieldColumns[i]), values.dates1904());
                 keep(out);
             } else {
                 keep({});
@@ -190,12 +278,12 @@ private:
             if (observer_)
                 observer_->progress(std::min(++done, total));
         }
+        feed.reset(); // the reader's error, once its thread is done
         return !readFailed(r);
     }
 
-    bool passes(const ImportCheck& c, const RowValues& values)
+    bool passes(const ImportCheck& c, const SheetCell& cell, bool dates1904)
     {
-        const SheetCell cell = values.cell(c.caption);
         const QString text = cellText(cell);
         switch (c.kind) {
         case ImportCheck::Required:
@@ -203,7 +291,7 @@ private:
         case ImportCheck::NoQuote:
             return !text.contains(u'\'');
         case ImportCheck::Date:
-            return text.isEmpty() || cellDate(cell, values.dates1904()).has_value();
+            return text.isEmpty() || cellDate(cell, dates1904).has_value();
         case ImportCheck::Money:
             return text.isEmpty() || cellCents(cell).has_value();
         case ImportCheck::Price: {
@@ -226,9 +314,8 @@ private:
         return false;
     }
 
-    QVariant fieldValue(const ImportField& f, const RowValues& values) const
+    QVariant fieldValue(const ImportField& f, const SheetCell& cell, bool dates1904) const
     {
-        const SheetCell cell = values.cell(f.caption);
         switch (f.kind) {
         case ImportField::Text:
             return cellText(cell);
@@ -239,7 +326,7 @@ private:
         case ImportField::Money:
             return fromCents(cellCents(cell).value_or(0));
         case ImportField::Date:
-            return cellDate(cell, values.dates1904()).value_or(QString());
+            return cellDate(cell, dates1904).value_or(QString());
         case ImportField::Fixed:
             return f.fixed;
         }
@@ -273,7 +360,8 @@ private:
             const QVariantList& row = spilled_ ? spill_.row(i) : held_.at(i);
             if (!row.isEmpty()) {
                 insert.setParamValues(row.mid(1));
-                requireChanged(insert.exec(), QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
+                if (insert.exec() <= 0) // the message built only when needed: once per row was measurable
+                    requireChanged(0, QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
                 ++r->imported;
             }
             if (observer_)
