@@ -10,6 +10,7 @@
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FieldViewSet.h"
+#include "support/ui/GridSelection.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -60,21 +61,8 @@ protected:
         FineRows::TearDown();
     }
     DataGrid* grid() { return w->grid(); }
-    QStringList items()
-    {
-        QStringList out;
-        if (!grid()->isOpen())
-            return out;
-        grid()->model()->ensureCount();
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            out << grid()->value(r, QStringLiteral("zlid")).toString();
-        return out;
-    }
-    QTreeWidgetItem* node(const QString& text)
-    {
-        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    QStringList items() { return zorvik_test::gridColumn(grid(), QStringLiteral("zlid")); }
+    QTreeWidgetItem* node(const QString& text) { return zorvik_test::treeNode(w->treeWidget(), text); }
     void choose(const char* text)
     {
         w->treeWidget()->setCurrentItem(node(QString::fromUtf8(text)));

@@ -7,6 +7,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FieldViewSet.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/ui/GridSelection.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -46,29 +47,9 @@ protected:
         WindowFixture::TearDown();
     }
     DataGrid* grid() { return w->grid(); }
-    QStringList numbers()
-    {
-        QStringList out;
-        if (!grid()->isOpen())
-            return out;
-        grid()->model()->ensureCount();
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            out << grid()->value(r, QStringLiteral("dzbh")).toString();
-        return out;
-    }
-    QTreeWidgetItem* node(const QString& text)
-    {
-        const auto found = w->readerTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    void select(std::initializer_list<int> rows)
-    {
-        auto* sm = grid()->view()->selectionModel();
-        sm->clearSelection();
-        for (int r : rows)
-            sm->select(grid()->model()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        sm->setCurrentIndex(grid()->model()->index(*rows.begin(), 1), QItemSelectionModel::NoUpdate);
-    }
+    QStringList numbers() { return zorvik_test::gridColumn(grid(), QStringLiteral("dzbh")); }
+    QTreeWidgetItem* node(const QString& text) { return zorvik_test::treeNode(w->readerTree(), text); }
+    void select(std::initializer_list<int> rows) { zorvik_test::selectGridRows(grid(), rows); }
     int count(const QString& sql) { return scalar(sql).toInt(); }
     std::unique_ptr<Tfrmreadermanage> w;
 };

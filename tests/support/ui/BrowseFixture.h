@@ -5,6 +5,7 @@
 #include "shared/report/ReportEngine.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/DataGrid.h"
+#include "support/ui/GridSelection.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -34,23 +35,8 @@ protected:
     }
     // A field of every listed row, in list order, as stored or as shown
     // (none while the list is closed).
-    QStringList column(const QString& field, bool shown = false)
-    {
-        QStringList out;
-        zorvik::DataGrid* g = w->grid();
-        if (!g->isOpen())
-            return out;
-        zorvik::QueryModel* m = g->model();
-        m->ensureCount();
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << (shown ? m->data(m->index(r, m->fieldIndex(field))).toString() : g->value(r, field).toString());
-        return out;
-    }
-    QTreeWidgetItem* node(const QString& text)
-    {
-        const auto found = w->treeWidget()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    QStringList column(const QString& field, bool shown = false) { return zorvik_test::gridColumn(w->grid(), field, shown); }
+    QTreeWidgetItem* node(const QString& text) { return zorvik_test::treeNode(w->treeWidget(), text); }
     // Chooses the tree node of that text as a click would.
     void click(const QString& text)
     {
