@@ -1,5 +1,8 @@
 #include "circulation/ui/DeskBlocks.h"
 
+#include "circulation/ui/LoanDeskParts.h"
+#include "shared/ui/DialogKeys.h"
+
 #include "readers/Tfrmreadersearch_select.h"
 #include "shared/ui/ModalRunner.h"
 
@@ -14,10 +17,8 @@ namespace zorvik {
 
 QPushButton* deskButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    QPushButton* b = dialogButton(parent, name, caption);
     b->setToolTip(hint);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -57,11 +58,8 @@ ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKi
 ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, QLineEdit* key)
 {
     const ReaderLookupResult r = ReaderKeyLookup(window, caller);
-    if (r == ReaderLookupResult::NoMatch) {
-        key->setText(readerKeyIdleText());
-        key->selectAll();
-        key->setFocus();
-    }
+    if (r == ReaderLookupResult::NoMatch)
+        resetLookupField(key);
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "circulation/ui/LoanDeskParts.h"
 
+#include "circulation/ui/DeskBlocks.h"
+
 #include "readers/Tfrmreadersearch_select.h"
 #include "shared/Hourglass.h"
 #include "shared/db/Database.h"
@@ -108,21 +110,14 @@ QVector<int> LoanCheckList::checkedRows() const
     return rows;
 }
 
-DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller)
+ReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller)
 {
-    DeskReaderBlock b;
-    b.group = new QGroupBox(QStringLiteral("读者信息"), window);
-    b.panel = new ReaderPanel(caller, b.group);
-    b.search = dialogButton(b.group, QStringLiteral("BtnSearchReader"), QString());
+    // The lending desks' block, with icons in place of the button captions.
+    ReaderBlock b = makeReaderBlock(window, caller, QStringLiteral("清掉当前续借资料"));
+    b.search->setText(QString());
     b.search->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    b.search->setToolTip(QStringLiteral("查找读者资料"));
-    b.clear = dialogButton(b.group, QStringLiteral("BtnClearReaderInfo"), QString());
+    b.clear->setText(QString());
     b.clear->setIcon(window->style()->standardIcon(QStyle::SP_DialogResetButton));
-    b.clear->setToolTip(QStringLiteral("清掉当前续借资料"));
-    b.panel->keyRow()->addWidget(b.search);
-    b.panel->keyRow()->addWidget(b.clear);
-    auto* layout = new QVBoxLayout(b.group);
-    layout->addWidget(b.panel);
     return b;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/DeskLoans.h"
+#include "circulation/ui/DeskBlocks.h"
 #include "readers/ReaderChoice.h"
 #include "readers/ui/ReaderPanel.h"
 
@@ -44,15 +45,9 @@ private:
     int totalRow() const;
 };
 
-// The group "读者信息" of a desk: the reader panel with the search and clear
-// buttons beside the key field.
-struct DeskReaderBlock {
-    QGroupBox* group = nullptr;
-    ReaderPanel* panel = nullptr;
-    QPushButton* search = nullptr; // BtnSearchReader
-    QPushButton* clear = nullptr;  // BtnClearReaderInfo
-};
-DeskReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller);
+// The group "读者信息" of the return and renewal desks: the lending desks'
+// block with icon buttons.
+ReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller);
 // The red loan-count line Lblhackinfo.
 QLabel* makeLoanCountLine(QWidget* parent);
 // The reader search dialog for the caller; true when the desk then shows a reader.

@@ -34,7 +34,7 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
-    const DeskReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
+    const ReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
     panel = reader.panel;
     Edtdzbh = panel->keyField();
     BtnSearchReader = reader.search;

@@ -41,7 +41,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     setWindowTitle(kind.caption);
     setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
 
-    const DeskReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
+    const ReaderBlock reader = makeDeskReaderBlock(this, kind.caller);
     panel = reader.panel;
     Edtdzbh = panel->keyField();
     BtnSearchReader = reader.search;
