@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "circulation/DeskSeeds.h"
+#include "circulation/ui/KindDeskTest.h"
 #include "circulation/ui/DeskCard.h"
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/RenewalDesk.h"
@@ -25,13 +26,9 @@ using namespace zorvik;
 
 namespace {
 
-void press(QWidget* target, int key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &down);
-}
+void press(QWidget* target, int key) { pressKey(target, key); }
 
-class RenewalDeskTest : public DeskSeeds<zorvik_test::WindowFixture>, public ::testing::WithParamInterface<bool> {
+class RenewalDeskTest : public KindDeskTest<RenewalDesk, Tfrmxujiebook, Tfrmxujieqikan> {
 protected:
     void SetUp() override
     {
@@ -41,33 +38,14 @@ protected:
         addReader(QStringLiteral("R1"), QStringLiteral("赵一"), QStringLiteral("ZY"));
         addReader(QStringLiteral("R2"), QStringLiteral("钱二"), QStringLiteral("QE"));
     }
-    void TearDown() override
-    {
-        desk_.reset();
-        clearReaderSelectFlags();
-        clearReaderPickFlags();
-        CurrentOperator.clear();
-        DeskSeeds::TearDown();
-    }
-    bool book() const { return GetParam(); }
     const RenewalKind& kind() const { return book() ? bookRenewal() : qikanRenewal(); }
     const ItemTables& t() const { return *kind().tables; }
-    RenewalDesk& desk()
-    {
-        if (!desk_) {
-            desk_.reset(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan);
-            desk_->show();
-            QCoreApplication::processEvents();
-        }
-        return *desk_;
-    }
     void enterReader(const QString& key)
     {
         desk().Edtdzbh->setText(key);
         desk().Edtdzbh->setFocus();
         press(desk().Edtdzbh, Qt::Key_Return);
     }
-    QString label(const char* name) { return desk().findChild<QLabel*>(QLatin1String(name))->text(); }
     QStringList numbers()
     {
         QStringList out;
@@ -89,7 +67,6 @@ protected:
         messages.clear();
     }
 
-    std::unique_ptr<RenewalDesk> desk_;
 };
 
 TEST_P(RenewalDeskTest, ListsTheKindsOpenLoansAllCheckedWithOverdueDays)

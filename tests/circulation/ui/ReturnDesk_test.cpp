@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 #include "app/ui/MainTasks.h"
 #include "circulation/DeskSeeds.h"
+#include "circulation/ui/KindDeskTest.h"
 #include "circulation/ui/DeskCard.h"
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/ReturnDesk.h"
@@ -33,7 +34,7 @@ void press(QWidget* target, int key)
     QCoreApplication::sendEvent(target, &up);
 }
 
-class ReturnDeskTest : public DeskSeeds<zorvik_test::WindowFixture>, public ::testing::WithParamInterface<bool> {
+class ReturnDeskTest : public KindDeskTest<ReturnDesk, Tfrmhuanbook, Tfrmhuanqikan> {
 protected:
     void SetUp() override
     {
@@ -45,28 +46,10 @@ protected:
         setRate(true, QStringLiteral("0.29"));
         setRate(false, QStringLiteral("0.20"));
     }
-    void TearDown() override
-    {
-        desk_.reset();
-        clearReaderSelectFlags();
-        clearReaderPickFlags();
-        CurrentOperator.clear();
-        DeskSeeds::TearDown();
-    }
-    bool book() const { return GetParam(); }
     const ReturnKind& kind() const { return book() ? bookReturn() : qikanReturn(); }
     const ItemTables& t() const { return *kind().tables; }
     qint64 rate() const { return book() ? 29 : 20; }
 
-    ReturnDesk& desk()
-    {
-        if (!desk_) {
-            desk_.reset(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
-            desk_->show();
-            QCoreApplication::processEvents();
-        }
-        return *desk_;
-    }
     void enterReader(const QString& key)
     {
         desk().Edtdzbh->setText(key);
@@ -77,7 +60,6 @@ protected:
         desk().itemField->setText(key);
         press(desk().itemField, Qt::Key_Return);
     }
-    QString label(const char* name) { return desk().findChild<QLabel*>(QLatin1String(name))->text(); }
     QStringList row(int i)
     {
         QStringList out;
@@ -101,7 +83,6 @@ protected:
                     {{QStringLiteral("n"), number}});
     }
 
-    std::unique_ptr<ReturnDesk> desk_;
 };
 
 TEST_P(ReturnDeskTest, LoadShowsDaysFinesTheTotalRowAndTheWay)
