@@ -169,6 +169,7 @@ CREATE INDEX reader_ljjs ON reader (ljjs);
 CREATE INDEX reader_dzlb_ljjs ON reader (dzlb, ljjs);
 CREATE INDEX reader_dzbm_ljjs ON reader (dzbm, ljjs);
 CREATE INDEX reader_dzxb_ljjs ON reader (dzxb, ljjs);
+CREATE INDEX reader_dzbh_names ON reader (dzbh, dzxm, dzxb, dzlb, dzbm);
 
 CREATE TABLE dzlb (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -230,6 +231,7 @@ CREATE INDEX lentbook_xjrq ON lentbook (xjrq);
 CREATE INDEX lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh);
 CREATE INDEX lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk);
 CREATE INDEX lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh);
+CREATE INDEX lentbook_overdue_items ON lentbook (tszt, sfzx, tsbh, yhrq, dzbh);
 
 CREATE TABLE lentqikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -256,6 +258,7 @@ CREATE INDEX lentqikan_xjrq ON lentqikan (xjrq);
 CREATE INDEX lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh);
 CREATE INDEX lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk);
 CREATE INDEX lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh);
+CREATE INDEX lentqikan_overdue_items ON lentqikan (qkzt, sfzx, qkbh, yhrq, dzbh);
 
 CREATE TABLE readerlent_tj (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -10,6 +10,7 @@
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/QtTexts.h"
+#include "shared/db/BackgroundReader.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -75,6 +76,8 @@ int runProgram(QApplication& app)
         break;
     }
     removeLeftoversOfKilledCopies(dm);
+    // The lists' totals connection is keyed while the operator logs in.
+    dm.FDCon1.backgroundReader().openAhead();
 
     registerInstalledWindows();
     int rc = 0;

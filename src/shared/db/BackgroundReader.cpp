@@ -30,6 +30,12 @@ BackgroundReader::~BackgroundReader()
     thread_.join();
 }
 
+void BackgroundReader::openAhead()
+{
+    // A request without a statement only opens the connection.
+    read(this, QString(), {});
+}
+
 quint64 BackgroundReader::read(const void* requester, const QString& sql, const QVariantMap& params)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -119,6 +125,12 @@ void BackgroundReader::loop()
                 // A cancel that came while the file was opened finds it now.
                 if (runningDropped_)
                     throw DbError(QStringLiteral("interrupted"));
+            }
+            if (r.sql.isEmpty()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                running_ = nullptr;
+                idle_.notify_all();
+                continue;
             }
             Query q(&connection);
             q.setSql(r.sql);

@@ -25,6 +25,9 @@ public:
     // Queues a statement returning one row; finished() brings its values (or
     // the engine's error) back to this object's thread. Returns the ticket.
     quint64 read(const void* requester, const QString& sql, const QVariantMap& params);
+    // Opens and keys the connection now (the key derivation is slow), so
+    // that the first totals the user asks for start at once.
+    void openAhead();
     // Drops the requester's read, queued or running.
     void cancel(const void* requester);
     // Drops every read and closes the connection (the file is about to be

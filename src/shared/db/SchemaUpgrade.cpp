@@ -45,6 +45,14 @@ const std::vector<SchemaStep>& schemaSteps()
         // The overdue lists: open loans newest first, and their footers, from the index.
         {22, "CREATE INDEX IF NOT EXISTS lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh)"},
         {23, "CREATE INDEX IF NOT EXISTS lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh)"},
+        // The reader columns every loan, loss and overdue list shows, from the
+        // index: without it the planner builds a temporary index of all
+        // readers for each first screen.
+        {24, "CREATE INDEX IF NOT EXISTS reader_dzbh_names ON reader (dzbh, dzxm, dzxb, dzlb, dzbm)"},
+        // The overdue footers in item-number order, so that the items' index
+        // is walked once instead of paged in and out of a small cache.
+        {25, "CREATE INDEX IF NOT EXISTS lentbook_overdue_items ON lentbook (tszt, sfzx, tsbh, yhrq, dzbh); "
+             "CREATE INDEX IF NOT EXISTS lentqikan_overdue_items ON lentqikan (qkzt, sfzx, qkbh, yhrq, dzbh)"},
     };
     return steps;
 }
