@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace zorvik {
@@ -57,17 +56,41 @@ QString centsText(qint64 cents)
 
 bool parseCents(const QString& text, qint64* cents)
 {
-    // Up to four decimals, as a currency amount takes them; kept to whole
-    // cents, rounded half away from zero.
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d{0,13})(?:\\.(\\d{0,4}))?\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+    // Up to thirteen whole digits and four decimals, as a currency amount
+    // takes them, blanks around; kept to whole cents, rounded half away from
+    // zero. Read by hand: an import reads one or two amounts per row.
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* end = p + text.size();
+    while (p < end && blank(*p))
+        ++p;
+    while (end > p && blank(end[-1]))
+        --end;
+    bool negative = false;
+    if (p < end && (*p == u'+' || *p == u'-'))
+        negative = *p++ == u'-';
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    for (; p < end && digit(*p); ++p) {
+        if (++wholeDigits > 13)
+            return false;
+        whole = whole * 10 + (*p - u'0');
+    }
+    int decimals[4] = {0, 0, 0, 0};
+    int decimalDigits = 0;
+    if (p < end && *p == u'.')
+        for (++p; p < end && digit(*p); ++p) {
+            if (decimalDigits == 4)
+                return false;
+            decimals[decimalDigits++] = *p - u'0';
+        }
+    if (p != end || (wholeDigits == 0 && decimalDigits == 0))
         return false;
-    const QString frac = m.captured(3).leftJustified(4, u'0');
-    qint64 v = m.captured(2).toLongLong() * 100 + frac.left(2).toLongLong();
-    if (frac.mid(2).toInt() >= 50)
+    qint64 v = whole * 100 + decimals[0] * 10 + decimals[1];
+    if (decimals[2] * 10 + decimals[3] >= 50)
         ++v;
-    *cents = m.captured(1) == QStringLiteral("-") ? -v : v;
+    *cents = negative ? -v : v;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <iterator>
+#include <vector>
 
 namespace zorvik {
 
@@ -68,23 +69,37 @@ private:
     iconv_t cd_;
 };
 
-} // namespace
-
-std::optional<QChar> GbkInitial(QChar ch)
+// The initial's letter, or 0.
+char lookUpInitial(QChar ch)
 {
     thread_local GbkConverter converter;
     const int code = converter.code(ch);
     if (code < 0)
-        return std::nullopt;
+        return 0;
     for (const LevelRange& r : kLevel1)
         if (code >= r.first && code <= r.last)
-            return QChar(QLatin1Char(r.letter));
+            return r.letter;
     const char16_t key = ch.unicode();
     const auto it = std::lower_bound(std::begin(kLevel2), std::end(kLevel2), key,
                                      [](const TableRow& row, char16_t c) { return row.ch < c; });
-    if (it != std::end(kLevel2) && it->ch == key)
-        return QChar(QLatin1Char(it->letter));
-    return std::nullopt;
+    return it != std::end(kLevel2) && it->ch == key ? it->letter : 0;
+}
+
+} // namespace
+
+std::optional<QChar> GbkInitial(QChar ch)
+{
+    // Each character converted once per thread: an import takes the initials
+    // of a hundred thousand titles.
+    thread_local std::vector<char> known; // by UTF-16 unit: 0 not yet, 1 none, else the letter
+    if (known.empty())
+        known.resize(0x10000);
+    char& letter = known[ch.unicode()];
+    if (letter == 0)
+        letter = std::max<char>(lookUpInitial(ch), 1);
+    if (letter == 1)
+        return std::nullopt;
+    return QChar(QLatin1Char(letter));
 }
 
 QString PinyinOf(const QString& text)

@@ -119,11 +119,29 @@ bool decode(const char*& p, const char* end, QVariant* v)
 
 } // namespace
 
-bool RowSpill::open()
+bool SpillFile::open()
 {
     file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/zorvik-rows-XXXXXX"));
     return file_.open();
 }
+
+void SpillFile::append(const QByteArray& block)
+{
+    if (!file_.seek(size_) || file_.write(block) != block.size())
+        throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
+    starts_ << size_;
+    size_ += block.size();
+}
+
+QByteArray SpillFile::block(int i)
+{
+    if (i < 0 || i >= starts_.size() || !file_.seek(starts_[i]))
+        return {};
+    const qint64 end = i + 1 < starts_.size() ? starts_[i + 1] : size_;
+    return file_.read(end - starts_[i]);
+}
+
+bool RowSpill::open() { return file_.open(); }
 
 void RowSpill::append(const QVariantList& row)
 {
@@ -143,9 +161,7 @@ void RowSpill::flush()
         for (const QVariant& v : row)
             encode(bytes, v);
     }
-    starts_ << file_.size();
-    if (!file_.seek(file_.size()) || file_.write(bytes) != bytes.size())
-        throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
+    file_.append(bytes);
     pending_.clear();
 }
 
@@ -154,11 +170,8 @@ const QVariantList& RowSpill::row(int r)
     const int block = r / kBlock;
     auto it = kept_.find(block);
     if (it == kept_.end()) {
-        const qint64 start = starts_.value(block);
-        const qint64 end = block + 1 < starts_.size() ? starts_.at(block + 1) : file_.size();
         QVector<QVariantList> rows;
-        if (file_.seek(start)) {
-            const QByteArray bytes = file_.read(end - start);
+        if (const QByteArray bytes = file_.block(block); !bytes.isEmpty()) {
             const char* p = bytes.constData();
             const char* stop = p + bytes.size();
             quint32 n = 0;

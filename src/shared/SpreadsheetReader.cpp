@@ -1,5 +1,7 @@
 #include "shared/SpreadsheetReader.h"
 
+#include "shared/XmlScanner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,7 +154,7 @@ private:
     QString path_;
 };
 
-// ---- .xlsx through QuaZip and QXmlStreamReader ------------------------------
+// ---- .xlsx through QuaZip, the large parts through XmlScanner --------------
 
 // The built-in number formats that show a day (times alone are not days).
 bool builtInDateFormat(int id)
@@ -182,40 +184,105 @@ QString resolveTarget(const QString& base, const QString& target)
     return QDir::cleanPath(partDir(base) + target);
 }
 
-// The text of an <si> or <is> element, phonetic runs left out.
-QString stringItem(QXmlStreamReader& x)
+// The text of an <si> or <is> element, its start just read, phonetic runs
+// left out.
+bool stringItem(XmlScanner& x, std::string* utf8, QString* out)
 {
-    QString out;
-    const QStringView end = x.name();
-    const QString endName = end.toString();
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == QLatin1String("rPh"))
-                x.skipCurrentElement();
-            else if (x.name() == QLatin1String("t"))
-                out += x.readElementText();
-        } else if (x.isEndElement() && x.name() == endName) {
+    utf8->clear();
+    for (int depth = 1;;) {
+        switch (x.next()) {
+        case XmlScanner::StartElement:
+            if (x.nameIs("rPh")) {
+                if (!x.skipElement())
+                    return false;
+            } else if (x.nameIs("t")) {
+                QByteArrayView t;
+                if (!x.readText(&t))
+                    return false;
+                utf8->append(t.data(), size_t(t.size()));
+            } else {
+                ++depth;
+            }
             break;
+        case XmlScanner::EndElement:
+            if (--depth == 0) {
+                *out = QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
+                return true;
+            }
+            break;
+        case XmlScanner::Characters:
+            break;
+        case XmlScanner::EndDocument:
+        case XmlScanner::Invalid:
+            return false;
         }
     }
-    return out;
+}
+
+// A whole number as a sheet writes it: plain digits read directly, anything
+// else as QByteArray reads it.
+bool toInt(QByteArrayView v, int* out)
+{
+    if (!v.isEmpty() && v.size() <= 9) {
+        int n = 0;
+        bool digits = true;
+        for (const char c : v) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits) {
+            *out = n;
+            return true;
+        }
+    }
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (ok)
+        *out = n;
+    return ok;
+}
+
+bool toDouble(QByteArrayView v, double* out)
+{
+    if (!v.isEmpty() && v.size() <= 15) {
+        qint64 n = 0;
+        bool digits = true;
+        for (const char c : v) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (digits) {
+            *out = double(n);
+            return true;
+        }
+    }
+    bool ok = false;
+    *out = v.toDouble(&ok);
+    return ok;
 }
 
 // "BC12" -> column 54 (0-based 54), row 12.
-bool parseReference(QStringView ref, int* column, int* row)
+bool parseReference(QByteArrayView ref, int* column, int* row)
 {
     int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
+    for (; i < ref.size(); ++i) {
+        const char ch = ref[i];
+        const int letter = ch >= 'a' && ch <= 'z' ? ch - 'a' : ch >= 'A' && ch <= 'Z' ? ch - 'A' : -1;
+        if (letter < 0)
+            break;
+        c = std::min(c * 26 + letter + 1, 1 << 20);
     }
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
     if (c == 0)
         return false;
     *column = c - 1;
-    if (ok)
+    int r = 0;
+    if (row && toInt(ref.sliced(i), &r))
         *row = r;
     return true;
 }
@@ -280,6 +347,7 @@ public:
 
     bool restart() override
     {
+        sheetXml_.reset();
         file_.reset();
         if (!zip_.setCurrentFile(sheet_)) {
             fail();
@@ -290,41 +358,50 @@ public:
             fail();
             return false;
         }
-        xml_.clear();
-        xml_.setNamespaceProcessing(false);
-        xml_.setDevice(file_.get());
+        sheetXml_ = std::make_unique<XmlScanner>(file_.get());
         lastRow_ = 0;
+        ended_ = false;
         return true;
     }
 
     bool readRow(int* sheetRow, QVector<SheetCell>* cells) override
     {
         ticked();
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (!xml_.isStartElement())
-                continue;
-            if (xml_.name() == QLatin1String("dimension")) {
-                // "A1:Q100001": the last row the sheet uses.
-                const QXmlStreamAttributes a = xml_.attributes();
-                const QStringView ref = a.value(QLatin1String("ref"));
-                int column = 0, row = 0;
-                if (parseReference(ref.mid(ref.indexOf(u':') + 1), &column, &row))
-                    lastRow = row;
-            } else if (xml_.name() == QLatin1String("row")) {
-                bool ok = false;
-                const int r = xml_.attributes().value(QLatin1String("r")).toInt(&ok);
-                lastRow_ = ok ? r : lastRow_ + 1;
-                *sheetRow = lastRow_;
-                cells->clear();
-                readCells(cells);
-                if (xml_.hasError())
-                    break;
-                return true;
+        while (sheetXml_ && !ended_) {
+            XmlScanner& x = *sheetXml_;
+            switch (x.next()) {
+            case XmlScanner::StartElement:
+                if (x.nameIs("dimension")) {
+                    // "A1:Q100001": the last row the sheet uses.
+                    QByteArrayView ref;
+                    int column = 0, row = 0;
+                    if (x.attribute("ref", &ref) && parseReference(ref.sliced(ref.indexOf(':') + 1), &column, &row))
+                        lastRow = row;
+                } else if (x.nameIs("row")) {
+                    QByteArrayView v;
+                    int r = 0;
+                    lastRow_ = x.attribute("r", &v) && toInt(v, &r) ? r : lastRow_ + 1;
+                    *sheetRow = lastRow_;
+                    cells->clear();
+                    cells->reserve(width_);
+                    const bool read = readCells(cells);
+                    width_ = std::max(width_, int(cells->size()));
+                    return read || fail();
+                }
+                break;
+            case XmlScanner::EndDocument:
+                // Read through, so that the archive checks the part's checksum.
+                ended_ = true;
+                file_->close();
+                return file_->getZipError() == UNZ_OK ? false : fail();
+            case XmlScanner::Invalid:
+                ended_ = true;
+                return fail();
+            case XmlScanner::Characters:
+            case XmlScanner::EndElement:
+                break;
             }
         }
-        if (xml_.hasError())
-            fail();
         return false;
     }
 
@@ -373,18 +450,36 @@ private:
     {
         if (part.isEmpty())
             return true;
-        QByteArray data;
-        if (!readPart(part, &data))
+        if (!zip_.setCurrentFile(part))
             return false;
-        QXmlStreamReader x(data);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) {
-                strings_.append(stringItem(x));
-                ticked();
+        QuaZipFile f(&zip_);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        XmlScanner x(&f);
+        std::string utf8;
+        for (;;) {
+            switch (x.next()) {
+            case XmlScanner::StartElement:
+                if (x.nameIs("si")) {
+                    QString text;
+                    if (!stringItem(x, &utf8, &text))
+                        return false;
+                    strings_.append(std::move(text));
+                    ticked();
+                } else if (QByteArrayView count; x.nameIs("sst") && x.attribute("uniqueCount", &count)) {
+                    strings_.reserve(std::clamp(count.toInt(), 0, 1 << 20));
+                }
+                break;
+            case XmlScanner::EndDocument:
+                f.close();
+                return f.getZipError() == UNZ_OK;
+            case XmlScanner::Invalid:
+                return false;
+            case XmlScanner::Characters:
+            case XmlScanner::EndElement:
+                break;
             }
         }
-        return !x.hasError();
     }
 
     bool readStyles(const QString& part)
@@ -417,69 +512,114 @@ private:
         return !x.hasError();
     }
 
-    void readCells(QVector<SheetCell>* cells)
+    enum class CellType { Number, Shared, Text, IsoDate };
+
+    static CellType cellType(QByteArrayView t)
     {
+        if (t == "s")
+            return CellType::Shared;
+        if (t == "str" || t == "e" || t == "inlineStr")
+            return CellType::Text;
+        if (t == "d")
+            return CellType::IsoDate;
+        return CellType::Number;
+    }
+
+    bool readCells(QVector<SheetCell>* cells)
+    {
+        XmlScanner& x = *sheetXml_;
         int nextColumn = 0;
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            if (xml_.isEndElement() && xml_.name() == QLatin1String("row"))
-                return;
-            if (!xml_.isStartElement() || xml_.name() != QLatin1String("c"))
-                continue;
-            const auto a = xml_.attributes();
-            int column = nextColumn, row = lastRow_;
-            parseReference(a.value(QLatin1String("r")), &column, &row);
-            const QStringView type = a.value(QLatin1String("t"));
-            const int style = a.value(QLatin1String("s")).toInt();
-            SheetCell cell;
-            while (!xml_.atEnd()) {
-                xml_.readNext();
-                if (xml_.isEndElement() && xml_.name() == QLatin1String("c"))
+        for (;;) {
+            switch (x.next()) {
+            case XmlScanner::EndElement:
+                if (x.nameIs("row"))
+                    return true;
+                break;
+            case XmlScanner::StartElement: {
+                if (!x.nameIs("c"))
                     break;
-                if (!xml_.isStartElement())
-                    continue;
-                if (xml_.name() == QLatin1String("v")) {
-                    xml_.readNext();
-                    if (xml_.isCharacters())
-                        cell = toCell(type, style, xml_.text());
-                    if (!xml_.isEndElement())
-                        xml_.skipCurrentElement();
-                } else if (xml_.name() == QLatin1String("is")) {
-                    const QString text = stringItem(xml_);
-                    cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
-                } else {
-                    xml_.skipCurrentElement();
-                }
+                int column = nextColumn, style = 0;
+                QByteArrayView v;
+                if (x.attribute("r", &v))
+                    parseReference(v, &column, nullptr);
+                const CellType type = x.attribute("t", &v) ? cellType(v) : CellType::Number;
+                if (x.attribute("s", &v) && !toInt(v, &style))
+                    style = 0;
+                SheetCell cell;
+                if (!readCell(type, style, &cell))
+                    return false;
+                nextColumn = column + 1;
+                if (column >= 16384)
+                    break;
+                if (cells->size() <= column)
+                    cells->resize(column + 1);
+                (*cells)[column] = std::move(cell);
+                break;
             }
-            nextColumn = column + 1;
-            if (column >= 16384)
-                continue;
-            if (cells->size() <= column)
-                cells->resize(column + 1);
-            (*cells)[column] = std::move(cell);
+            case XmlScanner::Characters:
+                break;
+            case XmlScanner::EndDocument:
+            case XmlScanner::Invalid:
+                return false;
+            }
+        }
+    }
+
+    // The cell's content, its start just read.
+    bool readCell(CellType type, int style, SheetCell* cell)
+    {
+        XmlScanner& x = *sheetXml_;
+        for (;;) {
+            switch (x.next()) {
+            case XmlScanner::EndElement:
+                if (x.nameIs("c"))
+                    return true;
+                break;
+            case XmlScanner::StartElement:
+                if (x.nameIs("v")) {
+                    QByteArrayView text;
+                    if (!x.readText(&text))
+                        return false;
+                    *cell = text.isEmpty() ? SheetCell() : toCell(type, style, text);
+                } else if (x.nameIs("is")) {
+                    QString text;
+                    if (!stringItem(x, &utf8_, &text))
+                        return false;
+                    *cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
+                } else if (!x.skipElement()) {
+                    return false;
+                }
+                break;
+            case XmlScanner::Characters:
+                break;
+            case XmlScanner::EndDocument:
+            case XmlScanner::Invalid:
+                return false;
+            }
         }
     }
 
     // The cell from the text of its <v> element.
-    SheetCell toCell(QStringView type, int style, QStringView value) const
+    SheetCell toCell(CellType type, int style, QByteArrayView value) const
     {
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = value.toInt(&ok);
-            return ok && i >= 0 && i < strings_.size() ? SheetCell::ofText(strings_[i]) : SheetCell();
+        switch (type) {
+        case CellType::Shared: {
+            int i = 0;
+            return toInt(value, &i) && i >= 0 && i < strings_.size() ? SheetCell::ofText(strings_[i]) : SheetCell();
         }
-        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("inlineStr"))
-            return value.isEmpty() ? SheetCell() : SheetCell::ofText(value.toString());
-        if (type == QLatin1String("d")) {
-            const QDate d = QDate::fromString(value.left(10).toString(), Qt::ISODate);
-            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(value.toString());
+        case CellType::Text:
+            return SheetCell::ofText(QString::fromUtf8(value));
+        case CellType::IsoDate: {
+            const QString text = QString::fromUtf8(value);
+            const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(text);
         }
-        if (value.isEmpty())
-            return {};
-        bool ok = false;
-        const double n = value.toDouble(&ok);
-        if (!ok)
-            return SheetCell::ofText(value.toString());
+        case CellType::Number:
+            break;
+        }
+        double n = 0;
+        if (!toDouble(value, &n))
+            return SheetCell::ofText(QString::fromUtf8(value));
         if (style >= 0 && style < dateStyles_.size() && dateStyles_[style])
             if (const auto d = serialDate(n, dates1904))
                 return SheetCell::ofDate(*d);
@@ -489,7 +629,10 @@ private:
     QString path_;
     QuaZip zip_;
     std::unique_ptr<QuaZipFile> file_;
-    QXmlStreamReader xml_;
+    std::unique_ptr<XmlScanner> sheetXml_;
+    bool ended_ = false;
+    int width_ = 0; // the most cells a row had: rows are handed on, not reused
+    std::string utf8_;
     QString sheet_;
     QStringList strings_;
     QVector<bool> dateStyles_;
@@ -611,6 +754,25 @@ int SpreadsheetReader::countRows()
 
 // ---- Cell rules ---------------------------------------------------------------
 
+namespace {
+
+// yyyy-mm-dd, written directly: an import formats a date or two per row.
+QString isoDay(const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10),
+                               char16_t(u'0' + y / 10 % 10),  char16_t(u'0' + y % 10),
+                               u'-',                          char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),       u'-',
+                               char16_t(u'0' + day / 10),     char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+} // namespace
+
 QString cellText(const SheetCell& cell)
 {
     switch (cell.kind) {
@@ -623,7 +785,7 @@ QString cellText(const SheetCell& cell)
         return QString::number(n, 'g', QLocale::FloatingPointShortest);
     }
     case SheetCell::Date:
-        return cell.date.toString(QStringLiteral("yyyy-MM-dd"));
+        return isoDay(cell.date);
     case SheetCell::Empty:
         break;
     }
@@ -660,7 +822,7 @@ std::optional<QString> cellDate(const SheetCell& cell, bool dates1904)
     }
     if (!d.isValid())
         return std::nullopt;
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return isoDay(d);
 }
 
 } // namespace zorvik

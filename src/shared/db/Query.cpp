@@ -72,13 +72,18 @@ void Query::clearParams()
 
 void Query::prepare()
 {
+    compile();
+    bindAll();
+}
+
+void Query::compile()
+{
     close();
     if (!db_ || !db_->isOpen())
         throw DbError(QStringLiteral("数据库没有打开！"));
     if (kept_) {
         stmt_ = kept_;
         kept_ = nullptr;
-        bindAll();
         return;
     }
     const QByteArray s = sql_.toUtf8();
@@ -101,7 +106,6 @@ void Query::prepare()
         if (!index_.contains(key))
             index_.insert(key, i);
     }
-    bindAll();
 }
 
 namespace {
@@ -183,6 +187,39 @@ void Query::bindAll()
     }
 }
 
+void Query::bind(std::span<const ParamValue> values)
+{
+    const int n = sqlite3_bind_parameter_count(stmt_);
+    if (qsizetype(values.size()) != n) {
+        const QString err = QStringLiteral("%1 parameters given, %2 in the statement").arg(values.size()).arg(n);
+        close();
+        throw DbError(err);
+    }
+    for (int i = 1; i <= n; ++i) {
+        const ParamValue& v = values[i - 1];
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case ParamValue::Null:
+            rc = sqlite3_bind_null(stmt_, i);
+            break;
+        case ParamValue::Text:
+            rc = sqlite3_bind_text(stmt_, i, v.text.isEmpty() ? "" : v.text.data(), int(v.text.size()), SQLITE_STATIC);
+            break;
+        case ParamValue::Integer:
+            rc = sqlite3_bind_int64(stmt_, i, v.integer);
+            break;
+        case ParamValue::Real:
+            rc = sqlite3_bind_double(stmt_, i, v.real);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            const DbError err = db_->lastEngineError(rc);
+            close();
+            throw err;
+        }
+    }
+}
+
 void Query::step()
 {
     int rc = sqlite3_step(stmt_);
@@ -204,9 +241,29 @@ void Query::open()
     step();
 }
 
+void Query::open(std::span<const ParamValue> values)
+{
+    compile();
+    bind(values);
+    rowIndex_ = 0;
+    step();
+}
+
+int Query::exec(std::span<const ParamValue> values)
+{
+    compile();
+    bind(values);
+    return finishExec();
+}
+
 int Query::exec()
 {
     prepare();
+    return finishExec();
+}
+
+int Query::finishExec()
+{
     step();
     const int n = db_->changes();
     // A statement that returned rows stays readable; anything else is done.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <span>
 
 #include "shared/db/Database.h"
 
@@ -13,6 +14,21 @@ struct sqlite3_stmt;
 namespace zorvik {
 
 class Database;
+
+// A parameter bound as it stands, without a QVariant: for a statement run for
+// very many rows. Text is UTF-8 and is not copied: it must stay valid until
+// the statement is closed or run again.
+struct ParamValue {
+    enum Kind : quint8 { Null, Text, Integer, Real };
+    Kind kind = Null;
+    QByteArrayView text;
+    qint64 integer = 0;
+    double real = 0;
+
+    static ParamValue ofText(QByteArrayView t) { return {Text, t, 0, 0}; }
+    static ParamValue ofInteger(qint64 i) { return {Integer, {}, i, 0}; }
+    static ParamValue ofReal(double d) { return {Real, {}, 0, d}; }
+};
 
 // A statement used as the shared queries are used: close, set the statement,
 // set its parameters, open (a select) or exec (anything else), read fields by
@@ -49,6 +65,10 @@ public:
     void open();
     // Runs a statement that returns no rows; returns the number of rows changed.
     int exec();
+    // The same with the statement's parameters bound in order from these
+    // values (one each), the parameters set before left aside.
+    void open(std::span<const ParamValue> values);
+    int exec(std::span<const ParamValue> values);
 
     bool active() const { return stmt_ != nullptr; }
     bool eof() const { return eof_; }
@@ -71,8 +91,11 @@ public:
 
 private:
     void prepare();
+    void compile();
     void dropKept();
     void bindAll();
+    void bind(std::span<const ParamValue> values);
+    int finishExec();
     void step();
     int columnIndex(const QString& name) const;
 

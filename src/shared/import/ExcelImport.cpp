@@ -9,7 +9,8 @@
 #include "shared/db/Transaction.h"
 
 #include <QHash>
-#include <QSet>
+#include <QStringEncoder>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -42,32 +43,216 @@ QString defaultTail(const ImportCheck& c)
     return c.tail;
 }
 
-std::optional<qint64> cellCents(const SheetCell& cell)
-{
-    qint64 cents = 0;
-    if (!parseCents(cellText(cell), &cents))
-        return std::nullopt;
-    return cents;
-}
-
-// The row being checked or written, its cells by caption.
-class RowValues {
+// The cells of the row at hand, each turned to text, date or amount once: a
+// check and a field often read the same cell.
+class RowCells {
 public:
-    RowValues(const SpreadsheetReader& reader, const QStringList& captions) : dates1904_(reader.dates1904())
+    explicit RowCells(bool dates1904) : dates1904_(dates1904) {}
+
+    void set(const SheetRow* row)
     {
-        for (const QString& c : captions)
-            columns_.insert(c, reader.column(c));
+        row_ = row;
+        ++stamp_;
     }
-    void set(const SheetRow* row) { row_ = row; }
-    // Looked up once per import, not once per cell.
-    int column(const QString& caption) const { return columns_.value(caption, -1); }
-    SheetCell cell(int column) const { return row_->cell(column); }
-    bool dates1904() const { return dates1904_; }
+    const QString& text(int column)
+    {
+        Derived& d = derived(column);
+        if (d.textStamp != stamp_) {
+            d.text = cellText(cell(column));
+            d.textStamp = stamp_;
+        }
+        return d.text;
+    }
+    const std::optional<QString>& date(int column)
+    {
+        Derived& d = derived(column);
+        if (d.dateStamp != stamp_) {
+            d.date = cellDate(cell(column), dates1904_);
+            d.dateStamp = stamp_;
+        }
+        return d.date;
+    }
+    const std::optional<qint64>& cents(int column)
+    {
+        Derived& d = derived(column);
+        if (d.centsStamp != stamp_) {
+            qint64 c = 0;
+            d.cents = parseCents(text(column), &c) ? std::optional<qint64>(c) : std::nullopt;
+            d.centsStamp = stamp_;
+        }
+        return d.cents;
+    }
 
 private:
-    QHash<QString, int> columns_;
+    struct Derived {
+        unsigned textStamp = 0, dateStamp = 0, centsStamp = 0;
+        QString text;
+        std::optional<QString> date;
+        std::optional<qint64> cents;
+    };
+
+    const SheetCell& cell(int column) const
+    {
+        static const SheetCell empty;
+        return column >= 0 && column < row_->cells.size() ? row_->cells[column] : empty;
+    }
+    Derived& derived(int column)
+    {
+        const size_t i = size_t(column + 1); // a missing column (-1) reads as empty
+        if (i >= derived_.size())
+            derived_.resize(i + 1);
+        return derived_[i];
+    }
+
     const SheetRow* row_ = nullptr;
-    bool dates1904_ = false;
+    unsigned stamp_ = 0;
+    bool dates1904_;
+    std::vector<Derived> derived_;
+};
+
+// The values of the checked rows for the insert pass, packed (texts in UTF-8)
+// in blocks on a temporary file, or in memory when none can be made: the
+// insert binds them as they stand. A row without a number keeps its place
+// with no values.
+class PackedRows {
+public:
+    void open() { onFile_ = file_.open(); }
+
+    void beginRow(int sheetRow, int values)
+    {
+        put(qint32(sheetRow));
+        put(quint16(values));
+    }
+    void endRow()
+    {
+        ++rows_;
+        if (block_.size() >= kBlockBytes)
+            flushBlock();
+    }
+    void addText(QStringView s)
+    {
+        block_ += char(ParamValue::Text);
+        const size_t at = block_.size();
+        block_.resize(at + sizeof(quint32) + size_t(encoder_.requiredSpace(s.size())));
+        char* start = block_.data() + at + sizeof(quint32);
+        char* end = encoder_.appendToBuffer(start, s);
+        const auto n = quint32(end - start);
+        std::memcpy(block_.data() + at, &n, sizeof n);
+        block_.resize(size_t(end - block_.data()));
+    }
+    void addReal(double d)
+    {
+        block_ += char(ParamValue::Real);
+        put(d);
+    }
+    void addVariant(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            block_ += char(ParamValue::Null);
+            return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            block_ += char(ParamValue::Integer);
+            put(qint64(v.toLongLong()));
+            return;
+        case QMetaType::Double:
+            addReal(v.toDouble());
+            return;
+        default:
+            addText(v.toString());
+            return;
+        }
+    }
+    void finish() { flushBlock(); }
+    int rowCount() const { return rows_; }
+
+    int blockCount() const { return onFile_ ? file_.blockCount() : int(held_.size()); }
+    QByteArray block(int i) { return onFile_ ? file_.block(i) : held_.value(i); }
+
+    // One row out of a block, its texts left where they are; false when the
+    // block is damaged.
+    static bool read(const char*& p, const char* end, int* sheetRow, std::vector<ParamValue>* values)
+    {
+        qint32 row = 0;
+        quint16 n = 0;
+        if (!take(p, end, &row) || !take(p, end, &n))
+            return false;
+        *sheetRow = row;
+        values->resize(n);
+        for (ParamValue& v : *values) {
+            char kind = 0;
+            if (!take(p, end, &kind))
+                return false;
+            switch (kind) {
+            case ParamValue::Null:
+                v = ParamValue();
+                break;
+            case ParamValue::Text: {
+                quint32 size = 0;
+                if (!take(p, end, &size) || quint64(end - p) < size)
+                    return false;
+                v = ParamValue::ofText(QByteArrayView(p, size));
+                p += size;
+                break;
+            }
+            case ParamValue::Integer: {
+                qint64 i = 0;
+                if (!take(p, end, &i))
+                    return false;
+                v = ParamValue::ofInteger(i);
+                break;
+            }
+            case ParamValue::Real: {
+                double d = 0;
+                if (!take(p, end, &d))
+                    return false;
+                v = ParamValue::ofReal(d);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kBlockBytes = 1 << 20;
+
+    template<typename T>
+    void put(const T& v)
+    {
+        block_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    template<typename T>
+    static bool take(const char*& p, const char* end, T* v)
+    {
+        if (end - p < qptrdiff(sizeof *v))
+            return false;
+        std::memcpy(v, p, sizeof *v);
+        p += sizeof *v;
+        return true;
+    }
+    void flushBlock()
+    {
+        if (block_.empty())
+            return;
+        const QByteArray bytes(block_.data(), qsizetype(block_.size()));
+        if (onFile_)
+            file_.append(bytes);
+        else
+            held_ << bytes;
+        block_.clear();
+    }
+
+    SpillFile file_;
+    bool onFile_ = false;
+    QVector<QByteArray> held_;
+    std::string block_;
+    int rows_ = 0;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 // The sheet's rows read ahead on a thread of their own while the rows before
@@ -173,10 +358,9 @@ public:
                 r.message = QStringLiteral("要导入的EXCEL数据中缺少“%1”列，不能导入！").arg(caption);
                 return r;
             }
-        RowValues values(reader_, m_.captions);
         try {
             Transaction tr(db_);
-            if (!checkPass(total, values, &r))
+            if (!checkPass(total, &r))
                 return r;
             if (!insertPass(r.read, &r))
                 return r;
@@ -214,38 +398,44 @@ private:
         return true;
     }
 
-    bool checkPass(int total, RowValues& values, ImportResult* r)
+    bool checkPass(int total, ImportResult* r)
     {
         if (observer_)
             observer_->stage(ImportObserver::Checking, total);
         Query taken(&db_);
         taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(m_.table, m_.numberField));
         taken.setKeepPrepared(true);
-        // The values of every row read, for the insert pass (none for a row
-        // without a number): the sheet is read once.
-        spilled_ = spill_.open();
+        // The values of every row read, for the insert pass: the sheet is read once.
+        rows_.open();
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
-        const int numberColumn = values.column(m_.numberCaption);
+        seen.reserve(total);
+        const int numberColumn = reader_.column(m_.numberCaption);
         QVector<int> checkColumns, fieldColumns;
         for (const ImportCheck& c : m_.checks)
-            checkColumns << values.column(c.caption);
+            checkColumns << reader_.column(c.caption);
         for (const ImportField& f : m_.fields)
-            fieldColumns << values.column(f.caption);
+            fieldColumns << (f.kind == ImportField::Fixed ? -1 : reader_.column(f.caption));
+        known_.resize(m_.checks.size());
+        RowCells cells(reader_.dates1904());
         SheetRow row;
         int done = 0;
         auto feed = std::make_unique<RowFeed>(reader_);
         while (feed->next(&row)) {
             ++r->read;
-            values.set(&row);
-            const QString number = cellText(values.cell(numberColumn));
-            if (!number.isEmpty()) {
+            cells.set(&row);
+            const QString& number = cells.text(numberColumn);
+            if (number.isEmpty()) {
+                rows_.beginRow(row.sheetRow, 0);
+                rows_.endRow();
+            } else {
                 QString tail;
-                const QString noun = m_.numberCaption;
+                const QString& noun = m_.numberCaption;
                 if (number.contains(u'\''))
                     tail = QStringLiteral("行的%1中出现了引号，不能导入！").arg(noun);
                 if (tail.isEmpty()) {
-                    taken.setParamValues({number});
-                    taken.open();
+                    const QByteArray utf8 = number.toUtf8();
+                    const ParamValue key = ParamValue::ofText(utf8);
+                    taken.open({&key, 1});
                     if (!taken.eof())
                         tail = QStringLiteral("行的%1在数据库中重复，请检查！").arg(noun);
                     taken.close();
@@ -258,7 +448,7 @@ private:
                         seen.insert(number, row.sheetRow);
                 }
                 for (int i = 0; tail.isEmpty() && i < m_.checks.size(); ++i)
-                    if (!passes(m_.checks[i], values.cell(checkColumns[i]), values.dates1904()))
+                    if (!passes(i, cells, checkColumns[i]))
                         tail = m_.checks[i].tail.isEmpty() ? defaultTail(m_.checks[i]) : m_.checks[i].tail;
                 if (!tail.isEmpty()) {
                     r->outcome = ImportResult::RowRefused;
@@ -266,14 +456,10 @@ private:
                     r->message = kRowText + QString::number(row.sheetRow) + tail;
                     return false;
                 }
-                QVariantList out;
-                out.reserve(m_.fields.size() + 1);
-                out << row.sheetRow;
+                rows_.beginRow(row.sheetRow, int(m_.fields.size()));
                 for (int i = 0; i < m_.fields.size(); ++i)
-                    out << fieldValue(m_.fields[i], values.cell(fieldColumns[i]), values.dates1904());
-                keep(out);
-            } else {
-                keep({});
+                    keepField(m_.fields[i], cells, fieldColumns[i]);
+                rows_.endRow();
             }
             if (observer_)
                 observer_->progress(std::min(++done, total));
@@ -282,30 +468,31 @@ private:
         return !readFailed(r);
     }
 
-    bool passes(const ImportCheck& c, const SheetCell& cell, bool dates1904)
+    bool passes(int index, RowCells& cells, int column)
     {
-        const QString text = cellText(cell);
+        const ImportCheck& c = m_.checks[index];
+        const QString& text = cells.text(column);
         switch (c.kind) {
         case ImportCheck::Required:
             return !text.isEmpty();
         case ImportCheck::NoQuote:
             return !text.contains(u'\'');
         case ImportCheck::Date:
-            return text.isEmpty() || cellDate(cell, dates1904).has_value();
+            return text.isEmpty() || cells.date(column).has_value();
         case ImportCheck::Money:
-            return text.isEmpty() || cellCents(cell).has_value();
+            return text.isEmpty() || cells.cents(column).has_value();
         case ImportCheck::Price: {
-            const auto cents = cellCents(cell);
+            const auto& cents = cells.cents(column);
             return text.isEmpty() || (cents && *cents >= 0);
         }
         case ImportCheck::Equals:
             return text == c.value;
         case ImportCheck::InTable: {
-            const QString key = c.table + u'.' + c.column + u'\n' + text;
-            auto it = known_.constFind(key);
-            if (it == known_.constEnd())
-                it = known_.insert(key, scalar(db_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1")
-                                                        .arg(c.table, c.column),
+            QHash<QString, bool>& known = known_[index];
+            auto it = known.constFind(text);
+            if (it == known.constEnd())
+                it = known.insert(text, scalar(db_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :v LIMIT 1")
+                                                          .arg(c.table, c.column),
                                                {{QStringLiteral("v"), text}})
                                             .isValid());
             return it.value();
@@ -314,39 +501,40 @@ private:
         return false;
     }
 
-    QVariant fieldValue(const ImportField& f, const SheetCell& cell, bool dates1904) const
+    void keepField(const ImportField& f, RowCells& cells, int column)
     {
         switch (f.kind) {
         case ImportField::Text:
-            return cellText(cell);
-        case ImportField::Title:
-            return cellText(cell).replace(u'\'', QChar(0x2019));
-        case ImportField::Initials:
-            return pinyinInitials(cellText(cell));
-        case ImportField::Money:
-            return fromCents(cellCents(cell).value_or(0));
-        case ImportField::Date:
-            return cellDate(cell, dates1904).value_or(QString());
-        case ImportField::Fixed:
-            return f.fixed;
+            rows_.addText(cells.text(column));
+            return;
+        case ImportField::Title: {
+            const QString& text = cells.text(column);
+            if (text.contains(u'\''))
+                rows_.addText(QString(text).replace(u'\'', QChar(0x2019)));
+            else
+                rows_.addText(text);
+            return;
         }
-        return {};
-    }
-
-    void keep(const QVariantList& row)
-    {
-        if (spilled_)
-            spill_.append(row);
-        else
-            held_ << row;
+        case ImportField::Initials:
+            rows_.addText(pinyinInitials(cells.text(column)));
+            return;
+        case ImportField::Money:
+            rows_.addReal(fromCents(cells.cents(column).value_or(0)));
+            return;
+        case ImportField::Date:
+            rows_.addText(cells.date(column).value_or(QString()));
+            return;
+        case ImportField::Fixed:
+            rows_.addVariant(f.fixed);
+            return;
+        }
     }
 
     bool insertPass(int total, ImportResult* r)
     {
         if (observer_)
             observer_->stage(ImportObserver::Inserting, total);
-        if (spilled_)
-            spill_.flush();
+        rows_.finish();
         QStringList columns, marks;
         for (const ImportField& f : m_.fields) {
             columns << f.field;
@@ -356,17 +544,27 @@ private:
         insert.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(m_.table, columns.join(u','), marks.join(u',')));
         insert.setKeepPrepared(true);
-        for (int i = 0; i < r->read; ++i) {
-            const QVariantList& row = spilled_ ? spill_.row(i) : held_.at(i);
-            if (!row.isEmpty()) {
-                insert.setParamValues(row.mid(1));
-                if (insert.exec() <= 0) // the message built only when needed: once per row was measurable
-                    requireChanged(0, QStringLiteral("导入第%1行时没有写入数据。").arg(row.first().toInt()));
-                ++r->imported;
+        std::vector<ParamValue> values;
+        int done = 0;
+        for (int b = 0; b < rows_.blockCount(); ++b) {
+            const QByteArray block = rows_.block(b);
+            const char* p = block.constData();
+            const char* end = p + block.size();
+            int sheetRow = 0;
+            while (p < end && PackedRows::read(p, end, &sheetRow, &values)) {
+                if (!values.empty()) {
+                    if (insert.exec(values) <= 0) // the message built only when needed: once per row was measurable
+                        requireChanged(0, QStringLiteral("导入第%1行时没有写入数据。").arg(sheetRow));
+                    ++r->imported;
+                }
+                ++done;
+                if (observer_)
+                    observer_->progress(done);
             }
-            if (observer_)
-                observer_->progress(i + 1);
         }
+        // A row the temporary file did not give back is not passed over.
+        if (done != rows_.rowCount())
+            throw std::runtime_error(QStringLiteral("无法读取临时文件中要导入的数据。").toStdString());
         return true;
     }
 
@@ -374,10 +572,8 @@ private:
     const ImportMember& m_;
     ImportObserver* observer_;
     SpreadsheetReader reader_;
-    QHash<QString, bool> known_;
-    RowSpill spill_;
-    bool spilled_ = false;
-    QVector<QVariantList> held_; // when no temporary file can be made
+    QVector<QHash<QString, bool>> known_; // by check: the values found in its table
+    PackedRows rows_;
 };
 
 } // namespace

@@ -398,7 +398,12 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ParseCents,
                                            CentsCase{"1,5", false, 0}, CentsCase{"", false, 0},
                                            CentsCase{"1.234", true, 123}, CentsCase{"0.125", true, 13},
                                            CentsCase{"-0.005", true, -1}, CentsCase{"1.23456", false, 0},
-                                           CentsCase{".", false, 0}, CentsCase{"abc", false, 0}));
+                                           CentsCase{".", false, 0}, CentsCase{"abc", false, 0},
+                                           CentsCase{" 12.5\t", true, 1250}, CentsCase{"+2", true, 200},
+                                           CentsCase{"5.", true, 500}, CentsCase{"-", false, 0},
+                                           CentsCase{"1 2", false, 0}, CentsCase{"１２", false, 0},
+                                           CentsCase{"1234567890123", true, 123456789012300},
+                                           CentsCase{"12345678901234", false, 0}));
 
 TEST(Money, CentsText)
 {
