@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <quazip.h>
+#include <quazipfile.h>
 
 using namespace zorvik;
 
@@ -101,6 +103,126 @@ TEST_P(SpreadsheetFormats, TruncatedFileRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, SpreadsheetFormats, ::testing::Values("xls", "xlsx"));
+
+// A workbook of one sheet written part by part: the sheet's XML as given,
+// shared strings "共享" and "a&b", style 1 a date.
+bool writeWorkbook(const QString& path, const QByteArray& sheet)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    const auto add = [&](const char* name, const QByteArray& data) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))))
+            return false;
+        f.write(data);
+        f.close();
+        return f.getZipError() == UNZ_OK;
+    };
+    const QByteArray ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const bool ok =
+        add("xl/workbook.xml", "<workbook" + ns + " xmlns:r=\"" + rel.chopped(1) + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
+        && add("xl/_rels/workbook.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+               "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+               "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/></Relationships>")
+        && add("xl/sharedStrings.xml", "<sst" + ns + " uniqueCount=\"2\"><si><t>共享</t></si><si><t>a&amp;b</t></si></sst>")
+        && add("xl/styles.xml", "<styleSheet" + ns + "><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>")
+        && add("xl/worksheets/sheet1.xml", sheet);
+    zip.close();
+    return ok && zip.getZipError() == UNZ_OK;
+}
+
+// The sheet's XML as spreadsheet programs and hand-written files give it:
+// each case the data rows after a header "H" in A1, its elements under a
+// prefix or not, and the rows read.
+TEST(SpreadsheetReader, SheetXmlAsWritten)
+{
+    struct Case {
+        const char* what;
+        QByteArray prefix;
+        QByteArray rows;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"entities and character references", "",
+         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>&lt;&amp;&gt;&quot;&apos; &#26032;&#x4E66;&#x1F600;</t></is></c>)"
+         R"(<c r="B2" t="s"><v>1</v></c><c r="C2" t="str"><f>A2</f><v>x&#10;y</v></c></row>)",
+         {"2: t:<&>\"' 新书😀|t:a&b|t:x\ny"}},
+        {"CDATA, line ends and rich text runs without their phonetic run", "",
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[a<b]]>c</t></is></c>"
+         "<c r=\"B2\" t=\"inlineStr\"><is><t>1\r\n2\r3</t></is></c>"
+         "<c r=\"C2\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t xml:space=\"preserve\"> x</t></r><r><t>y</t></r>"
+         "<rPh sb=\"0\" eb=\"1\"><t>ホ</t></rPh></is></c></row>",
+         {"2: t:a<bc|t:1\n2\n3|t:xy"}},
+        {"prefixed names, quotes and blanks in tags, comments and instructions", "x:",
+         "<!-- a sheet --><?app x?><x:row r = '2' ><x:c r='A2'  t = \"s\"><x:v>0</x:v></x:c><x:c r='C2' s='1'>"
+         "<x:v>42072</x:v></x:c></x:row ><!--  -->",
+         {"2: t:共享|-:|d:2015-03-09"}},
+        {"self-closing and empty elements, rows and cells without references, dates in ISO form", "",
+         R"(<row r="2"><c r="A2" s="1"/><c r="B2"><v/></c><c t="d"><v>2024-03-05T00:00:00</v></c></row>)"
+         R"(<row r="3"/><row><c><v>7</v></c><c><v>-1.5E2</v></c><c t="e"><v>#N/A</v></c></row>)",
+         {"2: -:|-:|d:2024-03-05", "4: n:7|n:-150|t:#N/A"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QByteArray& x = c.prefix;
+        const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + x + "worksheet xmlns"
+            + (x.isEmpty() ? "" : ":" + x.chopped(1)) + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><"
+            + x + "sheetData><" + x + "row r=\"1\"><" + x + "c r=\"A1\" t=\"inlineStr\"><" + x + "is><" + x + "t>H</" + x
+            + "t></" + x + "is></" + x + "c></" + x + "row>" + c.rows + "</" + x + "sheetData></" + x + "worksheet>";
+        const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(writeWorkbook(path, sheet)) << c.what;
+        SpreadsheetReader r;
+        ASSERT_TRUE(r.open(path)) << c.what << ": " << r.error().toStdString();
+        EXPECT_EQ(r.captions(), QStringList{"H"}) << c.what;
+        EXPECT_EQ(readAll(r, 3), c.expected) << c.what;
+        EXPECT_TRUE(r.error().isEmpty()) << c.what;
+    }
+}
+
+// Sheet XML that is not well formed is refused with a message, wherever the
+// fault lies.
+TEST(SpreadsheetReader, MalformedSheetXmlRefused)
+{
+    const QByteArray ok = R"(<row r="1"><c t="inlineStr"><is><t>H</t></is></c></row><row r="2"><c><v>1</v></c></row>)";
+    const QByteArray root = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    const QByteArray end = "</sheetData></worksheet>";
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"an end tag that does not match", root + ok + "<row r=\"3\"><c><v>2</v></row>" + end},
+        {"an unknown entity", root + ok + "<row r=\"3\"><c t=\"inlineStr\"><is><t>&nbsp;</t></is></c></row>" + end},
+        {"a character XML does not allow", root + ok + "<row r=\"3\"><c t=\"str\"><v>&#0;</v></c></row>" + end},
+        {"a surrogate by reference", root + ok + "<row r=\"3\"><c t=\"str\"><v>&#xD800;</v></c></row>" + end},
+        {"an entity without its end", root + ok + "<row r=\"3\"><c t=\"str\"><v>a &amp b</v></c></row>" + end},
+        {"an attribute without quotes", root + ok + "<row r=3><c><v>2</v></c></row>" + end},
+        {"broken off", root + ok + "<row r=\"3\"><c><v>2</v></c>"},
+        {"broken off in a tag", root + ok + "<row r=\"3"},
+        {"text after the root", root + ok + end + "x"},
+        {"a second root", root + ok + end + "<worksheet/>"},
+        {"a document type", "<!DOCTYPE worksheet>" + root + ok + end},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + root + ok + end},
+        {"empty", QByteArray()},
+    };
+    QTemporaryDir dir;
+    for (const auto& [what, sheet] : cases) {
+        const QString path = dir.filePath(QStringLiteral("bad.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(writeWorkbook(path, sheet)) << what;
+        SpreadsheetReader r;
+        bool failed = !r.open(path);
+        if (!failed) {
+            SheetRow row;
+            while (r.next(&row)) {
+            }
+            failed = !r.error().isEmpty();
+        }
+        EXPECT_TRUE(failed) << what;
+        EXPECT_TRUE(r.error().contains(QStringLiteral("bad.xlsx"))) << what << ": " << r.error().toStdString();
+    }
+}
 
 TEST(SpreadsheetReader, ForeignOrMissingFilesRefused)
 {

@@ -146,6 +146,39 @@ TEST_F(DatabaseTest, BoundValuesAreTakenLiterally)
     EXPECT_EQ(count(), values.size());
 }
 
+// A statement kept prepared and run row after row from values bound as they
+// stand: empty text stays text, each kind keeps its type, a wrong count is
+// refused.
+TEST_F(DatabaseTest, ValuesBoundAsTheyStand)
+{
+    Query insert(&db);
+    insert.setSql(QStringLiteral("INSERT INTO t (name, amount) VALUES (?, ?)"));
+    insert.setKeepPrepared(true);
+    const QByteArray text = QStringLiteral("中文’").toUtf8();
+    const std::vector<std::pair<ParamValue, ParamValue>> rows = {
+        {ParamValue::ofText(text), ParamValue::ofReal(12.5)},
+        {ParamValue::ofText({}), ParamValue::ofInteger(-3)},
+        {ParamValue(), ParamValue()},
+    };
+    for (const auto& [name, amount] : rows) {
+        const ParamValue values[] = {name, amount};
+        EXPECT_EQ(insert.exec(values), 1);
+    }
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT name || '|' || typeof(name) || '|' || amount || '|' || typeof(amount) AS v "
+                            "FROM t ORDER BY id"));
+    q.open();
+    EXPECT_EQ(q.rows(), (QVector<QVariantList>{{QStringLiteral("中文’|text|12.5|real")},
+                                                {QStringLiteral("|text|-3|integer")},
+                                                {QVariant()}}));
+    Query find(&db);
+    find.setSql(QStringLiteral("SELECT id FROM t WHERE name = ?"));
+    const ParamValue key = ParamValue::ofText(text);
+    find.open({&key, 1});
+    EXPECT_EQ(find.integer(QStringLiteral("id")), 1);
+    EXPECT_THROW(insert.exec({&key, 1}), DbError);
+}
+
 TEST_F(DatabaseTest, MissingParameterIsAnError)
 {
     Query q(&db);
