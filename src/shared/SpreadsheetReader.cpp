@@ -219,24 +219,27 @@ bool stringItem(XmlScanner& x, std::string* utf8, QString* out)
     }
 }
 
-// A whole number as a sheet writes it: plain digits read directly, anything
-// else as QByteArray reads it.
+// Plain digits, as a sheet writes most numbers, read directly; anything else
+// as QByteArray reads it.
+bool plainDigits(QByteArrayView v, qsizetype most, qint64* out)
+{
+    if (v.isEmpty() || v.size() > most)
+        return false;
+    qint64 n = 0;
+    for (const char c : v) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    *out = n;
+    return true;
+}
+
 bool toInt(QByteArrayView v, int* out)
 {
-    if (!v.isEmpty() && v.size() <= 9) {
-        int n = 0;
-        bool digits = true;
-        for (const char c : v) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            n = n * 10 + (c - '0');
-        }
-        if (digits) {
-            *out = n;
-            return true;
-        }
+    if (qint64 n = 0; plainDigits(v, 9, &n)) {
+        *out = int(n);
+        return true;
     }
     bool ok = false;
     const int n = v.toInt(&ok);
@@ -247,20 +250,9 @@ bool toInt(QByteArrayView v, int* out)
 
 bool toDouble(QByteArrayView v, double* out)
 {
-    if (!v.isEmpty() && v.size() <= 15) {
-        qint64 n = 0;
-        bool digits = true;
-        for (const char c : v) {
-            if (c < '0' || c > '9') {
-                digits = false;
-                break;
-            }
-            n = n * 10 + (c - '0');
-        }
-        if (digits) {
-            *out = double(n);
-            return true;
-        }
+    if (qint64 n = 0; plainDigits(v, 15, &n)) {
+        *out = double(n);
+        return true;
     }
     bool ok = false;
     *out = v.toDouble(&ok);
