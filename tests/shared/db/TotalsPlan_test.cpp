@@ -111,8 +111,9 @@ TEST_F(LoanTotalsPlanTest, FooterTotalsReadCoveringIndexesOnly)
 }
 
 // The first screens of the loan and overdue lists look each reader up in an
-// index holding the shown columns, never in one built for the statement; the
-// overdue footers walk the open loans in item-number order.
+// index holding the shown columns, never in one built for the statement; a
+// search by name starts from the name; the overdue footers walk the open
+// loans in item-number order.
 TEST_F(LoanTotalsPlanTest, FirstScreensAndOverdueFootersUseTheirIndexes)
 {
     for (const LoanTables* t : {&bookLoanTables(), &qikanLoanTables()}) {
@@ -125,6 +126,15 @@ TEST_F(LoanTotalsPlanTest, FirstScreensAndOverdueFootersUseTheirIndexes)
             EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("AUTOMATIC"))) << plan.join(u'\n').toStdString();
             EXPECT_TRUE(plan.join(u'\n').contains(QStringLiteral("COVERING INDEX reader_dzbh_names")))
                 << plan.join(u'\n').toStdString();
+        }
+        // A search by a reader's name starts from that name, not from every loan.
+        QVariantMap named = params;
+        named.insert(QStringLiteral("n"), QStringLiteral("张三"));
+        for (const QString& sql : {t->select() + QStringLiteral(" where reader.dzxm = :n and ") + t->joins(),
+                                   t->overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ") + t->overdueConditions()}) {
+            const QStringList plan = planOf(sql + QStringLiteral(" order by ") + t->loans + QStringLiteral(".id desc"), named);
+            ASSERT_FALSE(plan.isEmpty());
+            EXPECT_TRUE(plan.first().contains(QStringLiteral("reader_dzxm"))) << plan.join(u'\n').toStdString();
         }
         QueryModel m(&dm().FDCon1);
         m.setTotalsSelect(t->overdueSelect(), t->overdueTotalsSelect());
