@@ -6,6 +6,7 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/TDM.h"
+#include "shared/db/BackgroundReader.h"
 #include "shared/db/Query.h"
 #include "shared/ui/DataGrid.h"
 
@@ -184,6 +185,8 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
     InstallSettings::setCurrent(settings);
     if (dm.open(&err) != TDM::OpenResult::Ok)
         fail(err);
+    // As the program's start does, here with no login between.
+    dm.FDCon1.backgroundReader().openAhead();
 }
 
 // Runs the event loop until the grid's footer shows its count ("…" stands while

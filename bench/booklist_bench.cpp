@@ -18,7 +18,6 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
-#include "shared/db/BackgroundReader.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
@@ -91,8 +90,6 @@ int programRound(const QString& folder)
     TDM dm;
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
-    // As the program's start does, with no login between.
-    dm.FDCon1.backgroundReader().openAhead();
     const double open = ms(t);
     Tfrmbookmanage w;
     PaintWatch watch;

@@ -170,6 +170,7 @@ CREATE INDEX reader_dzlb_ljjs ON reader (dzlb, ljjs);
 CREATE INDEX reader_dzbm_ljjs ON reader (dzbm, ljjs);
 CREATE INDEX reader_dzxb_ljjs ON reader (dzxb, ljjs);
 CREATE INDEX reader_dzbh_names ON reader (dzbh, dzxm, dzxb, dzlb, dzbm);
+CREATE INDEX reader_dzxm ON reader (dzxm);
 
 CREATE TABLE dzlb (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

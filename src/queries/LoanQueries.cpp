@@ -81,7 +81,12 @@ QString LoanTables::overdueTables() const
 
 QString LoanTables::overdueConditions() const
 {
-    return QStringLiteral("%1.%2 = '未还' and %1.sfzx = 0 and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %3")
+    // Without statistics the planner takes the open-loan state for as narrow
+    // as a reader's name and walks every open loan; the hints leave a
+    // search's own condition to lead while the list and its footer keep the
+    // open-loan indexes.
+    return QStringLiteral("likelihood(%1.%2 = '未还', 0.5) and likelihood(%1.sfzx = 0, 0.5)"
+                          " and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %3")
         .arg(loans, status, joins());
 }
 

@@ -104,7 +104,8 @@ void QueryModel::scheduleCount()
 {
     // The count is read off the user-interface thread; the first page is
     // shown meanwhile.
-    requestTotals({});
+    requestTotals(footerFields_);
+    totalsFromQuery_ = totalsTicket_ != 0;
 }
 
 QString QueryModel::totalsExprs(const QVector<TotalField>& fields)
@@ -159,6 +160,10 @@ std::optional<QueryModel::Totals> QueryModel::totalsFromMemory(const QVector<Tot
 
 std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalField>& fields)
 {
+    const bool takeOver = totalsFromQuery_ && totalsTicket_ != 0 && fields == totalsFields_;
+    totalsFromQuery_ = false;
+    if (takeOver)
+        return std::nullopt;
     cancelTotals();
     if (!active_)
         return std::nullopt;
@@ -174,6 +179,7 @@ std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalF
 
 void QueryModel::cancelTotals()
 {
+    totalsFromQuery_ = false;
     if (totalsTicket_ == 0)
         return;
     totalsTicket_ = 0;

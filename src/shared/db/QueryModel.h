@@ -83,6 +83,7 @@ public:
     struct TotalField {
         QString field;
         bool money = false;
+        bool operator==(const TotalField&) const = default;
     };
     struct Totals {
         int rows = 0;
@@ -94,6 +95,9 @@ public:
     std::optional<Totals> requestTotals(const QVector<TotalField>& fields);
     // From the rows in memory, when the whole result is there.
     std::optional<Totals> totalsFromMemory(const QVector<TotalField>& fields) const;
+    // The fields a footer over this model sums: each new query reads them
+    // with its count in one statement, not the count first and then both.
+    void setFooterFields(const QVector<TotalField>& fields) { footerFields_ = fields; }
     // Read now on this connection.
     Totals totalsNow(const QVector<TotalField>& fields);
     // The statement the totals are read with.
@@ -176,6 +180,10 @@ private:
     // The background read of the current query's totals (0: none).
     quint64 totalsTicket_ = 0;
     QVector<TotalField> totalsFields_;
+    QVector<TotalField> footerFields_;
+    // Set while the read asked for by a new query awaits the footer's own
+    // request, which then takes it over instead of starting again.
+    bool totalsFromQuery_ = false;
     QMetaObject::Connection readerConnection_;
 
     // Cached pages and their last use; anchors hold the key of each fetched

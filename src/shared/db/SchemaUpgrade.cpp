@@ -53,6 +53,8 @@ const std::vector<SchemaStep>& schemaSteps()
         // is walked once instead of paged in and out of a small cache.
         {25, "CREATE INDEX IF NOT EXISTS lentbook_overdue_items ON lentbook (tszt, sfzx, tsbh, yhrq, dzbh); "
              "CREATE INDEX IF NOT EXISTS lentqikan_overdue_items ON lentqikan (qkzt, sfzx, qkbh, yhrq, dzbh)"},
+        // Searches by a reader's name start from the few readers of that name.
+        {26, "CREATE INDEX IF NOT EXISTS reader_dzxm ON reader (dzxm)"},
     };
     return steps;
 }

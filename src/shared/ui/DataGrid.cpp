@@ -78,6 +78,8 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     view_->setObjectName(QStringLiteral("GridView"));
     view_->setFrameShape(QFrame::NoFrame);
     model_ = model ? model : new QueryModel(db, this);
+    // A shared model may still name the fields of an earlier window's footer.
+    model_->setFooterFields({});
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -282,11 +284,15 @@ QVector<DataGrid::VisibleColumn> DataGrid::visibleColumns() const
 void DataGrid::setFooter(const QString& label, const QVector<FooterSum>& sums)
 {
     footerLabel_ = label;
+    const QVector<QueryModel::TotalField> before = totalFields();
     footerSums_.clear();
     for (const FooterSum& s : sums)
         if (isIdentifier(s.field))
             footerSums_ << s;
-    if (model_->isActive())
+    model_->setFooterFields(totalFields());
+    // The same sums again (a window settling its footer after its query):
+    // the totals shown or on their way still hold.
+    if (model_->isActive() && totalFields() != before)
         scheduleFooter();
     else
         footer_->update();

@@ -73,6 +73,31 @@ TEST_F(QueryModelTest, TotalsFollowTheRowsAndANewerQueryDropsTheOlderOnes)
     EXPECT_EQ(arrived[0].sums, (QVector<qint64>{qint64(std::llround(sql[0].toDouble() * 100)), sql[1].toLongLong()}));
 }
 
+TEST_F(QueryModelTest, AFootersSumsAreReadWithTheCountOfEachNewQuery)
+{
+    QueryModel m(&db);
+    const QVector<QueryModel::TotalField> fields{{QStringLiteral("tsjg"), true}, {QStringLiteral("id"), false}};
+    QVector<QueryModel::Totals> arrived;
+    QObject::connect(&m, &QueryModel::totalsReady, [&](const QueryModel::Totals& t) { arrived << t; });
+    m.setFooterFields(fields);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    // The footer asking for the same sums takes over the read under way.
+    EXPECT_FALSE(m.requestTotals(fields).has_value());
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !arrived.isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived[0].rows, kRows);
+    const QVariantList sql = m.aggregate({QStringLiteral("sum(tsjg)"), QStringLiteral("sum(id)")});
+    EXPECT_EQ(arrived[0].sums, (QVector<qint64>{qint64(std::llround(sql[0].toDouble() * 100)), sql[1].toLongLong()}));
+
+    // Sums of a field the next statement lacks would fail its count too.
+    m.setFooterFields({});
+    arrived.clear();
+    m.setQuery(QStringLiteral("select tsbh from book"), QStringLiteral("tsbh"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return m.countKnown(); }));
+    EXPECT_EQ(m.rowCount(), kRows);
+}
+
 TEST_F(QueryModelTest, TotalsFromMemoryEqualTheDatabasesWhenTheWholeResultIsInTheFirstPage)
 {
     execSql(db, QStringLiteral("UPDATE book SET tsjg = 0.1 * (id % 3) + 0.07 WHERE id <= 200"));

@@ -76,7 +76,21 @@ TEST_F(CoveringIndexUpgradeTest, InstalledDatabaseGetsTheCoveringIndexes)
 
 namespace {
 
-class LoanTotalsPlanTest : public zorvik_test::Fixture {};
+class LoanTotalsPlanTest : public zorvik_test::Fixture {
+protected:
+    QStringList planOf(const QString& sql, const QVariantMap& params = {})
+    {
+        Query q(&dm().FDCon1);
+        q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        QStringList plan;
+        for (; !q.eof(); q.next())
+            plan << q.text(QStringLiteral("detail"));
+        return plan;
+    }
+};
 
 // The loan browses' footer joins three tables: every one of them is read
 // from a covering index, with or without a search condition on the loans.
@@ -88,16 +102,47 @@ TEST_F(LoanTotalsPlanTest, FooterTotalsReadCoveringIndexesOnly)
             m.setTotalsSelect(t->select(), t->totalsSelect());
             m.setQuery(t->select() + QStringLiteral(" where ") + where + t->joins(), t->orderBy());
             const QString sql = m.totalsSql({{t->price(), true}, {QStringLiteral("cqts"), false}, {QStringLiteral("cqfk"), true}});
-            Query q(&dm().FDCon1);
-            q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-            q.open();
-            QStringList plan;
-            for (; !q.eof(); q.next())
-                plan << q.text(QStringLiteral("detail"));
+            const QStringList plan = planOf(sql);
             ASSERT_EQ(plan.size(), 3) << plan.join(u'\n').toStdString();
             for (const QString& step : plan)
                 EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX"))) << sql.toStdString() << "\n" << step.toStdString();
         }
+    }
+}
+
+// The first screens of the loan and overdue lists look each reader up in an
+// index holding the shown columns, never in one built for the statement; a
+// search by name starts from the name; the overdue footers walk the open
+// loans in item-number order.
+TEST_F(LoanTotalsPlanTest, FirstScreensAndOverdueFootersUseTheirIndexes)
+{
+    for (const LoanTables* t : {&bookLoanTables(), &qikanLoanTables()}) {
+        const QString loans = t->select() + QStringLiteral(" where ") + t->joins();
+        const QString overdue = t->overdueSelect() + QStringLiteral(" where ") + t->overdueConditions();
+        const QVariantMap params = LoanTables::overdueParams(QDate(2026, 12, 17), 1000);
+        for (const QString& sql : {QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 256").arg(loans),
+                                   QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 256").arg(overdue)}) {
+            const QStringList plan = planOf(sql, params);
+            EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("AUTOMATIC"))) << plan.join(u'\n').toStdString();
+            EXPECT_TRUE(plan.join(u'\n').contains(QStringLiteral("COVERING INDEX reader_dzbh_names")))
+                << plan.join(u'\n').toStdString();
+        }
+        // A search by a reader's name starts from that name, not from every loan.
+        QVariantMap named = params;
+        named.insert(QStringLiteral("n"), QStringLiteral("张三"));
+        for (const QString& sql : {t->select() + QStringLiteral(" where reader.dzxm = :n and ") + t->joins(),
+                                   t->overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ") + t->overdueConditions()}) {
+            const QStringList plan = planOf(sql + QStringLiteral(" order by ") + t->loans + QStringLiteral(".id desc"), named);
+            ASSERT_FALSE(plan.isEmpty());
+            EXPECT_TRUE(plan.first().contains(QStringLiteral("reader_dzxm"))) << plan.join(u'\n').toStdString();
+        }
+        QueryModel m(&dm().FDCon1);
+        m.setTotalsSelect(t->overdueSelect(), t->overdueTotalsSelect());
+        m.setQuery(overdue, QStringLiteral("id desc"), params);
+        const QStringList plan = planOf(m.totalsSql({{t->price(), true}, {QStringLiteral("cqts"), false}}), params);
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.first().contains(QStringLiteral("COVERING INDEX %1_overdue_items").arg(t->loans)))
+            << plan.join(u'\n').toStdString();
     }
 }
 
