@@ -189,34 +189,19 @@ QString resolveTarget(const QString& base, const QString& target)
 bool stringItem(XmlScanner& x, std::string* utf8, QString* out)
 {
     utf8->clear();
-    for (int depth = 1;;) {
-        switch (x.next()) {
-        case XmlScanner::StartElement:
-            if (x.nameIs("rPh")) {
-                if (!x.skipElement())
-                    return false;
-            } else if (x.nameIs("t")) {
-                QByteArrayView t;
-                if (!x.readText(&t))
-                    return false;
-                utf8->append(t.data(), size_t(t.size()));
-            } else {
-                ++depth;
-            }
-            break;
-        case XmlScanner::EndElement:
-            if (--depth == 0) {
-                *out = QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
-                return true;
-            }
-            break;
-        case XmlScanner::Characters:
-            break;
-        case XmlScanner::EndDocument:
-        case XmlScanner::Invalid:
-            return false;
-        }
-    }
+    const bool read = x.walkElement([&] {
+        if (x.nameIs("rPh"))
+            return x.skipElement() ? XmlScanner::Child::ReadThrough : XmlScanner::Child::Fail;
+        if (!x.nameIs("t"))
+            return XmlScanner::Child::Descend;
+        QByteArrayView t;
+        if (!x.readText(&t))
+            return XmlScanner::Child::Fail;
+        utf8->append(t.data(), size_t(t.size()));
+        return XmlScanner::Child::ReadThrough;
+    });
+    *out = QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
+    return read;
 }
 
 // Plain digits, as a sheet writes most numbers, read directly; anything else
@@ -517,78 +502,53 @@ private:
         return CellType::Number;
     }
 
+    // The cells of a row, its start just read.
     bool readCells(QVector<SheetCell>* cells)
     {
         XmlScanner& x = *sheetXml_;
         int nextColumn = 0;
-        for (;;) {
-            switch (x.next()) {
-            case XmlScanner::EndElement:
-                if (x.nameIs("row"))
-                    return true;
-                break;
-            case XmlScanner::StartElement: {
-                if (!x.nameIs("c"))
-                    break;
-                int column = nextColumn, style = 0;
-                QByteArrayView v;
-                if (x.attribute("r", &v))
-                    parseReference(v, &column, nullptr);
-                const CellType type = x.attribute("t", &v) ? cellType(v) : CellType::Number;
-                if (x.attribute("s", &v) && !toInt(v, &style))
-                    style = 0;
-                SheetCell cell;
-                if (!readCell(type, style, &cell))
-                    return false;
-                nextColumn = column + 1;
-                if (column >= 16384)
-                    break;
+        return x.walkElement([&] {
+            if (!x.nameIs("c"))
+                return XmlScanner::Child::Descend;
+            int column = nextColumn, style = 0;
+            QByteArrayView v;
+            if (x.attribute("r", &v))
+                parseReference(v, &column, nullptr);
+            const CellType type = x.attribute("t", &v) ? cellType(v) : CellType::Number;
+            if (x.attribute("s", &v) && !toInt(v, &style))
+                style = 0;
+            SheetCell cell;
+            if (!readCell(type, style, &cell))
+                return XmlScanner::Child::Fail;
+            nextColumn = column + 1;
+            if (column < 16384) {
                 if (cells->size() <= column)
                     cells->resize(column + 1);
                 (*cells)[column] = std::move(cell);
-                break;
             }
-            case XmlScanner::Characters:
-                break;
-            case XmlScanner::EndDocument:
-            case XmlScanner::Invalid:
-                return false;
-            }
-        }
+            return XmlScanner::Child::ReadThrough;
+        });
     }
 
     // The cell's content, its start just read.
     bool readCell(CellType type, int style, SheetCell* cell)
     {
         XmlScanner& x = *sheetXml_;
-        for (;;) {
-            switch (x.next()) {
-            case XmlScanner::EndElement:
-                if (x.nameIs("c"))
-                    return true;
-                break;
-            case XmlScanner::StartElement:
-                if (x.nameIs("v")) {
-                    QByteArrayView text;
-                    if (!x.readText(&text))
-                        return false;
-                    *cell = text.isEmpty() ? SheetCell() : toCell(type, style, text);
-                } else if (x.nameIs("is")) {
-                    QString text;
-                    if (!stringItem(x, &utf8_, &text))
-                        return false;
-                    *cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
-                } else if (!x.skipElement()) {
-                    return false;
-                }
-                break;
-            case XmlScanner::Characters:
-                break;
-            case XmlScanner::EndDocument:
-            case XmlScanner::Invalid:
-                return false;
+        return x.walkElement([&] {
+            bool read = true;
+            if (x.nameIs("v")) {
+                QByteArrayView text;
+                read = x.readText(&text);
+                *cell = !read || text.isEmpty() ? SheetCell() : toCell(type, style, text);
+            } else if (x.nameIs("is")) {
+                QString text;
+                read = stringItem(x, &utf8_, &text);
+                *cell = text.isEmpty() ? SheetCell() : SheetCell::ofText(text);
+            } else {
+                read = x.skipElement();
             }
-        }
+            return read ? XmlScanner::Child::ReadThrough : XmlScanner::Child::Fail;
+        });
     }
 
     // The cell from the text of its <v> element.

@@ -482,22 +482,7 @@ bool XmlScanner::readText(QByteArrayView* text)
 
 bool XmlScanner::skipElement()
 {
-    for (int depth = 1;;) {
-        switch (next()) {
-        case StartElement:
-            ++depth;
-            break;
-        case EndElement:
-            if (--depth == 0)
-                return true;
-            break;
-        case Characters:
-            break;
-        case EndDocument:
-        case Invalid:
-            return false;
-        }
-    }
+    return walkElement([] { return Child::Descend; });
 }
 
 } // namespace zorvik

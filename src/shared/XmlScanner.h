@@ -47,6 +47,41 @@ public:
     // After a StartElement: everything up to its EndElement.
     bool skipElement();
 
+    // What walkElement() does with an element that starts inside.
+    enum class Child { Descend, ReadThrough, Fail };
+    // After a StartElement: up to its EndElement, calling onStart() at each
+    // element that starts inside; onStart() either reads that one through
+    // (readText(), skipElement() …) or has its content walked too. False on
+    // an error or a Fail.
+    template<typename F>
+    bool walkElement(F&& onStart)
+    {
+        for (int depth = 1;;) {
+            switch (next()) {
+            case StartElement:
+                switch (onStart()) {
+                case Child::Descend:
+                    ++depth;
+                    break;
+                case Child::ReadThrough:
+                    break;
+                case Child::Fail:
+                    return false;
+                }
+                break;
+            case EndElement:
+                if (--depth == 0)
+                    return true;
+                break;
+            case Characters:
+                break;
+            case EndDocument:
+            case Invalid:
+                return false;
+            }
+        }
+    }
+
 private:
     enum class Step { Token, More, Skip, Error };
     Step scan(Token* token);
