@@ -116,9 +116,12 @@ bool XmlScanner::fill()
         buffer_.remove(0, pos_);
         pos_ = 0;
     }
+    // At least as much again as is waiting: a very long text or tag is
+    // scanned a few times over, not once per chunk.
     const qsizetype had = buffer_.size();
-    buffer_.resize(had + kChunk);
-    const qint64 n = device_->read(buffer_.data() + had, kChunk);
+    const qsizetype want = std::max(kChunk, had);
+    buffer_.resize(had + want);
+    const qint64 n = device_->read(buffer_.data() + had, want);
     buffer_.resize(had + std::max<qint64>(n, 0));
     if (n < 0)
         failed_ = true;
