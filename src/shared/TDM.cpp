@@ -6,6 +6,7 @@
 #include "shared/db/SchemaUpgrade.h"
 
 #include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
 
 namespace zorvik {
 
@@ -27,8 +28,16 @@ TDM::OpenResult TDM::open(QString* error)
     try {
         disconnect();
         const QString key = InstallSettings::current().databasePassword;
-        convertLegacyPages(path, key);
-        FDCon1.open(path, key);
+        try {
+            FDCon1.open(path, key);
+        } catch (const DbError& e) {
+            // Each keying costs a key derivation: a file of 1 KB pages is
+            // looked for only when the file does not open as it is.
+            if ((e.code() & 0xff) != SQLITE_NOTADB)
+                throw;
+            convertLegacyPages(path, key);
+            FDCon1.open(path, key);
+        }
         upgradeSchema(FDCon1);
         dropPageConversionSafetyCopy(path);
     } catch (const DbError& e) {
