@@ -61,6 +61,9 @@ void QueryModel::startQuery()
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
+    // The count and sums are read on the background connection while the
+    // first page is read here, not after it.
+    readTotalsAhead();
     try {
         Query q(db_);
         bool desc = false;
@@ -87,11 +90,11 @@ void QueryModel::startQuery()
             lastUse_.insert(0, ++useClock_);
         }
         countKnown_ = rows.size() < pageSize;
-        // Before the reset is announced, so that a footer's totals asked
-        // for on it replace the bare count.
-        if (!countKnown_)
-            scheduleCount();
+        // The whole result is in memory: its totals come from there.
+        if (countKnown_)
+            cancelTotals();
     } catch (...) {
+        cancelTotals();
         endResetModel();
         throw;
     }
@@ -100,12 +103,20 @@ void QueryModel::startQuery()
         emit countChanged(rowCount_);
 }
 
-void QueryModel::scheduleCount()
+void QueryModel::readTotalsAhead()
 {
-    // The count is read off the user-interface thread; the first page is
-    // shown meanwhile.
-    requestTotals(footerFields_);
-    totalsFromQuery_ = totalsTicket_ != 0;
+    readTotals(footerFields_);
+    // Taken over by the footer's own request for the same sums.
+    totalsFromQuery_ = true;
+}
+
+void QueryModel::readTotals(const QVector<TotalField>& fields)
+{
+    BackgroundReader& reader = db_->backgroundReader();
+    if (!readerConnection_)
+        readerConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::totalsArrived);
+    totalsFields_ = fields;
+    totalsTicket_ = reader.read(this, totalsSql(fields), params_);
 }
 
 QString QueryModel::totalsExprs(const QVector<TotalField>& fields)
@@ -169,11 +180,7 @@ std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalF
         return std::nullopt;
     if (auto t = totalsFromMemory(fields))
         return t;
-    BackgroundReader& reader = db_->backgroundReader();
-    if (!readerConnection_)
-        readerConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::totalsArrived);
-    totalsFields_ = fields;
-    totalsTicket_ = reader.read(this, totalsSql(fields), params_);
+    readTotals(fields);
     return std::nullopt;
 }
 

@@ -139,7 +139,8 @@ private:
     QVector<Row> fetchPage(int p) const;
     QVector<Row> runPage(const QString& sql, const QVariantMap& extra) const;
     void startQuery();
-    void scheduleCount();
+    void readTotalsAhead();
+    void readTotals(const QVector<TotalField>& fields);
     bool orderIsKey(bool* descending) const;
     void adoptCount(int n);
     void bindParams(Query& q) const;
