@@ -6,8 +6,13 @@
 #include "support/SheetWriter.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zorvik;
 using zorvik_test::Fixture;
@@ -230,6 +235,66 @@ TEST_P(ImportMembers, NothingLeftWhenAnInsertFailsPartWay)
     EXPECT_EQ(r.outcome, ImportResult::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("disk full")));
     EXPECT_EQ(count(), 0);
+}
+
+// The checked rows wait in a temporary file between the passes; one that
+// comes back short must not end as a smaller import reported as a success.
+// The file may have no name (O_TMPFILE): it is found among the open files.
+class TruncateRowFile : public ImportObserver {
+public:
+    explicit TruncateRowFile(const QString& dir) : dir_(QDir(dir).canonicalPath()) {}
+    void stage(Stage s, int) override { inserting_ = s == Inserting; }
+    void progress(int) override
+    {
+        if (!inserting_ || done_)
+            return;
+        done_ = true;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (!fd.symLinkTarget().startsWith(dir_ + u'/'))
+                continue;
+            const int n = fd.fileName().toInt();
+            struct stat st {};
+            ASSERT_EQ(::fstat(n, &st), 0);
+            sizeBefore = st.st_size;
+            ASSERT_EQ(::ftruncate(n, 0), 0);
+            ++files;
+        }
+    }
+    qint64 sizeBefore = 0;
+    int files = 0;
+
+private:
+    QString dir_;
+    bool inserting_ = false;
+    bool done_ = false;
+};
+
+TEST_F(Fixture, ImportFailsWhenItsRowFileComesBackShort)
+{
+    const ImportMember& m = memberCases()[0].member();
+    QVector<QVariantList> rows{QVariantList(m.captions.begin(), m.captions.end())};
+    for (int i = 1; i <= 20000; ++i) {
+        QVariantList r;
+        for (const QString& c : m.captions)
+            r << (c == m.numberCaption ? QVariant(QStringLiteral("N%1").arg(i)) : memberCases()[0].good.value(c));
+        rows << r;
+    }
+    const QString path = folder() + QStringLiteral("/sheet.xlsx");
+    ASSERT_TRUE(zorvik_test::writeSheet(path, rows));
+
+    const QString tmp = folder() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    TruncateRowFile observer(tmp);
+    const ImportResult r = runImport(dm().FDCon1, m, path, &observer);
+    qputenv("TMPDIR", oldTmp);
+
+    ASSERT_EQ(observer.files, 1);
+    ASSERT_GT(observer.sizeBefore, 1 << 20) << "the rows must fill more than one block of the file";
+    EXPECT_EQ(r.outcome, ImportResult::Failed);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("无法读取临时文件中要导入的数据。"))) << r.message.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + m.table).toLongLong(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Three, ImportMembers, ::testing::Range(0, 3),
