@@ -61,9 +61,6 @@ void QueryModel::startQuery()
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
-    // The count and sums are read on the background connection while the
-    // first page is read here, not after it.
-    readTotalsAhead();
     try {
         Query q(db_);
         bool desc = false;
@@ -90,9 +87,12 @@ void QueryModel::startQuery()
             lastUse_.insert(0, ++useClock_);
         }
         countKnown_ = rows.size() < pageSize;
-        // The whole result is in memory: its totals come from there.
-        if (countKnown_)
-            cancelTotals();
+        // A full page: the count and sums are read on the background
+        // connection while the rows are laid out and painted. Not started
+        // before the page is read: beside a search that finds a handful,
+        // a second scan of the table only slows the first.
+        if (!countKnown_)
+            readTotalsAhead();
     } catch (...) {
         cancelTotals();
         endResetModel();
