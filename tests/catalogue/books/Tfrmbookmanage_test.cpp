@@ -401,8 +401,9 @@ TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
                         " INSERT INTO book (tsbh, tsmc, zt) SELECT 'X' || i, 'x', '在馆' FROM n"));
     zorvik_test::refuseFunction(DM->FDCon1, "count");
+    // Clicked before the count read in the background can arrive: the
+    // export counts the rows itself, and that fails.
     w->TBtnRefreshClick();
-    QApplication::processEvents();
     bool opened = false;
     setExportOpener([&](const QString&) { return opened = true; });
     takeMessages();
