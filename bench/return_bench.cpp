@@ -7,6 +7,7 @@
 //   data is kept, and each full run returns the loans of 400 more readers)
 
 #include "circulation/LoanRenewal.h"
+#include "circulation/Fines.h"
 #include "circulation/LoanReturn.h"
 #include "shared/db/Database.h"
 #include "shared/db/Transaction.h"

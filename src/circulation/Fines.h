@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QVector>
 
@@ -17,6 +18,8 @@ QString fineListOrder(); // newest first
 inline const QString kFineDeferred = QStringLiteral("以后再罚");
 inline const QString kFineFromDeposit = QStringLiteral("从押金里扣");
 inline const QString kFineCash = QStringLiteral("现金支付");
+// The ways a fine is paid, in the order every list of them shows.
+inline QStringList fineWays() { return {kFineFromDeposit, kFineCash, kFineDeferred}; }
 
 // A deferred fine as the ledger shows it, and what was received for it.
 struct FineCollection {

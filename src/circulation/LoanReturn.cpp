@@ -1,5 +1,7 @@
 #include "circulation/LoanReturn.h"
 
+#include "circulation/Fines.h"
+
 #include "readers/ReaderAccounts.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
@@ -9,10 +11,6 @@
 namespace zorvik {
 
 namespace {
-const QString kFromDeposit = QStringLiteral("从押金里扣");
-const QString kCash = QStringLiteral("现金支付");
-const QString kDeferred = QStringLiteral("以后再罚");
-
 ReturnKind makeBook()
 {
     ReturnKind k;
@@ -169,7 +167,6 @@ QVector<DeskLoan> loansWithFines(Database& db, const ReturnKind& k, const QStrin
     return loans;
 }
 
-QStringList fineWays() { return {kFromDeposit, kCash, kDeferred}; }
 
 qint64 checkedFineCents(const QVector<DeskLoan>& checked)
 {
@@ -220,8 +217,8 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
     const ItemTables& t = *k.tables;
     const QString way = r.way.trimmed();
     const QString today = r.day.toString(QStringLiteral("yyyy-MM-dd"));
-    const bool fromDeposit = way == kFromDeposit;
-    const bool deferred = way == kDeferred;
+    const bool fromDeposit = way == kFineFromDeposit;
+    const bool deferred = way == kFineDeferred;
 
     Transaction tx(db);
     Query closeLoan(&db);

@@ -72,10 +72,6 @@ QString containsPattern(const QString& text);
 // The listed loans with their fines at the kind's current rate.
 QVector<DeskLoan> loansWithFines(Database& db, const ReturnKind& k, const QString& dzbh, const QDate& day);
 
-// The payment ways in their order; position 0 pays from the deposit,
-// position 2 defers.
-QStringList fineWays();
-
 // A return as the desk asks for it: the checked rows with the days and fines
 // they showed.
 struct ReturnRequest {

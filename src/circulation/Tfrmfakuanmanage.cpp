@@ -120,7 +120,7 @@ void Tfrmfakuanmanage::BuildFakuanTree()
         {QStringLiteral("资料类别"), QStringLiteral("fakuan.zllb"), {QStringLiteral("图书"), QStringLiteral("期刊")}},
         {QStringLiteral("罚款原因"), QStringLiteral("fakuan.fkyy"),
          {QStringLiteral("图书逾期归还"), QStringLiteral("期刊逾期归还"), QStringLiteral("图书遗失"), QStringLiteral("期刊遗失")}},
-        {QStringLiteral("罚金支付"), QStringLiteral("fakuan.fjzf"), {kFineFromDeposit, kFineCash, kFineDeferred}},
+        {QStringLiteral("罚金支付"), QStringLiteral("fakuan.fjzf"), fineWays()},
     };
     for (const auto& g : groups) {
         auto* group = new QTreeWidgetItem(root, {g.caption});

@@ -28,7 +28,7 @@ Tfrmfakuanmanage_search::Tfrmfakuanmanage_search(QWidget* parent) : SearchDialog
     addTextCombo(QStringLiteral("罚款原因"), QStringLiteral("Cmbfkyy"), QStringLiteral("fakuan.fkyy"), QString(), QString(),
                  {QStringLiteral("图书逾期归还"), QStringLiteral("期刊逾期归还"), QStringLiteral("图书遗失"), QStringLiteral("期刊遗失")});
     addTextCombo(QStringLiteral("罚金支付"), QStringLiteral("Cmbfjzf"), QStringLiteral("fakuan.fjzf"), QString(), QString(),
-                 {kFineFromDeposit, kFineCash, kFineDeferred});
+                 fineWays());
     addNumber(QStringLiteral("罚款金额"), QStringLiteral("Cmbfkje_tj"), QStringLiteral("Edtfkje"), QStringLiteral("fakuan.fkje"), true);
     QLineEdit* number = addTextEdit(QStringLiteral("读者编号"), QStringLiteral("Edtreaderid"), QStringLiteral("fakuan.dzbh"));
     addTextEdit(QStringLiteral("读者姓名"), QStringLiteral("Edtreadername"), QStringLiteral("reader.dzxm"));

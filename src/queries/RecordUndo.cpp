@@ -1,6 +1,7 @@
 #include "queries/RecordUndo.h"
 
 #include "catalogue/ItemOperations.h"
+#include "circulation/Fines.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
@@ -64,7 +65,7 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
                         {QStringLiteral("r"), reader},
                         {QStringLiteral("lentOn"), lent},
                         {QStringLiteral("due"), due}}));
-    const bool credit = way == QStringLiteral("从押金里扣");
+    const bool credit = way == kFineFromDeposit;
     requireOne(execSql(db,
                        credit ? QStringLiteral("update reader set bcjs=coalesce(bcjs,0)+1, "
                                                "syyj=round(coalesce(syyj,0)+:je,2) where dzbh=:r")

@@ -215,7 +215,7 @@ void LossForm::clearItemLabels()
 void LossForm::fillWays()
 {
     Cmbzffs->clear();
-    Cmbzffs->addItems({kFineFromDeposit, kFineCash, kFineDeferred});
+    Cmbzffs->addItems(fineWays());
     Cmbzffs->setCurrentIndex(-1);
 }
 

@@ -1,5 +1,6 @@
 #include "circulation/ui/ReturnDesk.h"
 
+#include "circulation/Fines.h"
 #include "circulation/ui/LoanDeskParts.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"

@@ -1,6 +1,7 @@
 #include "queries/ui/RecordSearchDialogs.h"
 
 #include "catalogue/ItemOperations.h"
+#include "circulation/Fines.h"
 #include "shared/TDM.h"
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/QuickEntryBox.h"
@@ -15,8 +16,6 @@ namespace {
 bool isBook(const ItemTables& t) { return t.items == QStringLiteral("book"); }
 QString column(const QString& table, const QString& name) { return table + QLatin1Char('.') + name; }
 QString column(const QString& table, const char* name) { return column(table, QString::fromLatin1(name)); }
-
-const QStringList kWays = {QStringLiteral("从押金里扣"), QStringLiteral("现金支付"), QStringLiteral("以后再罚")};
 
 // A fixed single border with only the close box.
 void fixBorder(QDialog* d) { d->layout()->setSizeConstraint(QLayout::SetFixedSize); }
@@ -73,7 +72,7 @@ LossSearchDialog::LossSearchDialog(const ItemTables& t, QWidget* parent)
     addOperator(QStringLiteral("借出经手"), QStringLiteral("Cmbjcjsr"), column(t.losses, t.loanOperator));
     addNumber(QStringLiteral("罚款金额"), QStringLiteral("Cmbfkje_tj"), QStringLiteral("Edtfkje"), column(t.losses, "fkje"),
               true, QStringLiteral("请输入罚款金额！"));
-    addTextCombo(QStringLiteral("罚金支付"), QStringLiteral("Cmbfjzf"), column(t.losses, "fjzf"), QString(), QString(), kWays);
+    addTextCombo(QStringLiteral("罚金支付"), QStringLiteral("Cmbfjzf"), column(t.losses, "fjzf"), QString(), QString(), fineWays());
     addOperator(QStringLiteral("处理经手"), QStringLiteral("Cmbcljsr"), column(t.losses, "cljsr"));
     addDateRange(QStringLiteral("处理日期"), QStringLiteral("Chk_clrq"), QStringLiteral("CL_DT1"), QStringLiteral("CL_DT2"),
                  column(t.losses, "clrq"));
