@@ -55,6 +55,10 @@ const std::vector<SchemaStep>& schemaSteps()
              "CREATE INDEX IF NOT EXISTS lentqikan_overdue_items ON lentqikan (qkzt, sfzx, qkbh, yhrq, dzbh)"},
         // Searches by a reader's name start from the few readers of that name.
         {26, "CREATE INDEX IF NOT EXISTS reader_dzxm ON reader (dzxm)"},
+        // A copy built while steps 20-21 made the overdue indexes is past 21
+        // without the loss footers: made here again, a no-op where they are.
+        {27, "DROP INDEX IF EXISTS lostbook_tsbh; CREATE INDEX IF NOT EXISTS lostbook_footer ON lostbook (tsbh, dzbh, fkje); "
+             "DROP INDEX IF EXISTS lostqikan_qkbh; CREATE INDEX IF NOT EXISTS lostqikan_footer ON lostqikan (qkbh, dzbh, fkje)"},
     };
     return steps;
 }

@@ -125,6 +125,23 @@ TEST_F(SchemaUpgradeTest, FirstSchemaDatabaseReachesTheProgramSchemaAtOpening)
     EXPECT_EQ(schemaOf(db()), shipped);
 }
 
+// A build once numbered the overdue indexes 20-21, where the loss footers
+// stand now: a database it left at version 21 still reaches the schema.
+TEST_F(SchemaUpgradeTest, DatabaseOfTheEarlierStepNumbersReachesTheProgramSchemaAtOpening)
+{
+    const auto shipped = schemaOf(db());
+    db().execScript(QStringLiteral(
+        "DROP INDEX lostbook_footer; DROP INDEX lostqikan_footer;"
+        " CREATE INDEX lostbook_tsbh ON lostbook (tsbh); CREATE INDEX lostqikan_qkbh ON lostqikan (qkbh);"
+        " DROP INDEX reader_dzbh_names; DROP INDEX lentbook_overdue_items; DROP INDEX lentqikan_overdue_items;"
+        " DROP INDEX reader_dzxm; PRAGMA user_version = 21"));
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(version(), programSchemaVersion());
+    EXPECT_EQ(schemaOf(db()), shipped);
+}
+
 TEST_F(SchemaUpgradeTest, StepsAboveTheVersionRunOnceInOneGo)
 {
     const std::vector<SchemaStep> steps = {
