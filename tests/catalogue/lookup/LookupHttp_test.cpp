@@ -116,7 +116,6 @@ TEST_P(LookupFailureTest, ClassifiesTheFailure)
 {
     const FailureCase& c = GetParam();
     c.arrange(server);
-    LookupHttp::setTimeout(300);
     LookupHttp http;
     try {
         http.post(server.url(u("/F")), kForm);
@@ -146,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "服务器忙，请稍候再试！"},
         FailureCase{"NeverAnswers",
                     [](LocalHttpServer& s) {
+                        // Only the server that never answers waits for the limit.
+                        LookupHttp::setTimeout(300);
                         s.setHandler([](const auto&) {
                             LocalHttpServer::Response r;
                             r.never = true;

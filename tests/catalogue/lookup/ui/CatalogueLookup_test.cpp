@@ -59,7 +59,6 @@ protected:
         s.lookupAddress1 = server.url(u("/nlc"));
         s.lookupAddress2 = server.url(u("/ucs"));
         InstallSettings::setCurrent(s);
-        LookupHttp::setTimeout(1000);
         serve(Pages{});
     }
     void TearDown() override
@@ -326,6 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                   QMessageBox::Warning},
         BookError{"NeverAnswers",
                   [](LookupWindowTest& t) {
+                      // Only the server that never answers waits for the limit.
+                      LookupHttp::setTimeout(300);
                       serveWith(t, [](const LocalHttpServer::Request&) {
                           LocalHttpServer::Response a;
                           a.never = true;
