@@ -161,7 +161,6 @@ CREATE TABLE reader (
     bz TEXT,
     zhjsrq TEXT
 );
-CREATE INDEX reader_dzbh ON reader (dzbh);
 CREATE INDEX reader_pyjm ON reader (pyjm);
 CREATE INDEX reader_regdate ON reader (regdate);
 CREATE INDEX reader_dzlb ON reader (dzlb);

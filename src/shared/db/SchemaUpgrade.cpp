@@ -59,6 +59,9 @@ const std::vector<SchemaStep>& schemaSteps()
         // without the loss footers: made here again, a no-op where they are.
         {27, "DROP INDEX IF EXISTS lostbook_tsbh; CREATE INDEX IF NOT EXISTS lostbook_footer ON lostbook (tsbh, dzbh, fkje); "
              "DROP INDEX IF EXISTS lostqikan_qkbh; CREATE INDEX IF NOT EXISTS lostqikan_footer ON lostqikan (qkbh, dzbh, fkje)"},
+        // reader_dzbh_names begins with the number and serves every lookup
+        // by it; the narrower index only cost each write to a reader.
+        {28, "DROP INDEX IF EXISTS reader_dzbh"},
     };
     return steps;
 }

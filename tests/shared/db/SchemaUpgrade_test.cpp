@@ -134,7 +134,7 @@ TEST_F(SchemaUpgradeTest, DatabaseOfTheEarlierStepNumbersReachesTheProgramSchema
         "DROP INDEX lostbook_footer; DROP INDEX lostqikan_footer;"
         " CREATE INDEX lostbook_tsbh ON lostbook (tsbh); CREATE INDEX lostqikan_qkbh ON lostqikan (qkbh);"
         " DROP INDEX reader_dzbh_names; DROP INDEX lentbook_overdue_items; DROP INDEX lentqikan_overdue_items;"
-        " DROP INDEX reader_dzxm; PRAGMA user_version = 21"));
+        " DROP INDEX reader_dzxm; CREATE INDEX reader_dzbh ON reader (dzbh); PRAGMA user_version = 21"));
     dm().disconnect();
     QString err;
     ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
