@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "catalogue/ItemOperations.h"
+#include "circulation/DeskLoans.h"
 #include "queries/LoanQueries.h"
 #include "queries/ui/BrowseWindows.h"
 #include "queries/ui/LoanSearchDialog.h"
@@ -285,7 +286,7 @@ void benchRecords(Database& db)
 void overdueAndToday(Database& db)
 {
     const LoanTables& t = bookLoanTables();
-    const QVariantMap params = LoanTables::overdueParams(kLast, overdueRateUnits(db, t));
+    const QVariantMap params = LoanTables::overdueParams(kLast, fineRateUnits(db, bookTables()));
     const QString overdue = t.overdueSelect() + QStringLiteral(" where ") + t.overdueConditions();
     QElapsedTimer clock;
     clock.start();

@@ -1,7 +1,6 @@
 #include "queries/LoanQueries.h"
 
 #include "catalogue/ItemOperations.h"
-#include "circulation/DeskLoans.h"
 
 namespace zorvik {
 
@@ -94,11 +93,6 @@ QVariantMap LoanTables::overdueParams(const QDate& today, qint64 rateUnits)
 {
     return {{QStringLiteral(":zv_today"), today.toString(QStringLiteral("yyyy-MM-dd"))},
             {QStringLiteral(":zv_rate"), rateUnits}};
-}
-
-qint64 overdueRateUnits(Database& db, const LoanTables& loans)
-{
-    return fineRateUnits(db, loans.items == QStringLiteral("book") ? bookTables() : qikanTables());
 }
 
 const LoanTables& bookLoanTables()

@@ -57,10 +57,6 @@ private:
 
 class Database;
 
-// The kind's daily fine from the settings row in ten-thousandths, as the
-// return desk reads it.
-qint64 overdueRateUnits(Database& db, const LoanTables& loans);
-
 const LoanTables& bookLoanTables();
 const LoanTables& qikanLoanTables();
 

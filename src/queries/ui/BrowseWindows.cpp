@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/CatalogueKind.h"
 #include "catalogue/ui/CatalogueKinds.h"
+#include "circulation/DeskLoans.h"
 #include "circulation/ui/LossForm.h"
 #include "queries/LoanQueries.h"
 #include "queries/ui/LoanSearchDialog.h"
@@ -146,7 +147,7 @@ BrowseSpec overdueSpec(const CatalogueKind& k, const LoanTables& t)
     s.normalStatus.clear();
     s.checkFields.clear();
     // Today and the rate are read anew at every show, refresh and search.
-    s.params = [&t] { return LoanTables::overdueParams(today(), overdueRateUnits(DM->FDCon1, t)); };
+    s.params = [&k] { return LoanTables::overdueParams(today(), fineRateUnits(DM->FDCon1, *k.tables)); };
     s.search = [&k, &t](BrowseWindow& w) {
         LoanSearchDialog d(k, t, true, &w);
         runModal(&d);
@@ -187,7 +188,6 @@ void LoanBrowseWindow::TBtnlost_fakuanClick()
         + g.currentValue(loans_.title()).toString() + QStringLiteral("》遗失罚款，确认吗？");
     if (!ask(this, question))
         return;
-    (kind_.tables->items == QStringLiteral("book") ? BookLostPrefilled : QikanLostPrefilled) = true;
     openPrefilledLossForm(this, kind_, g);
     // The browse is not read again: the loan keeps its status until 刷新.
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/CatalogueKind.h"
 #include "catalogue/ui/CatalogueKinds.h"
+#include "circulation/DeskLoans.h"
 #include "queries/LoanQueries.h"
 #include "shared/Environment.h"
 #include "shared/TDM.h"
@@ -14,7 +15,7 @@
 namespace zorvik {
 
 LoanSearchDialog::LoanSearchDialog(const CatalogueKind& k, const LoanTables& t, bool overdue, QWidget* parent)
-    : SearchDialog(overdue ? k.text("未还超期借阅%1资料查询") : k.text("%1借阅情况查询"), parent), loans_(t),
+    : SearchDialog(overdue ? k.text("未还超期借阅%1资料查询") : k.text("%1借阅情况查询"), parent), loans_(t), kind_(k),
       overdue_(overdue)
 {
     setObjectName(QStringLiteral("Tfrmviewall") + t.loans + (overdue ? QStringLiteral("_chaoqi_search")
@@ -103,7 +104,7 @@ QVariantMap LoanSearchDialog::baseParams() const
 {
     if (!overdue_)
         return {};
-    return LoanTables::overdueParams(today(), overdueRateUnits(DM->FDCon1, loans_));
+    return LoanTables::overdueParams(today(), fineRateUnits(DM->FDCon1, *kind_.tables));
 }
 
 Tfrmviewalllentbook_search::Tfrmviewalllentbook_search(QWidget* parent)

@@ -25,6 +25,7 @@ protected:
 
 private:
     const LoanTables& loans_;
+    const CatalogueKind& kind_;
     bool overdue_;
 };
 

@@ -252,13 +252,6 @@ RecordGrid depositGrid()
     return r;
 }
 
-void applyRecordGrid(DataGrid* grid, const RecordGrid& r)
-{
-    grid->setFixedColumns(r.columns);
-    grid->model()->setMoneyFields(r.moneyFields);
-    grid->setFooter(QStringLiteral("合计："), r.sums);
-}
-
 LossBrowseWindow::LossBrowseWindow(const ItemTables& t, QWidget* parent) : BrowseWindow(lossSpec(t), parent), t_(t) {}
 
 void LossBrowseWindow::TBtnchexiaolostClick()

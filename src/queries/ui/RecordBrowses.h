@@ -34,8 +34,6 @@ RecordGrid depositGrid();
 // The browse definition over a record grid, which the day's lists reuse.
 BrowseSpec recordSpec(const RecordGrid& r, const QString& name, const QString& caption, const QString& subject,
                       const QString& designRight);
-// Lays a grid out as the definition says: columns, money fields, footer.
-void applyRecordGrid(DataGrid* grid, const RecordGrid& r);
 
 // 图书遗失情况查询 / 期刊遗失情况查询.
 class LossBrowseWindow : public BrowseWindow {

@@ -49,26 +49,14 @@ void Query::setSql(const QString& sql)
     dropKept();
     sql_ = sql;
     params_.clear();
-    positional_.clear();
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    positional_.clear();
     params_.insert(name.startsWith(u':') ? name : QStringLiteral(":") + name, value);
 }
 
-void Query::setParamValues(const QVariantList& values)
-{
-    params_.clear();
-    positional_ = values;
-}
-
-void Query::clearParams()
-{
-    params_.clear();
-    positional_.clear();
-}
+void Query::clearParams() { params_.clear(); }
 
 void Query::prepare()
 {
@@ -154,20 +142,6 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
 void Query::bindAll()
 {
     const int n = sqlite3_bind_parameter_count(stmt_);
-    if (!positional_.isEmpty()) {
-        if (positional_.size() != n) {
-            const QString err = QStringLiteral("%1 parameters given, %2 in the statement").arg(positional_.size()).arg(n);
-            close();
-            throw DbError(err);
-        }
-        for (int i = 1; i <= n; ++i)
-            if (const int rc = bindValue(stmt_, i, positional_.at(i - 1)); rc != SQLITE_OK) {
-                const DbError err = db_->lastEngineError(rc);
-                close();
-                throw err;
-            }
-        return;
-    }
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt_, i);
         if (!raw)

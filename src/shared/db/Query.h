@@ -56,10 +56,6 @@ public:
     void setParam(const QString& name, const QVariant& value);
     void clearParams();
     QVariantMap params() const { return params_; }
-    // Binds the statement's parameters in their order, without their names
-    // ("?" or named): one value each. A statement run for many rows binds
-    // this way without a lookup per parameter.
-    void setParamValues(const QVariantList& values);
 
     // Runs a select and positions on the first row.
     void open();
@@ -105,7 +101,6 @@ private:
     bool keepPrepared_ = false;
     QString sql_;
     QVariantMap params_;
-    QVariantList positional_;
     QStringList fields_;
     QHash<QString, int> index_;
     bool eof_ = true;
