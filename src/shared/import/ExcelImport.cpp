@@ -91,11 +91,7 @@ private:
         std::optional<qint64> cents;
     };
 
-    const SheetCell& cell(int column) const
-    {
-        static const SheetCell empty;
-        return column >= 0 && column < row_->cells.size() ? row_->cells[column] : empty;
-    }
+    const SheetCell& cell(int column) const { return row_->cell(column); }
     Derived& derived(int column)
     {
         const size_t i = size_t(column + 1); // a missing column (-1) reads as empty
