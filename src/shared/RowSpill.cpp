@@ -158,9 +158,9 @@ void RowSpill::flush()
 const QVariantList& RowSpill::row(int r)
 {
     const int block = r / kBlock;
-    auto it = kept_.find(block);
-    if (it == kept_.end()) {
-        QVector<QVariantList> rows;
+    const QVector<QVariantList>* rows = kept_.object(block);
+    if (!rows) {
+        auto* read = new QVector<QVariantList>;
         if (const QByteArray bytes = file_.block(block); !bytes.isEmpty()) {
             const char* p = bytes.constData();
             const char* stop = p + bytes.size();
@@ -172,17 +172,15 @@ const QVariantList& RowSpill::row(int r)
                     if (!(ok = decode(p, stop, &v)))
                         break;
                 if (ok)
-                    rows << std::move(row);
+                    *read << std::move(row);
             }
         }
-        if (keptOrder_.size() >= kKeptBlocks)
-            kept_.erase(keptOrder_.takeFirst());
-        keptOrder_ << block;
-        it = kept_.emplace(block, std::move(rows)).first;
+        kept_.insert(block, read); // one of kKeptBlocks: never refused
+        rows = read;
     }
     static const QVariantList none;
     const int i = r % kBlock;
-    return i < it->second.size() ? it->second.at(i) : none;
+    return i < rows->size() ? rows->at(i) : none;
 }
 
 } // namespace zorvik

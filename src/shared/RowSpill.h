@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QCache>
 #include <QTemporaryFile>
 #include <QVariant>
 #include <QVector>
 #include <cstring>
-#include <map>
 
 namespace zorvik {
 
@@ -67,8 +67,8 @@ private:
     SpillFile file_;
     QVector<QVariantList> pending_;
     int count_ = 0;
-    std::map<int, QVector<QVariantList>> kept_; // nodes stay put: rows handed out stay valid
-    QVector<int> keptOrder_;
+    // The blocks last read, each on the heap: rows handed out stay valid.
+    QCache<int, QVector<QVariantList>> kept_{kKeptBlocks};
 };
 
 } // namespace zorvik

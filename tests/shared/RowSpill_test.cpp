@@ -50,3 +50,20 @@ TEST(RowSpill, RowsReadBackAsWrittenOnFileOrInMemory)
             EXPECT_EQ(spill.row(r), rowAt(r)) << tmp.toStdString() << " row " << r;
     }
 }
+
+// A row handed out stays where it is until four other blocks have been read,
+// even when its block was the first of those kept.
+TEST(RowSpill, ARowStaysPutUntilFourOtherBlocksAreRead)
+{
+    RowSpill spill;
+    spill.open();
+    for (int r = 0; r < kRows; ++r)
+        spill.append(rowAt(r));
+    spill.flush();
+    for (int block = 0; block < 4; ++block)
+        spill.row(block * 1024);
+    const QVariantList* first = &spill.row(0);
+    spill.row(4 * 1024);
+    ASSERT_EQ(&spill.row(0), first);
+    EXPECT_EQ(*first, rowAt(0));
+}
