@@ -13,22 +13,6 @@ namespace {
 // written and read back once per import, and QVariant streaming dominated.
 enum Tag : char { Invalid, NullText, Text, Int, LongLong, Double, Streamed };
 
-template<typename T>
-void put(QByteArray& out, const T& v)
-{
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template<typename T>
-bool take(const char*& p, const char* end, T* v)
-{
-    if (end - p < qptrdiff(sizeof *v))
-        return false;
-    std::memcpy(v, p, sizeof *v);
-    p += sizeof *v;
-    return true;
-}
-
 void encode(QByteArray& out, const QVariant& v)
 {
     switch (v.typeId()) {
@@ -42,28 +26,28 @@ void encode(QByteArray& out, const QVariant& v)
             return;
         }
         out.append(Text);
-        put(out, quint32(s.size()));
+        putRaw(out, quint32(s.size()));
         out.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
         return;
     }
     case QMetaType::Int:
         out.append(Int);
-        put(out, v.toInt());
+        putRaw(out, v.toInt());
         return;
     case QMetaType::LongLong:
         out.append(LongLong);
-        put(out, v.toLongLong());
+        putRaw(out, v.toLongLong());
         return;
     case QMetaType::Double:
         out.append(Double);
-        put(out, v.toDouble());
+        putRaw(out, v.toDouble());
         return;
     default: {
         QByteArray streamed;
         QDataStream s(&streamed, QIODevice::WriteOnly);
         s << v;
         out.append(Streamed);
-        put(out, quint32(streamed.size()));
+        putRaw(out, quint32(streamed.size()));
         out.append(streamed);
         return;
     }
@@ -73,7 +57,7 @@ void encode(QByteArray& out, const QVariant& v)
 bool decode(const char*& p, const char* end, QVariant* v)
 {
     char tag = 0;
-    if (!take(p, end, &tag))
+    if (!takeRaw(p, end, &tag))
         return false;
     switch (tag) {
     case Invalid:
@@ -84,7 +68,7 @@ bool decode(const char*& p, const char* end, QVariant* v)
         return true;
     case Text: {
         quint32 n = 0;
-        if (!take(p, end, &n) || quint64(end - p) < quint64(n) * sizeof(QChar))
+        if (!takeRaw(p, end, &n) || quint64(end - p) < quint64(n) * sizeof(QChar))
             return false;
         QString s(qsizetype(n), Qt::Uninitialized);
         std::memcpy(s.data(), p, n * sizeof(QChar));
@@ -94,19 +78,19 @@ bool decode(const char*& p, const char* end, QVariant* v)
     }
     case Int: {
         int i = 0;
-        return take(p, end, &i) && (*v = i, true);
+        return takeRaw(p, end, &i) && (*v = i, true);
     }
     case LongLong: {
         qlonglong i = 0;
-        return take(p, end, &i) && (*v = i, true);
+        return takeRaw(p, end, &i) && (*v = i, true);
     }
     case Double: {
         double d = 0;
-        return take(p, end, &d) && (*v = d, true);
+        return takeRaw(p, end, &d) && (*v = d, true);
     }
     case Streamed: {
         quint32 n = 0;
-        if (!take(p, end, &n) || quint64(end - p) < n)
+        if (!takeRaw(p, end, &n) || quint64(end - p) < n)
             return false;
         QDataStream s(QByteArray::fromRawData(p, n));
         s >> *v;
@@ -119,14 +103,18 @@ bool decode(const char*& p, const char* end, QVariant* v)
 
 } // namespace
 
-bool SpillFile::open()
+void SpillFile::open()
 {
     file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/zorvik-rows-XXXXXX"));
-    return file_.open();
+    onFile_ = file_.open();
 }
 
 void SpillFile::append(const QByteArray& block)
 {
+    if (!onFile_) {
+        held_ << block;
+        return;
+    }
     if (!file_.seek(size_) || file_.write(block) != block.size())
         throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
     starts_ << size_;
@@ -135,13 +123,15 @@ void SpillFile::append(const QByteArray& block)
 
 QByteArray SpillFile::block(int i)
 {
+    if (!onFile_)
+        return held_.value(i);
     if (i < 0 || i >= starts_.size() || !file_.seek(starts_[i]))
         return {};
     const qint64 end = i + 1 < starts_.size() ? starts_[i + 1] : size_;
     return file_.read(end - starts_[i]);
 }
 
-bool RowSpill::open() { return file_.open(); }
+void RowSpill::open() { file_.open(); }
 
 void RowSpill::append(const QVariantList& row)
 {
@@ -157,7 +147,7 @@ void RowSpill::flush()
         return;
     QByteArray bytes;
     for (const QVariantList& row : std::as_const(pending_)) {
-        put(bytes, quint32(row.size()));
+        putRaw(bytes, quint32(row.size()));
         for (const QVariant& v : row)
             encode(bytes, v);
     }
@@ -168,31 +158,29 @@ void RowSpill::flush()
 const QVariantList& RowSpill::row(int r)
 {
     const int block = r / kBlock;
-    auto it = kept_.find(block);
-    if (it == kept_.end()) {
-        QVector<QVariantList> rows;
+    const QVector<QVariantList>* rows = kept_.object(block);
+    if (!rows) {
+        auto* read = new QVector<QVariantList>;
         if (const QByteArray bytes = file_.block(block); !bytes.isEmpty()) {
             const char* p = bytes.constData();
             const char* stop = p + bytes.size();
             quint32 n = 0;
             bool ok = true;
-            while (ok && take(p, stop, &n)) {
+            while (ok && takeRaw(p, stop, &n)) {
                 QVariantList row(qsizetype(std::min<quint64>(n, quint64(stop - p))));
                 for (QVariant& v : row)
                     if (!(ok = decode(p, stop, &v)))
                         break;
                 if (ok)
-                    rows << std::move(row);
+                    *read << std::move(row);
             }
         }
-        if (keptOrder_.size() >= kKeptBlocks)
-            kept_.erase(keptOrder_.takeFirst());
-        keptOrder_ << block;
-        it = kept_.emplace(block, std::move(rows)).first;
+        kept_.insert(block, read); // one of kKeptBlocks: never refused
+        rows = read;
     }
     static const QVariantList none;
     const int i = r % kBlock;
-    return i < it->second.size() ? it->second.at(i) : none;
+    return i < rows->size() ? rows->at(i) : none;
 }
 
 } // namespace zorvik

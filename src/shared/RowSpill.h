@@ -1,28 +1,50 @@
 #pragma once
 
+#include <QCache>
 #include <QTemporaryFile>
 #include <QVariant>
 #include <QVector>
-#include <map>
+#include <cstring>
 
 namespace zorvik {
 
+// A plain value appended to a block as its bytes, and read back: the blocks
+// never leave the machine that wrote them.
+template<typename Bytes, typename T>
+void putRaw(Bytes& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// False, nothing read, when the block ends first.
+template<typename T>
+bool takeRaw(const char*& p, const char* end, T* v)
+{
+    if (end - p < qptrdiff(sizeof *v))
+        return false;
+    std::memcpy(v, p, sizeof *v);
+    p += sizeof *v;
+    return true;
+}
+
 // Blocks of bytes written to a temporary file (owner-only, removed with the
-// object) and read back one at a time.
+// object) and read back one at a time; held in memory when no temporary
+// file can be made, so the work goes on, only heavier.
 class SpillFile {
 public:
-    // False when no temporary file can be made.
-    bool open();
+    void open();
     // Throws std::runtime_error when the file cannot be written.
     void append(const QByteArray& block);
-    int blockCount() const { return int(starts_.size()); }
+    int blockCount() const { return int(onFile_ ? starts_.size() : held_.size()); }
     // Empty when it cannot be read.
     QByteArray block(int i);
 
 private:
     QTemporaryFile file_;
+    bool onFile_ = false;
     QVector<qint64> starts_;
     qint64 size_ = 0;
+    QVector<QByteArray> held_;
 };
 
 // Rows written to a temporary file (owner-only, removed with the object) in
@@ -30,8 +52,7 @@ private:
 // memory: a long list of rows that would not fit in memory comfortably.
 class RowSpill {
 public:
-    // False when no temporary file can be made.
-    bool open();
+    void open();
     // Throws std::runtime_error when the file cannot be written.
     void append(const QVariantList& row);
     // Writes the rows still held; before reading.
@@ -46,8 +67,8 @@ private:
     SpillFile file_;
     QVector<QVariantList> pending_;
     int count_ = 0;
-    std::map<int, QVector<QVariantList>> kept_; // nodes stay put: rows handed out stay valid
-    QVector<int> keptOrder_;
+    // The blocks last read, each on the heap: rows handed out stay valid.
+    QCache<int, QVector<QVariantList>> kept_{kKeptBlocks};
 };
 
 } // namespace zorvik

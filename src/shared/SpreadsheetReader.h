@@ -28,7 +28,12 @@ struct SheetCell {
 struct SheetRow {
     int sheetRow = 0; // 1-based, as the spreadsheet program shows it
     QVector<SheetCell> cells;
-    SheetCell cell(int column) const { return column >= 0 && column < cells.size() ? cells[column] : SheetCell(); }
+    // A column past the last cell reads as an empty cell.
+    const SheetCell& cell(int column) const
+    {
+        static const SheetCell empty;
+        return column >= 0 && column < cells.size() ? cells[column] : empty;
+    }
 };
 
 class SheetSource;

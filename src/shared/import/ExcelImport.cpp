@@ -91,11 +91,7 @@ private:
         std::optional<qint64> cents;
     };
 
-    const SheetCell& cell(int column) const
-    {
-        static const SheetCell empty;
-        return column >= 0 && column < row_->cells.size() ? row_->cells[column] : empty;
-    }
+    const SheetCell& cell(int column) const { return row_->cell(column); }
     Derived& derived(int column)
     {
         const size_t i = size_t(column + 1); // a missing column (-1) reads as empty
@@ -111,17 +107,16 @@ private:
 };
 
 // The values of the checked rows for the insert pass, packed (texts in UTF-8)
-// in blocks on a temporary file, or in memory when none can be made: the
-// insert binds them as they stand. A row without a number keeps its place
-// with no values.
+// in blocks on a temporary file: the insert binds them as they stand. A row
+// without a number keeps its place with no values.
 class PackedRows {
 public:
-    void open() { onFile_ = file_.open(); }
+    void open() { file_.open(); }
 
     void beginRow(int sheetRow, int values)
     {
-        put(qint32(sheetRow));
-        put(quint16(values));
+        putRaw(block_, qint32(sheetRow));
+        putRaw(block_, quint16(values));
     }
     void endRow()
     {
@@ -143,7 +138,7 @@ public:
     void addReal(double d)
     {
         block_ += char(ParamValue::Real);
-        put(d);
+        putRaw(block_, d);
     }
     void addVariant(const QVariant& v)
     {
@@ -155,7 +150,7 @@ public:
         case QMetaType::LongLong:
         case QMetaType::Bool:
             block_ += char(ParamValue::Integer);
-            put(qint64(v.toLongLong()));
+            putRaw(block_, qint64(v.toLongLong()));
             return;
         case QMetaType::Double:
             addReal(v.toDouble());
@@ -168,8 +163,8 @@ public:
     void finish() { flushBlock(); }
     int rowCount() const { return rows_; }
 
-    int blockCount() const { return onFile_ ? file_.blockCount() : int(held_.size()); }
-    QByteArray block(int i) { return onFile_ ? file_.block(i) : held_.value(i); }
+    int blockCount() const { return file_.blockCount(); }
+    QByteArray block(int i) { return file_.block(i); }
 
     // One row out of a block, its texts left where they are; false when the
     // block is damaged.
@@ -177,13 +172,13 @@ public:
     {
         qint32 row = 0;
         quint16 n = 0;
-        if (!take(p, end, &row) || !take(p, end, &n))
+        if (!takeRaw(p, end, &row) || !takeRaw(p, end, &n))
             return false;
         *sheetRow = row;
         values->resize(n);
         for (ParamValue& v : *values) {
             char kind = 0;
-            if (!take(p, end, &kind))
+            if (!takeRaw(p, end, &kind))
                 return false;
             switch (kind) {
             case ParamValue::Null:
@@ -191,7 +186,7 @@ public:
                 break;
             case ParamValue::Text: {
                 quint32 size = 0;
-                if (!take(p, end, &size) || quint64(end - p) < size)
+                if (!takeRaw(p, end, &size) || quint64(end - p) < size)
                     return false;
                 v = ParamValue::ofText(QByteArrayView(p, size));
                 p += size;
@@ -199,14 +194,14 @@ public:
             }
             case ParamValue::Integer: {
                 qint64 i = 0;
-                if (!take(p, end, &i))
+                if (!takeRaw(p, end, &i))
                     return false;
                 v = ParamValue::ofInteger(i);
                 break;
             }
             case ParamValue::Real: {
                 double d = 0;
-                if (!take(p, end, &d))
+                if (!takeRaw(p, end, &d))
                     return false;
                 v = ParamValue::ofReal(d);
                 break;
@@ -221,35 +216,15 @@ public:
 private:
     static constexpr size_t kBlockBytes = 1 << 20;
 
-    template<typename T>
-    void put(const T& v)
-    {
-        block_.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
-    template<typename T>
-    static bool take(const char*& p, const char* end, T* v)
-    {
-        if (end - p < qptrdiff(sizeof *v))
-            return false;
-        std::memcpy(v, p, sizeof *v);
-        p += sizeof *v;
-        return true;
-    }
     void flushBlock()
     {
         if (block_.empty())
             return;
-        const QByteArray bytes(block_.data(), qsizetype(block_.size()));
-        if (onFile_)
-            file_.append(bytes);
-        else
-            held_ << bytes;
+        file_.append(QByteArray(block_.data(), qsizetype(block_.size())));
         block_.clear();
     }
 
     SpillFile file_;
-    bool onFile_ = false;
-    QVector<QByteArray> held_;
     std::string block_;
     int rows_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};

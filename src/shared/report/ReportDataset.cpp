@@ -50,14 +50,12 @@ ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only)
         for (const int c : taken)
             row << query.value(c);
         if (!d.spill_ && d.rows.size() >= spillRows) {
-            auto spill = std::make_shared<RowSpill>();
-            if (spill->open()) {
-                for (const QVariantList& r : std::as_const(d.rows))
-                    spill->append(r);
-                d.rows.clear();
-                d.rows.squeeze();
-                d.spill_ = spill;
-            }
+            d.spill_ = std::make_shared<RowSpill>();
+            d.spill_->open();
+            for (const QVariantList& r : std::as_const(d.rows))
+                d.spill_->append(r);
+            d.rows.clear();
+            d.rows.squeeze();
         }
         if (d.spill_)
             d.spill_->append(row);

@@ -48,25 +48,33 @@ QVector<PreparedObject> PreparedReport::named(const QString& name) const
 
 PreparedPages::PreparedPages(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
 
+PreparedPages& PreparedPages::operator=(const PreparedPages& o)
+{
+    if (this != &o) {
+        source_ = o.source_;
+        filled_ = o.filled_;
+        kept_.clear();
+    }
+    return *this;
+}
+
 const PreparedPage& PreparedPages::at(int p) const
 {
     if (!source_)
         return filled_.at(p);
-    auto it = kept_.find(p);
-    if (it == kept_.end()) {
-        if (keptOrder_.size() >= kKeptPages)
-            kept_.remove(keptOrder_.takeFirst());
-        it = kept_.insert(p, std::make_shared<const PreparedPage>(source_->page(p)));
-        keptOrder_.append(p);
+    const PreparedPage* page = kept_.object(p);
+    if (!page) {
+        auto* filled = new PreparedPage(source_->page(p));
+        kept_.insert(p, filled); // one of kKeptPages: never refused
+        page = filled;
     }
-    return **it;
+    return *page;
 }
 
 void PreparedPages::append(const PreparedPage& page)
 {
     source_.reset();
     kept_.clear();
-    keptOrder_.clear();
     filled_.append(page);
 }
 

@@ -3,6 +3,7 @@
 #include "shared/report/ReportDataset.h"
 #include "shared/report/ReportTemplate.h"
 
+#include <QCache>
 #include <QMap>
 #include <QRectF>
 #include <QString>
@@ -44,6 +45,9 @@ public:
 
     PreparedPages() = default;
     explicit PreparedPages(std::shared_ptr<const Source> source);
+    // A copy fills its own pages.
+    PreparedPages(const PreparedPages& o) : source_(o.source_), filled_(o.filled_) {}
+    PreparedPages& operator=(const PreparedPages& o);
 
     int size() const { return source_ ? source_->pageCount() : int(filled_.size()); }
     bool isEmpty() const { return size() == 0; }
@@ -81,8 +85,7 @@ private:
     static constexpr int kKeptPages = 16;
     std::shared_ptr<const Source> source_;
     QVector<PreparedPage> filled_;
-    mutable QMap<int, std::shared_ptr<const PreparedPage>> kept_;
-    mutable QVector<int> keptOrder_;
+    mutable QCache<int, PreparedPage> kept_{kKeptPages};
 };
 
 struct PreparedReport {

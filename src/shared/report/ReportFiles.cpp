@@ -31,15 +31,19 @@ QString missingReportMessage(const QString& templateName)
 
 QString missingReportTitle() { return QStringLiteral("报表文件丢失"); }
 
-bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
-                       PreparedReport* out, QString* error)
+bool loadReportFile(const QString& templateName, const ReportValues& values, ReportTemplate* out, QString* error)
 {
-    ReportTemplate t;
-    if (!ReportTemplate::load(reportPath(templateName), &t, error)) {
+    if (!ReportTemplate::load(reportPath(templateName), out, error)) {
         *error = QStringLiteral("报表文件“%1”无法读取：%2").arg(reportFileName(templateName), *error);
         return false;
     }
-    fillObjects(t, values);
+    fillObjects(*out, values);
+    return true;
+}
+
+bool prepareReportFile(const QString& templateName, const ReportTemplate& t, const ReportDataset& data,
+                       PreparedReport* out, QString* error)
+{
     *out = prepareReport(t, data);
     // A part the rows cannot fill is named, never printed blank (a grid that
     // was never filled has no columns to miss).
@@ -51,14 +55,18 @@ bool prepareReportFile(const QString& templateName, const ReportDataset& data, c
     return true;
 }
 
+bool prepareReportFile(const QString& templateName, const ReportDataset& data, const ReportValues& values,
+                       PreparedReport* out, QString* error)
+{
+    ReportTemplate t;
+    return loadReportFile(templateName, values, &t, error) && prepareReportFile(templateName, t, data, out, error);
+}
+
 QStringList reportFileFields(const QString& templateName, const ReportValues& values)
 {
     ReportTemplate t;
     QString err;
-    if (!ReportTemplate::load(reportPath(templateName), &t, &err))
-        return {};
-    fillObjects(t, values);
-    return reportFields(t);
+    return loadReportFile(templateName, values, &t, &err) ? reportFields(t) : QStringList();
 }
 
 ReportValues barcodeSheetValues(Database& db, const QString& numberField)

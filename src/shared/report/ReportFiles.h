@@ -16,6 +16,14 @@ bool reportExists(const QString& templateName);
 QString missingReportMessage(const QString& templateName);
 QString missingReportTitle();
 
+// Loads the template and puts the values into its named objects. False with
+// *error, naming the file, when it cannot be read.
+bool loadReportFile(const QString& templateName, const ReportValues& values, ReportTemplate* out, QString* error);
+// Lays the loaded template out over the rows. False with *error, naming the
+// file, when it names a field or expression the rows lack.
+bool prepareReportFile(const QString& templateName, const ReportTemplate& t, const ReportDataset& data,
+                       PreparedReport* out, QString* error);
+
 // Loads the template, puts the values into its named objects and lays it out
 // over the rows. False with *error, naming the file, when it cannot be read,
 // holds a value out of range, or names a field or expression the rows lack.

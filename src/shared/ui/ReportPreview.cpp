@@ -5,9 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QCache>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMap>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -37,7 +37,6 @@ public:
         const int page = currentPage();
         zoom_ = qBound(0.25, z, 4.0);
         images_.clear();
-        order_.clear();
         updateBars();
         showPage(page);
         viewport()->update();
@@ -101,20 +100,17 @@ private:
 
     const QImage& image(int page)
     {
-        auto it = images_.find(page);
-        if (it == images_.end()) {
-            if (order_.size() >= kKept)
-                images_.remove(order_.takeFirst());
-            it = images_.insert(page, renderPageImage(report_, page, qRound(dpi())));
-            order_ << page;
+        QImage* drawn = images_.object(page);
+        if (!drawn) {
+            drawn = new QImage(renderPageImage(report_, page, qRound(dpi())));
+            images_.insert(page, drawn);
         }
-        return *it;
+        return *drawn;
     }
 
     const PreparedReport& report_;
     double zoom_ = 1.0;
-    QMap<int, QImage> images_;
-    QList<int> order_;
+    QCache<int, QImage> images_{kKept};
 };
 
 ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)

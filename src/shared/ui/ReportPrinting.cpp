@@ -57,15 +57,24 @@ bool nothingToPrint(const PrintRequest& r)
     return !r.model || r.model->rowCount() == 0;
 }
 
-// Loads and lays out the report, or throws the reason.
-PreparedReport prepare(const PrintRequest& r, const ReportDataset& data)
+// The template with the request's values in, or throws the reason.
+ReportTemplate load(const PrintRequest& r)
 {
-    ReportValues values = r.values;
+    ReportTemplate t;
+    QString err;
+    if (!loadReportFile(r.templateName, r.values, &t, &err))
+        throw std::runtime_error(err.toStdString());
+    return t;
+}
+
+// Lays out the loaded template, or throws the reason.
+PreparedReport prepare(const PrintRequest& r, ReportTemplate& t, const ReportDataset& data)
+{
     if (!r.countPrefix.isEmpty())
-        values.insert(QStringLiteral("Meo_hj"), r.countPrefix + QString::number(data.rowCount()) + r.countSuffix);
+        fillObjects(t, {{QStringLiteral("Meo_hj"), r.countPrefix + QString::number(data.rowCount()) + r.countSuffix}});
     PreparedReport report;
     QString err;
-    if (!prepareReportFile(r.templateName, data, values, &report, &err))
+    if (!prepareReportFile(r.templateName, t, data, &report, &err))
         throw std::runtime_error(err.toStdString());
     return report;
 }
@@ -96,11 +105,11 @@ bool printReport(QWidget* parent, const PrintRequest& r)
             std::optional<PreparedReport> report;
             {
                 Hourglass wait;
+                ReportTemplate t = load(r);
                 // Only the fields the template prints: a long list's rows are held while it is shown.
-                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields,
-                                                                        reportFileFields(r.templateName, r.values))
+                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields, reportFields(t))
                                              : ReportDataset();
-                report = prepare(r, data);
+                report = prepare(r, t, data);
             }
             preview(parent, *report);
             return true;
@@ -114,7 +123,8 @@ bool printReport(QWidget* parent, const PrintRequest& r)
             Hourglass wait;
             t.emplace(db);
             refillLentTemp(db, r.selectedKeys);
-            report = prepare(r, ReportDataset::fromSql(db, r.datasetSql));
+            ReportTemplate tpl = load(r);
+            report = prepare(r, tpl, ReportDataset::fromSql(db, r.datasetSql));
         }
         // The scratch rows stay uncommitted while the preview is open.
         preview(parent, *report);
