@@ -30,10 +30,11 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
 {
     Query q(&db);
     q.setSql(QStringLiteral("select l.id, l.%1 as loandate, l.%2 as loanop, l.%3 as number, i.%4 as isbn, "
-                            "i.%5 as title, l.xjrq, l.yhrq, i.cfsj, i.%6 as author "
+                            "i.%5 as title, l.xjrq, l.yhrq, i.cfsj, i.%6 as author, i.%10 as price "
                             "from %7 l inner join %8 i on i.%3 = l.%3 "
                             "where l.dzbh = :dzbh and l.%9 = :open and +l.sfzx = 0 order by l.id")
-                 .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items, t.loanStatus));
+                 .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items, t.loanStatus)
+                 .arg(t.price));
     q.setParam(QStringLiteral("dzbh"), dzbh);
     q.setParam(QStringLiteral("open"), kLoanOpen);
     q.open();
@@ -50,6 +51,7 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
         l.dueDate = q.text(QStringLiteral("yhrq"));
         l.shelf = q.text(QStringLiteral("cfsj"));
         l.author = q.text(QStringLiteral("author"));
+        l.price = q.value(QStringLiteral("price"));
         l.overdueDays = overdueDays(l.dueDate, day);
         out << l;
     }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 namespace zorvik {
@@ -25,6 +26,7 @@ struct DeskLoan {
     QString dueDate;       // yhrq
     QString shelf;         // cfsj
     QString author;        // yzz / zhubian
+    QVariant price;        // dj as stored, NULL kept for the fine row
     int overdueDays = 0;
     qint64 fineCents = 0;
 };

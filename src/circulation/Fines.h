@@ -15,6 +15,9 @@ class Database;
 QString fineListSelect();
 QString fineListOrder(); // newest first
 
+// An empty text goes into a fine or loss row as NULL.
+inline QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
 inline const QString kFineDeferred = QStringLiteral("以后再罚");
 inline const QString kFineFromDeposit = QStringLiteral("从押金里扣");
 inline const QString kFineCash = QStringLiteral("现金支付");

@@ -23,7 +23,6 @@ const LendingKind& bookLending()
         LendingKind k;
         k.tables = &bookTables();
         k.caller = ReaderCaller::LentBook;
-        k.readerSelectFlag = &ReaderSelectForLentBook;
         k.lossPickFlag = &BookPickForBookLost;
         k.gridKind = QStringLiteral("book");
 
@@ -99,7 +98,6 @@ const LendingKind& qikanLending()
         LendingKind k;
         k.tables = &qikanTables();
         k.caller = ReaderCaller::LentQikan;
-        k.readerSelectFlag = &ReaderSelectForLentQikan;
         k.lossPickFlag = &QikanPickForQikanLost;
         k.gridKind = QStringLiteral("qikan");
 

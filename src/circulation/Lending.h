@@ -32,7 +32,6 @@ struct PickerCondition {
 struct LendingKind {
     const ItemTables* tables = nullptr;
     ReaderCaller caller = ReaderCaller::LentBook;
-    uint8_t* readerSelectFlag = nullptr; // ReaderSelectForLentBook
     uint8_t* lossPickFlag = nullptr;     // BookPickForBookLost: 1 the pickers serve the loss form
     QString gridKind;                    // fieldshow table of the search grid: "book"
 

@@ -144,16 +144,16 @@ RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalReque
         }
         execSql(db, QStringLiteral("update %1 set jccs = coalesce(jccs, 0) + 1 where %2 = :n").arg(t.items, t.number),
                 {{QStringLiteral("n"), l.number}});
-        if (execSql(db, QStringLiteral("update reader set ljjs = coalesce(ljjs, 0) + 1 where dzbh = :r"),
-                    {{QStringLiteral("r"), r.dzbh}})
-            != 1) {
-            tx.rollback();
-            return {RenewalRefusal::ReaderGone, readerGoneText(r.dzbh)};
-        }
         rows.append(QStringLiteral("readerlent_tj"), {{QStringLiteral("jcrq"), today},
                                                       {QStringLiteral("jcjsr"), r.operatorName},
                                                       {QStringLiteral("dzbh"), r.dzbh},
                                                       {QStringLiteral("jcsl"), 1}});
+    }
+    if (execSql(db, QStringLiteral("update reader set ljjs = coalesce(ljjs, 0) + :s where dzbh = :r"),
+                {{QStringLiteral("s"), int(r.checked.size())}, {QStringLiteral("r"), r.dzbh}})
+        != 1) {
+        tx.rollback();
+        return {RenewalRefusal::ReaderGone, readerGoneText(r.dzbh)};
     }
     tx.commit();
     return {};

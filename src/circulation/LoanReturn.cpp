@@ -87,8 +87,6 @@ ReturnKind makeQikan()
     k.fineReason = QStringLiteral("期刊逾期归还");
     return k;
 }
-
-QVariant nullIfEmpty(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 } // namespace
 
 const ReturnKind& bookReturn()
@@ -223,25 +221,23 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
     Transaction tx(db);
     Query closeLoan(&db);
     closeLoan.setKeepPrepared(true);
-    const QString closeSql = QStringLiteral("update %1 set ghrq = :day, ghjsr = :op, %2 = :returned, cqts = :d, "
-                                            "cqfk = round(:fine, 2)")
-                                 .arg(t.loans, t.loanStatus) +
-                             openLoanCondition(t);
+    closeLoan.setSql(QStringLiteral("update %1 set ghrq = :day, ghjsr = :op, %2 = :returned, cqts = :d, "
+                                    "cqfk = round(:fine, 2)")
+                         .arg(t.loans, t.loanStatus) +
+                     openLoanCondition(t));
     Query reader(&db);
     reader.setKeepPrepared(true);
-    const QString readerSql = QStringLiteral("update reader set bcjs = coalesce(bcjs, 0) - 1, cqcs = coalesce(cqcs, 0) + :late, "
-                                             "syyj = case when :paid <> 0 then round(coalesce(syyj, 0) - :paid, 2) else syyj end "
-                                             "where dzbh = :dzbh");
+    reader.setSql(QStringLiteral("update reader set bcjs = coalesce(bcjs, 0) - 1, cqcs = coalesce(cqcs, 0) + :late, "
+                                 "syyj = case when :paid <> 0 then round(coalesce(syyj, 0) - :paid, 2) else syyj end "
+                                 "where dzbh = :dzbh"));
     Query item(&db);
     item.setKeepPrepared(true);
-    const QString itemSql = QStringLiteral("update %1 set zt = '在馆' where %2 = :number").arg(t.items, t.number);
+    item.setSql(QStringLiteral("update %1 set zt = '在馆' where %2 = :number").arg(t.items, t.number));
     TableWriter fines(db);
 
     for (const DeskLoan& l : r.checked) {
         const bool late = l.overdueDays >= 1;
         const bool fined = late && l.fineCents > 0;
-        closeLoan.close();
-        closeLoan.setSql(closeSql);
         closeLoan.setParam(QStringLiteral("day"), today);
         closeLoan.setParam(QStringLiteral("op"), r.operatorName);
         closeLoan.setParam(QStringLiteral("returned"), kLoanReturned);
@@ -255,11 +251,6 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
             return {ReturnRefusal::LoanGone, loanGoneText(t, l.title)};
         }
         if (fined) {
-            Query detail(&db);
-            detail.setSql(QStringLiteral("select %1 as author, %2 as price from %3 where %4 = :n limit 1")
-                              .arg(t.author, t.price, t.items, t.number));
-            detail.setParam(QStringLiteral("n"), l.number);
-            detail.open();
             fines.append(QStringLiteral("fakuan"),
                          {{QStringLiteral("fkyy"), k.fineReason},
                           {QStringLiteral("fjzf"), way},
@@ -270,17 +261,15 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
                           {QStringLiteral("zlid"), l.number},
                           {QStringLiteral("zlmc"), l.title},
                           {QStringLiteral("isbn_issn"), l.isbn},
-                          {QStringLiteral("yzz"), detail.eof() ? QVariant() : detail.value(QStringLiteral("author"))},
-                          {QStringLiteral("price"), detail.eof() ? QVariant() : detail.value(QStringLiteral("price"))},
+                          {QStringLiteral("yzz"), l.author.isNull() ? QVariant() : QVariant(l.author)},
+                          {QStringLiteral("price"), l.price},
                           {QStringLiteral("zllb"), t.kindName},
-                          {QStringLiteral("jcrq"), nullIfEmpty(l.loanDate)},
+                          {QStringLiteral("jcrq"), textOrNull(l.loanDate)},
                           {QStringLiteral("jcjsr"), l.loanOperator},
-                          {QStringLiteral("yhrq"), nullIfEmpty(l.dueDate)},
+                          {QStringLiteral("yhrq"), textOrNull(l.dueDate)},
                           {QStringLiteral("shrq"), today},
                           {QStringLiteral("ghjsr"), r.operatorName}});
         }
-        reader.close();
-        reader.setSql(readerSql);
         reader.setParam(QStringLiteral("late"), late ? 1 : 0);
         reader.setParam(QStringLiteral("paid"), fined && fromDeposit ? fromCents(l.fineCents) : 0.0);
         reader.setParam(QStringLiteral("dzbh"), r.dzbh);
@@ -288,8 +277,6 @@ ReturnOutcome returnLoans(Database& db, const ReturnKind& k, const ReturnRequest
             tx.rollback();
             return {ReturnRefusal::ReaderGone, readerGoneText(r.dzbh)};
         }
-        item.close();
-        item.setSql(itemSql);
         item.setParam(QStringLiteral("number"), l.number);
         item.exec();
     }

@@ -11,8 +11,6 @@ namespace zorvik {
 namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-
 // The reader's open loans of the item, oldest first.
 QString openLoanWhere(const ItemTables& t)
 {
@@ -31,13 +29,15 @@ bool readLossItem(Database& db, const ItemTables& t, const QString& categoryColu
     q.open();
     if (q.eof())
         return false;
-    item->number = q.text(t.number);
-    item->title = q.text(t.title);
-    item->isbn = q.text(t.isbn);
-    item->author = q.text(t.author);
-    item->shelf = q.text(QStringLiteral("cfsj"));
-    item->status = q.text(QStringLiteral("zt"));
-    item->priceCents = toCents(q.number(t.price));
+    if (item) {
+        item->number = q.text(t.number);
+        item->title = q.text(t.title);
+        item->isbn = q.text(t.isbn);
+        item->author = q.text(t.author);
+        item->shelf = q.text(QStringLiteral("cfsj"));
+        item->status = q.text(QStringLiteral("zt"));
+        item->priceCents = toCents(q.number(t.price));
+    }
     details->publisher = q.text(QStringLiteral("cbs"));
     details->classNumber = q.text(QStringLiteral("flh"));
     details->category = q.text(categoryColumn);

@@ -30,7 +30,7 @@ struct LossItemDetails {
     QString publisher, classNumber, category, attachment; // cbs, flh, tslb / flmc, fujian
 };
 // The item of that number (the first by id) with its details; false when
-// there is none.
+// there is none. A null item reads the details only.
 bool readLossItem(Database& db, const ItemTables& t, const QString& categoryColumn, const QString& number,
                   LendItem* item, LossItemDetails* details);
 

@@ -55,19 +55,34 @@ ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKi
     return r;
 }
 
-ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, QLineEdit* key)
+void resetLookupField(QLineEdit* field, bool focus)
 {
-    const ReaderLookupResult r = ReaderKeyLookup(window, caller);
+    if (!field)
+        return;
+    field->setText(readerKeyIdleText());
+    field->selectAll();
+    if (focus)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
+{
+    const ReaderLookupResult r = ReaderKeyLookup(window, caller, key);
     if (r == ReaderLookupResult::NoMatch)
-        resetLookupField(key);
+        resetLookupField(window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh")));
     return r;
 }
 
-void searchDeskReader(QWidget* window, uint8_t* selectFlag)
+bool searchDeskReader(QWidget* window, ReaderCaller caller)
 {
-    *selectFlag = 1;
-    Tfrmreadersearch_select dialog(window);
-    runModal(&dialog);
+    uint8_t* flag = readerCaller(caller).selectFlag;
+    *flag = 1;
+    {
+        Tfrmreadersearch_select search(window);
+        runModal(&search);
+    }
+    *flag = 0;
+    return !deskReader(window).isEmpty();
 }
 
 void clearDeskReader(QWidget* window, QLineEdit* key)

@@ -39,11 +39,13 @@ struct ItemButtons {
 };
 ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKind& kind, const ItemButtons& buttons);
 
-// The window's reader key lookup; nobody found puts the key back to the idle
-// text, selected and focused.
-ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, QLineEdit* key);
-// The reader search dialog for the caller whose flag is given.
-void searchDeskReader(QWidget* window, uint8_t* selectFlag);
+// Puts the idle text back into a lookup field, selected and focused.
+void resetLookupField(QLineEdit* field, bool focus = true);
+// The caller's reader key lookup on key; nobody found puts Edtdzbh back to
+// the idle text, selected and focused.
+ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const QString& key);
+// The reader search dialog for the caller; true when the window then shows a reader.
+bool searchDeskReader(QWidget* window, ReaderCaller caller);
 // Empties the reader block; the key idle and focused.
 void clearDeskReader(QWidget* window, QLineEdit* key);
 

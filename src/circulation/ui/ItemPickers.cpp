@@ -405,11 +405,8 @@ void ItemPickList::LV1DblClick()
 
 void ItemPickList::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        LV1DblClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+        QDialog::keyPressEvent(e);
 }
 
 } // namespace zorvik

@@ -172,7 +172,7 @@ void LendingDesk::EdtdzbhKeyPress()
 
 void LendingDesk::LookupReader()
 {
-    if (lookUpDeskReader(this, kind_.caller, Edtdzbh) != ReaderLookupResult::One)
+    if (lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed()) != ReaderLookupResult::One)
         return;
     try {
         const LoanRule rule = loanRule(DM->FDCon1, kind_, label("Lbldzlx"));
@@ -186,15 +186,9 @@ void LendingDesk::LookupReader()
     Edtsearchitem->setFocus();
 }
 
-void LendingDesk::BtnSearchReaderClick() { searchDeskReader(this, kind_.readerSelectFlag); }
+void LendingDesk::BtnSearchReaderClick() { searchDeskReader(this, kind_.caller); }
 
 void LendingDesk::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
-
-void LendingDesk::resetItemKey()
-{
-    Edtsearchitem->setText(readerKeyIdleText());
-    Edtsearchitem->selectAll();
-}
 
 void LendingDesk::EdtsearchitemKeyPress()
 {
@@ -261,7 +255,7 @@ void LendingDesk::LookupItem()
         error(this, e.text());
         return;
     }
-    resetItemKey();
+    resetLookupField(Edtsearchitem, false);
     recomputeTotals();
     Edtsearchitem->setFocus();
 }

@@ -67,7 +67,6 @@ public:
     // Appends a ticked row due today + the category's loan days.
     void appendItem(const LendItem& item);
     void recomputeTotals();
-    void resetItemKey(); // prompt text, selected
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -2,8 +2,6 @@
 
 #include "circulation/ui/DeskBlocks.h"
 
-#include "readers/Tfrmreadersearch_select.h"
-#include "shared/Hourglass.h"
 #include "shared/db/Database.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/Messages.h"
@@ -129,44 +127,10 @@ QLabel* makeLoanCountLine(QWidget* parent)
     return line;
 }
 
-bool searchDeskReader(QWidget* window, ReaderCaller caller)
-{
-    uint8_t* flag = readerCaller(caller).selectFlag;
-    *flag = 1;
-    {
-        Tfrmreadersearch_select search(window);
-        runModal(&search);
-    }
-    *flag = 0;
-    return !deskReader(window).isEmpty();
-}
-
-bool runDeskChange(QWidget* window, const std::function<void()>& change)
-{
-    try {
-        Hourglass wait;
-        change();
-    } catch (const DbError& e) {
-        error(window, e.text(), QStringLiteral("出错了"));
-        return false;
-    }
-    return true;
-}
-
 bool holdsKey(const QString& text)
 {
     const QString t = text.trimmed();
-    return !t.isEmpty() && t != deskIdleText();
-}
-
-void resetLookupField(QLineEdit* field, bool focus)
-{
-    if (!field)
-        return;
-    field->setText(deskIdleText());
-    field->selectAll();
-    if (focus)
-        field->setFocus(Qt::OtherFocusReason);
+    return !t.isEmpty() && t != readerKeyIdleText();
 }
 
 bool deskKeyPrompted(QWidget* window, ReaderCaller caller)
@@ -174,7 +138,7 @@ bool deskKeyPrompted(QWidget* window, ReaderCaller caller)
     const ReaderCallerInfo& c = readerCaller(caller);
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
     const QString key = field ? field->text().trimmed() : QString();
-    if (!key.isEmpty() && (key != deskIdleText() || c.idleIsKey))
+    if (!key.isEmpty() && (key != readerKeyIdleText() || c.idleIsKey))
         return false;
     info(window, c.emptyPrompt, QStringLiteral("提醒"));
     if (field)
@@ -188,19 +152,17 @@ QString deskReader(QWidget* window)
     return label ? label->text().trimmed() : QString();
 }
 
-QString lookupDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
+QString lookUpShownReader(QWidget* window, ReaderCaller caller, const QString& key)
 {
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
-    switch (ReaderKeyLookup(window, caller, key)) {
+    switch (lookUpDeskReader(window, caller, key)) {
     case ReaderLookupResult::NoMatch:
-        resetLookupField(field);
-        return QString();
     case ReaderLookupResult::Prompted:
     case ReaderLookupResult::Failed:
         return QString();
     case ReaderLookupResult::One:
         if (field)
-            field->setText(deskIdleText());
+            field->setText(readerKeyIdleText());
         break;
     case ReaderLookupResult::Several:
         break;

@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-#include <functional>
-
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -50,28 +48,18 @@ private:
 ReaderBlock makeDeskReaderBlock(QWidget* window, ReaderCaller caller);
 // The red loan-count line Lblhackinfo.
 QLabel* makeLoanCountLine(QWidget* parent);
-// The reader search dialog for the caller; true when the desk then shows a reader.
-bool searchDeskReader(QWidget* window, ReaderCaller caller);
-// Runs a desk's change under the hourglass; a database error is shown and
-// gives false.
-bool runDeskChange(QWidget* window, const std::function<void()>& change);
 
-// The idle text of the lookup fields.
-inline QString deskIdleText() { return readerKeyIdleText(); }
 // True when a lookup field holds something to look up.
 bool holdsKey(const QString& text);
-// Puts the idle text back into a lookup field, selected and focused.
-void resetLookupField(QLineEdit* field, bool focus = true);
 
 // Enter in Edtdzbh with nothing to look up for the caller (empty, or the idle
 // text where that is not a key): the caller's prompt, the focus back there.
 bool deskKeyPrompted(QWidget* window, ReaderCaller caller);
 
-// The reader lookup both desks share: the caller's key lookup on key; a miss
-// leaves the key field idle, selected and focused, a single match leaves it
-// idle. Returns the current reader (Lbldzbh) afterwards, empty when none is
-// shown or the lookup failed.
-QString lookupDeskReader(QWidget* window, ReaderCaller caller, const QString& key);
+// The reader lookup both desks share: lookUpDeskReader, and a single match
+// leaves the key field idle. Returns the current reader (Lbldzbh) afterwards,
+// empty when none is shown or the lookup failed.
+QString lookUpShownReader(QWidget* window, ReaderCaller caller, const QString& key);
 // The reader the desk shows (Lbldzbh), trimmed.
 QString deskReader(QWidget* window);
 // The reader's open loans of the kind.

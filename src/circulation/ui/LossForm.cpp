@@ -23,8 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,13 +34,6 @@ const QString kRemind = QStringLiteral("提醒");
 const QString kError = QStringLiteral("错误");
 const QString kAppTitle = QStringLiteral("岚舟图书管理系统");
 enum { Number, Title, Isbn, Author, Publisher, ClassNumber, Category, Price, Attachment };
-
-// The open loss form of a lending kind, which its pickers fill.
-QPointer<LossForm>& openForm(const LendingKind& k)
-{
-    static QMap<const LendingKind*, QPointer<LossForm>> forms;
-    return forms[&k];
-}
 } // namespace
 
 const LossKind& bookLoss()
@@ -52,7 +43,6 @@ const LossKind& bookLoss()
         k.tables = &bookTables();
         k.lending = &bookLending;
         k.caller = ReaderCaller::BookLost;
-        k.readerSelectFlag = &ReaderSelectForBookLost;
         k.prefilled = &BookLostPrefilled;
         k.formName = QStringLiteral("Tfrmbooklost");
         k.categoryColumn = QStringLiteral("tslb");
@@ -75,7 +65,6 @@ const LossKind& qikanLoss()
         k.tables = &qikanTables();
         k.lending = &qikanLending;
         k.caller = ReaderCaller::QikanLost;
-        k.readerSelectFlag = &ReaderSelectForQikanLost;
         k.prefilled = &QikanLostPrefilled;
         k.formName = QStringLiteral("Tfrmqikanlost");
         k.categoryColumn = QStringLiteral("flmc");
@@ -172,9 +161,9 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
 
     card_ = new IcCardReader(this, Edtdzbh, {readerKeyIdleText(), true}, [this] { LookupReader(); });
     registerReaderCaller(kind.caller, this);
-    openForm(lending_) = this;
-    setLossPick(lending_, [&lending = lending_](const LendItem& item, QWidget* picker) {
-        LossForm* form = openForm(lending);
+    setLossPick(lending_, [caller = kind.caller](const LendItem& item, QWidget* picker) {
+        // The open form of the kind is the one registered for its reader caller.
+        auto* form = qobject_cast<LossForm*>(readerCallerWindow(caller));
         if (!form)
             return;
         form->takeItem(item);
@@ -190,7 +179,7 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
 
 LossForm::~LossForm()
 {
-    if (openForm(lending_) == this)
+    if (readerCallerWindow(kind_.caller) == this)
         setLossPick(lending_, {});
     unregisterReaderCaller(kind_.caller, this);
 }
@@ -272,7 +261,7 @@ void LossForm::EdtdzbhKeyPress() { LookupReader(); }
 
 void LossForm::LookupReader()
 {
-    if (lookUpDeskReader(this, kind_.caller, Edtdzbh) != ReaderLookupResult::One)
+    if (lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed()) != ReaderLookupResult::One)
         return;
     if (label(Number).isEmpty()) {
         Edtdzbh->setText(readerKeyIdleText());
@@ -287,7 +276,7 @@ void LossForm::LookupReader()
         BtnLost->setFocus();
 }
 
-void LossForm::BtnSearchReaderClick() { searchDeskReader(this, kind_.readerSelectFlag); }
+void LossForm::BtnSearchReaderClick() { searchDeskReader(this, kind_.caller); }
 
 void LossForm::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
 
@@ -320,10 +309,9 @@ void LossForm::showItem(const LendItem& item, const LossItemDetails& details)
 
 void LossForm::takeItem(const LendItem& item)
 {
-    LendItem read;
     LossItemDetails details;
     try {
-        readLossItem(DM->FDCon1, *kind_.tables, kind_.categoryColumn, item.number, &read, &details);
+        readLossItem(DM->FDCon1, *kind_.tables, kind_.categoryColumn, item.number, nullptr, &details);
     } catch (const DbError& e) {
         error(this, e.text());
     }

@@ -22,7 +22,6 @@ struct LossKind {
     const ItemTables* tables = nullptr;
     const LendingKind& (*lending)() = nullptr; // lookup and pickers
     ReaderCaller caller = ReaderCaller::BookLost;
-    uint8_t* readerSelectFlag = nullptr;       // ReaderSelectForBookLost
     bool* prefilled = nullptr;                 // BookLostPrefilled
     QString formName;                          // "Tfrmbooklost"
     QString categoryColumn;                    // "tslb" / "flmc"

@@ -11,6 +11,7 @@
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/Transactions.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -75,7 +76,7 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     connect(LV1->pop_unselect_all, &QAction::triggered, this, &RenewalDesk::pop_unselect_allClick);
     connect(LV1->pop_delete_all, &QAction::triggered, this, &RenewalDesk::pop_delete_allClick);
 
-    card_ = new IcCardReader(this, Edtdzbh, {deskIdleText(), true}, [this] {
+    card_ = new IcCardReader(this, Edtdzbh, {readerKeyIdleText(), true}, [this] {
         if (holdsKey(Edtdzbh->text()))
             LookupReader();
     });
@@ -111,7 +112,7 @@ void RenewalDesk::FormShow()
 {
     showList(false);
     clearReaderPanel(this);
-    Edtdzbh->setText(deskIdleText());
+    Edtdzbh->setText(readerKeyIdleText());
     Edtdzbh->setFocus(Qt::OtherFocusReason);
 }
 
@@ -124,7 +125,7 @@ void RenewalDesk::EdtdzbhKeyPress()
 
 void RenewalDesk::LookupReader()
 {
-    const QString reader = lookupDeskReader(this, kind_.caller, Edtdzbh->text().trimmed());
+    const QString reader = lookUpShownReader(this, kind_.caller, Edtdzbh->text().trimmed());
     if (reader.isEmpty()) {
         if (!deskReader(this).isEmpty())
             return; // a failed read: the reader stays shown
@@ -215,11 +216,9 @@ void RenewalDesk::pop_delete_allClick()
 void RenewalDesk::BtnClearReaderInfoClick()
 {
     showList(false);
-    clearReaderPanel(this);
     LV1->clear();
     loans_.clear();
-    Edtdzbh->setText(deskIdleText());
-    Edtdzbh->setFocus(Qt::OtherFocusReason);
+    clearDeskReader(this, Edtdzbh);
 }
 
 void RenewalDesk::BtnSearchReaderClick()
@@ -259,7 +258,7 @@ void RenewalDesk::RenewClick()
     if (!ask(this, renewalQuestion(kind_, r), kAppTitle))
         return;
     RenewalOutcome done;
-    if (!runDeskChange(this, [&] { done = renewLoans(DM->FDCon1, kind_, r); }))
+    if (!runTransaction(this, DM->FDCon1, [&] { done = renewLoans(DM->FDCon1, kind_, r); }))
         return;
     if (done.refusal == RenewalRefusal::NoCategory) {
         info(this, done.message, kRemind);

@@ -14,6 +14,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportList.h"
+#include "shared/ui/Transactions.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -51,7 +52,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     auto* itemGroup = new QGroupBox(kind.itemGroup, this);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(kind.itemLabel, itemGroup));
-    itemField = new QLineEdit(deskIdleText(), itemGroup);
+    itemField = new QLineEdit(readerKeyIdleText(), itemGroup);
     itemField->setObjectName(kind.itemField);
     itemField->setToolTip(kind.itemHint);
     itemField->setFixedWidth(200);
@@ -104,7 +105,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &ReturnDesk::BtnExitClick);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
 
-    card_ = new IcCardReader(this, Edtdzbh, {deskIdleText(), true}, [this] {
+    card_ = new IcCardReader(this, Edtdzbh, {readerKeyIdleText(), true}, [this] {
         if (!holdsKey(Edtdzbh->text()))
             return;
         fromItem_ = false;
@@ -137,7 +138,6 @@ bool ReturnDesk::eventFilter(QObject* o, QEvent* e)
 void ReturnDesk::FormShow()
 {
     fromItem_ = false;
-    open_ = {};
     Lblhackinfo->hide();
     setFine(0);
     clearReaderPanel(this);
@@ -167,7 +167,7 @@ void ReturnDesk::LookupReader()
     loans_.clear();
     Lblhackinfo->clear();
     const QString key = fromItem_ ? deskReader(this) : Edtdzbh->text().trimmed();
-    const QString reader = lookupDeskReader(this, kind_.caller, key);
+    const QString reader = lookUpShownReader(this, kind_.caller, key);
     if (reader.isEmpty()) {
         if (!deskReader(this).isEmpty())
             return; // a failed read: the reader stays shown
@@ -181,15 +181,16 @@ void ReturnDesk::LookupReader()
 // Counts the reader's loans and lists those of the kind.
 void ReturnDesk::showReaderLoans()
 {
+    OpenLoans counts;
     try {
-        open_ = openLoans(DM->FDCon1, deskReader(this));
+        counts = openLoans(DM->FDCon1, deskReader(this));
     } catch (const DbError& e) {
         error(this, e.text());
         return;
     }
-    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), open_));
+    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
     Lblhackinfo->show();
-    if (loansOfKind(*kind_.tables, open_) > 0) {
+    if (loansOfKind(*kind_.tables, counts) > 0) {
         LoadOpenLoans();
         returnButton->setFocus(Qt::OtherFocusReason);
         return;
@@ -280,11 +281,9 @@ void ReturnDesk::BtnClearReaderInfoClick()
     Lblhackinfo->hide();
     setFine(0);
     refillWays();
-    clearReaderPanel(this);
     LV1->clear();
     loans_.clear();
-    Edtdzbh->setText(deskIdleText());
-    Edtdzbh->setFocus(Qt::OtherFocusReason);
+    clearDeskReader(this, Edtdzbh);
 }
 
 void ReturnDesk::BtnSearchReaderClick()
@@ -325,7 +324,7 @@ void ReturnDesk::ItemKeyPress()
         fromItem_ = true;
         LookupReader();
     }
-    itemField->setText(deskIdleText());
+    itemField->setText(readerKeyIdleText());
     returnButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -361,7 +360,7 @@ void ReturnDesk::ReturnClick()
     if (!ask(this, returnQuestion(kind_, r), kAppTitle))
         return;
     ReturnOutcome done;
-    if (!runDeskChange(this, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
+    if (!runTransaction(this, DM->FDCon1, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
         return;
     if (!done.ok()) {
         error(this, done.message);
@@ -374,22 +373,23 @@ void ReturnDesk::ReturnClick()
 void ReturnDesk::refreshAfterReturn()
 {
     const QString reader = deskReader(this);
+    OpenLoans counts;
     try {
         const QVariant deposit = scalar(DM->FDCon1, QStringLiteral("select syyj from reader where dzbh = :d"),
                                         {{QStringLiteral("d"), reader}});
         panel->findChild<QLabel*>(QStringLiteral("Lblyjje"))->setText(centsText(toCents(deposit.toDouble())));
-        open_ = openLoans(DM->FDCon1, reader);
+        counts = openLoans(DM->FDCon1, reader);
     } catch (const DbError& e) {
         error(this, e.text());
         return;
     }
-    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), open_));
-    if (loansOfKind(*kind_.tables, open_) > 0) {
+    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
+    if (loansOfKind(*kind_.tables, counts) > 0) {
         LoadOpenLoans();
     } else {
         LV1->clear();
         loans_.clear();
-        itemField->setText(deskIdleText());
+        itemField->setText(readerKeyIdleText());
         setFine(0);
         Cmbzffs->setEnabled(true);
         refillWays();

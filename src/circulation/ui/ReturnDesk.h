@@ -71,7 +71,6 @@ private:
     const ReturnKind& kind_;
     IcCardReader* card_ = nullptr;
     bool fromItem_ = false;
-    OpenLoans open_;
     QVector<DeskLoan> loans_;
 };
 

@@ -28,6 +28,14 @@ bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves)
     return false;
 }
 
+bool pickListKey(QDialog*, QKeyEvent* e, const std::function<void()>& choose)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    choose();
+    return true;
+}
+
 void noSilentCut(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text)

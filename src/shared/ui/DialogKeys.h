@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QDialog;
 class QKeyEvent;
 class QPushButton;
@@ -12,6 +14,10 @@ namespace zorvik {
 // The keys of the dialogs: Esc closes; with enterMoves, Enter in a text field
 // moves to the next control. True when the key was used.
 bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves);
+
+// The key of a pick list: Enter chooses; the rest, Esc among them, is left to
+// QDialog::keyPressEvent. True when the key was used.
+bool pickListKey(QDialog* list, QKeyEvent* e, const std::function<void()>& choose);
 
 // A dialog's push button with its control name; Enter elsewhere does not press it.
 QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text);

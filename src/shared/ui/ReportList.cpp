@@ -1,7 +1,5 @@
 #include "shared/ui/ReportList.h"
 
-#include <QDialog>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -46,19 +44,6 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringL
     for (int i : centred)
         list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
     return list;
-}
-
-bool pickListKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& choose)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        choose();
-        return true;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        dialog->reject();
-        return true;
-    }
-    return false;
 }
 
 } // namespace zorvik

@@ -4,10 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include "shared/ui/DialogKeys.h" // the pick lists' keys
 
-class QDialog;
-class QKeyEvent;
 class QTreeWidget;
 class QWidget;
 
@@ -19,8 +17,5 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& hint, const QStringL
                             const QList<int>& centred);
 // The same look on a list made elsewhere.
 void makeReportList(QTreeWidget* list);
-
-// The keys of a pick list: Enter chooses, Esc closes. True when used.
-bool pickListKey(QDialog* dialog, QKeyEvent* e, const std::function<void()>& choose);
 
 } // namespace zorvik
