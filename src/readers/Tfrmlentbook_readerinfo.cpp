@@ -5,6 +5,7 @@
 #include "shared/state.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/ReportList.h"
 
 #include <QGroupBox>
@@ -90,7 +91,7 @@ void Tfrmlentbook_readerinfo::LV1DblClick()
 
 void Tfrmlentbook_readerinfo::keyPressEvent(QKeyEvent* e)
 {
-    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+    if (!pickListKey(e, [this] { LV1DblClick(); }))
         QDialog::keyPressEvent(e);
 }
 

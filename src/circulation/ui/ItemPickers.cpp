@@ -9,6 +9,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/ReportList.h"
 
 #include <QComboBox>
@@ -405,7 +406,7 @@ void ItemPickList::LV1DblClick()
 
 void ItemPickList::keyPressEvent(QKeyEvent* e)
 {
-    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+    if (!pickListKey(e, [this] { LV1DblClick(); }))
         QDialog::keyPressEvent(e);
 }
 

@@ -451,7 +451,7 @@ void ReturnLoanChooser::LV1DblClick()
 
 void ReturnLoanChooser::keyPressEvent(QKeyEvent* e)
 {
-    if (!pickListKey(this, e, [this] { LV1DblClick(); }))
+    if (!pickListKey(e, [this] { LV1DblClick(); }))
         QDialog::keyPressEvent(e);
 }
 

@@ -28,7 +28,7 @@ bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves)
     return false;
 }
 
-bool pickListKey(QDialog*, QKeyEvent* e, const std::function<void()>& choose)
+bool pickListKey(QKeyEvent* e, const std::function<void()>& choose)
 {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;

@@ -17,7 +17,7 @@ bool handleDialogKey(QDialog* dialog, QKeyEvent* e, bool enterMoves);
 
 // The key of a pick list: Enter chooses; the rest, Esc among them, is left to
 // QDialog::keyPressEvent. True when the key was used.
-bool pickListKey(QDialog* list, QKeyEvent* e, const std::function<void()>& choose);
+bool pickListKey(QKeyEvent* e, const std::function<void()>& choose);
 
 // A dialog's push button with its control name; Enter elsewhere does not press it.
 QPushButton* dialogButton(QWidget* parent, const QString& name, const QString& text);

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "shared/ui/DialogKeys.h" // the pick lists' keys
 
 class QTreeWidget;
 class QWidget;
