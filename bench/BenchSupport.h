@@ -1,6 +1,7 @@
 #pragma once
 
-// What the benchmark programs share: generated book rows and the memory figures.
+// What the benchmark programs share: their start, the generated rows, the
+// timing and the memory figures.
 
 #include "app/Installation.h"
 #include "shared/Environment.h"
@@ -278,6 +279,7 @@ struct WindowBench : private OffscreenFirst {
     }
 };
 
+// The operator the desks are run as.
 inline const QString kAdministrator = QStringLiteral("系统管理员");
 
 } // namespace zorvik_bench
