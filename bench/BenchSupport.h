@@ -1,11 +1,13 @@
 #pragma once
 
-// What the benchmark programs share: generated book rows and the memory figures.
+// What the benchmark programs share: their start, the generated rows, the
+// timing and the memory figures.
 
 #include "app/Installation.h"
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/TDM.h"
+#include "shared/state.h"
 #include "shared/db/BackgroundReader.h"
 #include "shared/db/Query.h"
 #include "shared/ui/DataGrid.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QVector>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,31 @@
 namespace zorvik_bench {
 
 inline double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The large library the circulation benchmarks generate.
+constexpr int kBooks = 1000000;
+constexpr int kReaders = 100000;
+constexpr int kLoans = 1000000;
+
+// The middle run, steadier than the mean on a loaded machine; 0 for none.
+template <class Runs>
+double median(Runs v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Marsaglia's xorshift: the same numbers on every machine, and so the same
+// generated data.
+inline quint64 xorshift(quint64& x)
+{
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+}
 
 // "D0000042": the generated readers' numbers.
 inline QByteArray readerNumber(int i) { return QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8(); }
@@ -226,5 +254,32 @@ inline QString openBenchInstallation(int argc, char** argv, const char* fallback
     zorvik::DM = &dm;
     return folder;
 }
+
+// Made before the application, whose platform it names.
+struct OffscreenFirst {
+    OffscreenFirst() { offscreenByDefault(); }
+};
+
+// The start of a benchmark of the program's windows: offscreen unless a
+// platform is named, the application, and the installation in the folder
+// named by the first argument (else fallback) opened as the data module, with
+// operatorName (when given) as the one logged in.
+struct WindowBench : private OffscreenFirst {
+    QApplication app;
+    zorvik::TDM dm;
+    QString folder;
+
+    WindowBench(int& argc, char** argv, const char* fallback, const std::function<void(zorvik::Database&)>& fill,
+                const QString& operatorName = QString())
+        : app(argc, argv)
+    {
+        if (!operatorName.isEmpty())
+            zorvik::CurrentOperator = operatorName;
+        folder = openBenchInstallation(argc, argv, fallback, dm, fill);
+    }
+};
+
+// The operator the desks are run as.
+inline const QString kAdministrator = QStringLiteral("系统管理员");
 
 } // namespace zorvik_bench

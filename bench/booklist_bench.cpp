@@ -265,7 +265,7 @@ int printRound(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    zorvik_bench::offscreenByDefault();
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const QString mode = argc > 1 && argv[1][0] == '-' ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -34,14 +34,10 @@
 #include <cstdio>
 
 using namespace zorvik;
-using zorvik_bench::bare;
-using zorvik_bench::ms;
+using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kBooks = 1000000;
-constexpr int kReaders = 100000;
-constexpr int kLoans = 1000000;
 const QDate kLast(2026, 12, 17);
 
 QString reader(int i) { return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -69,9 +65,7 @@ void generate(Database& db)
                           " VALUES (?, ?, ?, '管理员', ?, ?, ?, ?, 0)", -1, &st, nullptr);
     quint64 x = 88172645463325252ull;
     for (int i = 0; i < kLoans; ++i) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
+        xorshift(x);
         const QByteArray r = reader(int(x % kReaders)).toUtf8();
         const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
         const QDate d = kLast.addDays(-qint64((kLoans - i) % 1826));
@@ -114,14 +108,8 @@ void generateRecords(Database& db)
     const QByteArray ways[] = {QStringLiteral("从押金里扣").toUtf8(), QStringLiteral("现金支付").toUtf8(),
                                QStringLiteral("以后再罚").toUtf8()};
     quint64 x = 1442695040888963407ull;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
     for (int i = 0; i < kLosses; ++i) {
-        const quint64 r = next();
+        const quint64 r = xorshift(x);
         const QByteArray who = reader(int(r % kReaders)).toUtf8(), what = bookNumber(r >> 20);
         const QDate d = kLast.addDays(-qint64((kLosses - i) % 1826));
         const QByteArray day = d.toString(Qt::ISODate).toUtf8(), lent = d.addDays(-40).toString(Qt::ISODate).toUtf8(),
@@ -147,7 +135,7 @@ void generateRecords(Database& db)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO zxbook (tsbh, zxrq, zxjsr, zxyy, bz) VALUES (?, ?, '管理员', '破损', '')", -1, &st, nullptr);
     for (int i = 0; i < kWithdrawals; ++i) {
-        const quint64 r = next();
+        const quint64 r = xorshift(x);
         bindText(st, 1, bookNumber(r >> 20));
         bindText(st, 2, kLast.addDays(-qint64((kWithdrawals - i) % 1826)).toString(Qt::ISODate).toUtf8());
         sqlite3_step(st);
@@ -157,7 +145,7 @@ void generateRecords(Database& db)
     sqlite3_prepare_v2(h, "INSERT INTO chongzhi (czrq, dzbh, dzxm, dzxb, dzlb, dzbm, czje, czjsr, shuming)"
                           " VALUES (?, ?, ?, '男', '学生', '部门', ?, '管理员', '')", -1, &st, nullptr);
     for (int i = 0; i < kMovements; ++i) {
-        const quint64 r = next();
+        const quint64 r = xorshift(x);
         const int who = int(r % kReaders);
         bindText(st, 1, kLast.addDays(-qint64((kMovements - i) % 1826)).toString(Qt::ISODate).toUtf8());
         bindText(st, 2, reader(who).toUtf8());
@@ -334,10 +322,8 @@ void overdueAndToday(Database& db)
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-browse-bench", dm, generate);
+    WindowBench bench(argc, argv, "/tmp/zorvik-browse-bench", generate);
+    TDM& dm = bench.dm;
     setToday(kLast);
     ensureRecords(dm);
     Database db;

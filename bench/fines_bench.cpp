@@ -19,14 +19,11 @@
 #include <QTreeWidget>
 
 using namespace zorvik;
+using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kReaders = 100000;
 constexpr int kFines = 1000000;
-
-using zorvik_bench::bindText;
-using zorvik_bench::readerNumber;
 
 void generate(Database& db)
 {
@@ -59,8 +56,6 @@ void generate(Database& db)
     sqlite3_finalize(st);
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
 double bare(sqlite3* h, const QString& sql, const QStringList& values)
 {
     QElapsedTimer t;
@@ -79,11 +74,8 @@ double bare(sqlite3* h, const QString& sql, const QStringList& values)
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    CurrentOperator = QStringLiteral("系统管理员");
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-fines-bench", dm, generate);
+    WindowBench bench(argc, argv, "/tmp/zorvik-fines-bench", generate, kAdministrator);
+    TDM& dm = bench.dm;
     sqlite3* h = dm.FDCon1.handle();
 
     QElapsedTimer t;

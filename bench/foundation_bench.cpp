@@ -43,7 +43,7 @@ void generate(const QString& path)
     db.commit();
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using zorvik_bench::ms;
 
 } // namespace
 

@@ -24,7 +24,7 @@ namespace {
 constexpr int kCatalogue = 1000000;
 constexpr int kSheetRows = 100000;
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using zorvik_bench::ms;
 
 // The sheet as a librarian's workbook would hold it: shared strings, prices
 // as numbers, registration dates as date cells.
@@ -104,13 +104,11 @@ double bare(Database& db)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-import-bench");
-    CurrentOperator = QStringLiteral("系统管理员");
-    TDM dm;
-    zorvik_bench::openInstallation(folder, dm, [](Database& db) { zorvik_bench::insertBooks(db.handle(), kCatalogue); });
-    DM = &dm;
+    zorvik_bench::WindowBench bench(argc, argv, "/tmp/zorvik-import-bench",
+                                    [](Database& db) { zorvik_bench::insertBooks(db.handle(), kCatalogue); },
+                                    zorvik_bench::kAdministrator);
+    TDM& dm = bench.dm;
+    const QString& folder = bench.folder;
     execSql(dm.FDCon1, QStringLiteral("DELETE FROM book WHERE tsbh LIKE 'I%'"));
 
     const QString sheet = QDir(folder).filePath(QStringLiteral("import.xlsx"));

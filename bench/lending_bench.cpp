@@ -19,18 +19,9 @@
 #include <QElapsedTimer>
 
 using namespace zorvik;
-using zorvik_bench::ms;
+using namespace zorvik_bench;
 
 namespace {
-
-constexpr int kBooks = 1000000;
-constexpr int kReaders = 100000;
-constexpr int kLoans = 1000000;
-
-using zorvik_bench::bestOf;
-using zorvik_bench::bindText;
-using zorvik_bench::runBare;
-using zorvik_bench::readerNumber;
 
 // The periodicals and their loans as copies of the books and theirs; run on
 // an installation made before the periodicals were benchmarked, too.
@@ -121,12 +112,8 @@ double bareLending(sqlite3* h, const ItemTables& tables, const QByteArray& dzbh,
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    CurrentOperator = QStringLiteral("系统管理员");
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-lending-bench", dm, generate);
-    Database& db = dm.FDCon1;
+    WindowBench bench(argc, argv, "/tmp/zorvik-lending-bench", generate, kAdministrator);
+    Database& db = bench.dm.FDCon1;
     const bool periodicals = argc > 2 && qstrcmp(argv[2], "qikan") == 0;
     const LendingKind& k = periodicals ? qikanLending() : bookLending();
     const ItemTables& tables = *k.tables;

@@ -19,10 +19,7 @@
 #include <cstdlib>
 
 using namespace zorvik;
-using zorvik_bench::bestOf;
-using zorvik_bench::bindText;
-using zorvik_bench::runBare;
-using zorvik_bench::ms;
+using namespace zorvik_bench;
 
 namespace {
 
@@ -65,15 +62,11 @@ double bareLoss(sqlite3* h, const OpenLoan& l)
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    CurrentOperator = QStringLiteral("系统管理员");
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-loss-bench", dm, [](Database&) {
+    WindowBench bench(argc, argv, "/tmp/zorvik-loss-bench", [](Database&) {
         std::fprintf(stderr, "no data: copy a folder made by lending_bench first\n");
         std::exit(1);
-    });
-    Database& db = dm.FDCon1;
+    }, kAdministrator);
+    Database& db = bench.dm.FDCon1;
     const LendingKind& k = bookLending();
 
     // The lookup of a scanned number with the columns the form reads after it.

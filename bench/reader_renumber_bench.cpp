@@ -54,11 +54,7 @@ void generate(Database& db)
     insertPerReader(h, "INSERT INTO readerlent_tj (dzbh, jcsl) VALUES (?, 1)", 12);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using zorvik_bench::median;
 
 // The eight statements of a renumbering in one transaction, on the bare handle.
 double bare(sqlite3* h, qint64 id, const QByteArray& from, const QByteArray& to)

@@ -96,7 +96,7 @@ void generate(Database& db)
         kFines, [&](int i) { return QVariantList{ways[i % 3], 0.5 + i % 7, reader(i)}; });
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using zorvik_bench::ms;
 
 void waitForFooter(DataGrid* g)
 {
@@ -133,11 +133,8 @@ double bare(Database& db, const QStringList& statements)
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-readerinfo-bench", dm, generate);
-    Database& db = dm.FDCon1;
+    zorvik_bench::WindowBench bench(argc, argv, "/tmp/zorvik-readerinfo-bench", generate);
+    Database& db = bench.dm.FDCon1;
 
     std::printf("query plans:\n");
     for (const QString& sql : {readerLoansSql(readerBookLoans()), readerLoansSql(readerQikanLoans()), readerFinesSql()}) {

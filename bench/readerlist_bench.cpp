@@ -36,11 +36,10 @@
 #include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
+using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kReaders = 100000;
-constexpr int kLoans = 1000000;
 const char* const kCategories[] = {"普通读者", "教师", "学生", "职工", "校外读者"};
 const char* const kSurnames[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴",
                                  "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "高", "罗"};
@@ -112,9 +111,8 @@ void generate(Database& db)
     sqlite3_finalize(st);
 }
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-void waitForFooter(DataGrid* g)
+// Until the footer shows anything, "…" too: not the totals themselves.
+void pumpUntilFooter(DataGrid* g)
 {
     for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
         QApplication::processEvents();
@@ -135,21 +133,12 @@ double bareScan(sqlite3* h, const QByteArray& sql, const QByteArray& value, int*
     return ms(t);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    CurrentOperator = QStringLiteral("系统管理员");
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-readerlist-bench", dm, generate);
+    WindowBench bench(argc, argv, "/tmp/zorvik-readerlist-bench", generate, kAdministrator);
+    TDM& dm = bench.dm;
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";
@@ -158,7 +147,7 @@ int main(int argc, char** argv)
         Tfrmreadermanage w;
         w.show();
         QApplication::processEvents();
-        waitForFooter(w.grid());
+        pumpUntilFooter(w.grid());
         std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, ms(t),
                     qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("syyj"))));
 
@@ -166,7 +155,7 @@ int main(int argc, char** argv)
         t.restart();
         w.readerTree()->setCurrentItem(leaf.first());
         QApplication::processEvents();
-        waitForFooter(w.grid());
+        pumpUntilFooter(w.grid());
         std::printf("category leaf (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
                     qPrintable(w.grid()->footerCountText()));
 
@@ -178,7 +167,7 @@ int main(int argc, char** argv)
             c.addText(QStringLiteral("dzxm"), QStringLiteral("读者1234"), false);
             t.restart();
             c.applyTo(dm.FDQy_Reader, readerListSelect(), QStringLiteral("id"));
-            waitForFooter(w.grid());
+            pumpUntilFooter(w.grid());
             grid.push_back(ms(t));
             bare.push_back(bareScan(dm.FDCon1.handle(),
                                     (readerListSelect() + QStringLiteral(" where dzxm like '%' || ? || '%' order by id")).toUtf8(),
@@ -191,7 +180,7 @@ int main(int argc, char** argv)
         if (pass == 1) {
             w.readerTree()->setCurrentItem(w.readerTree()->topLevelItem(0));
             QApplication::processEvents();
-            waitForFooter(w.grid());
+            pumpUntilFooter(w.grid());
             std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
             t.restart();
             QScrollBar* bar = w.grid()->view()->verticalScrollBar();
@@ -228,7 +217,7 @@ int main(int argc, char** argv)
             Tfrmreadersearch_select dialog;
             dialog.show();
             QApplication::processEvents();
-            waitForFooter(dialog.grid());
+            pumpUntilFooter(dialog.grid());
             std::printf("reader search dialog with footer (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
                         qPrintable(dialog.grid()->footerCountText()));
             std::vector<double> search, bareSearch;
@@ -236,7 +225,7 @@ int main(int argc, char** argv)
                 dialog.Edtdzxm->setText(QStringLiteral("读者1234"));
                 t.restart();
                 dialog.BtnSearchClick();
-                waitForFooter(dialog.grid());
+                pumpUntilFooter(dialog.grid());
                 search.push_back(ms(t));
                 bareSearch.push_back(bareScan(dm.FDCon1.handle(),
                                               (readerListSelect() + QStringLiteral(" where (dzxm like ?1 or pyjm like ?1) order by id"))

@@ -17,18 +17,13 @@
 #include <algorithm>
 
 using namespace zorvik;
-using zorvik_bench::ms;
+using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kBooks = 1000000;
-constexpr int kReaders = 100000;
-constexpr int kLoans = 1000000;
 constexpr int kFiveLoanReaders = 2000; // the first readers hold five overdue loans each
 const QDate kToday(2026, 12, 17);
 
-using zorvik_bench::bindText;
-using zorvik_bench::readerNumber;
 QByteArray bookNumber(int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8(); }
 
 void generate(Database& db)
@@ -51,9 +46,7 @@ void generate(Database& db)
     quint64 x = 88172645463325252ull;
     int open = 0;
     for (int i = 0; i < kLoans; ++i) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
+        xorshift(x);
         const bool isOpen = i % 10 == 0;
         int reader = int(x % kReaders);
         int book = int((x >> 20) % kBooks) + 1;
@@ -74,12 +67,6 @@ void generate(Database& db)
     }
     sqlite3_finalize(st);
     db.execScript(QStringLiteral("UPDATE zvset SET book_cqfk = 0.29"));
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
 // The statements of one return, run bare in one transaction.
@@ -126,13 +113,33 @@ void bareRenewal(Database& db, const QString& dzbh, const QVector<DeskLoan>& loa
     t.commit();
 }
 
+// The desk call timed, then its bare statements on another reader's loans.
+template <class Desk, class Loans, class Bare>
+void timeBeside(Desk desk, Loans otherLoans, Bare bareRun, QVector<double>& ours, QVector<double>& bare)
+{
+    QElapsedTimer t;
+    t.start();
+    desk();
+    ours << ms(t);
+    const QVector<DeskLoan> loans = otherLoans();
+    t.restart();
+    bareRun(loans);
+    bare << ms(t);
+}
+
+void printBeside(const char* what, const QVector<double>& ours, const QVector<double>& bare)
+{
+    std::printf("%-29smedian %7.2f ms  (bare median %7.2f ms, %.2fx)\n", what, median(ours), median(bare),
+                median(ours) / median(bare));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-return-bench", dm, generate);
+    openBenchInstallation(argc, argv, "/tmp/zorvik-return-bench", dm, generate);
     setToday(kToday);
     Database& db = dm.FDCon1;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -213,19 +220,16 @@ int main(int argc, char** argv)
         r.way = fineWays().first();
         r.day = kToday;
         r.operatorName = QStringLiteral("bench");
-        QElapsedTimer t;
-        t.start();
-        if (!returnLoans(db, k, r).ok())
-            std::printf("  return refused for %s\n", qPrintable(r.dzbh));
-        ret << ms(t);
         const QString other = readers[200 + i];
-        const QVector<DeskLoan> loans = loansWithFines(db, k, other, kToday);
-        t.restart();
-        bareReturn(db, other, loans);
-        retBare << ms(t);
+        timeBeside(
+            [&] {
+                if (!returnLoans(db, k, r).ok())
+                    std::printf("  return refused for %s\n", qPrintable(r.dzbh));
+            },
+            [&] { return loansWithFines(db, k, other, kToday); },
+            [&](const QVector<DeskLoan>& loans) { bareReturn(db, other, loans); }, ret, retBare);
     }
-    std::printf("5-item return with fines     median %7.2f ms  (bare median %7.2f ms, %.2fx)\n", median(ret),
-                median(retBare), median(ret) / median(retBare));
+    printBeside("5-item return with fines", ret, retBare);
 
     // 5-item renewals, ten days back so that none is overdue yet (the loans
     // stay open for the next run).
@@ -250,18 +254,15 @@ int main(int argc, char** argv)
         r.listed = r.checked.size();
         r.day = day;
         r.operatorName = QStringLiteral("bench");
-        QElapsedTimer t;
-        t.start();
-        if (!renewLoans(db, rk, r).ok())
-            std::printf("  renewal refused for %s\n", qPrintable(r.dzbh));
-        ren << ms(t);
         const QString other = readers[200 + i];
-        const QVector<DeskLoan> loans = readerOpenLoans(db, *rk.tables, other, day);
-        t.restart();
-        bareRenewal(db, other, loans, day);
-        renBare << ms(t);
+        timeBeside(
+            [&] {
+                if (!renewLoans(db, rk, r).ok())
+                    std::printf("  renewal refused for %s\n", qPrintable(r.dzbh));
+            },
+            [&] { return readerOpenLoans(db, *rk.tables, other, day); },
+            [&](const QVector<DeskLoan>& loans) { bareRenewal(db, other, loans, day); }, ren, renBare);
     }
-    std::printf("5-item renewal               median %7.2f ms  (bare median %7.2f ms, %.2fx)\n", median(ren),
-                median(renBare), median(ren) / median(renBare));
+    printBeside("5-item renewal", ren, renBare);
     return 0;
 }

@@ -24,14 +24,10 @@
 #include <cstdio>
 
 using namespace zorvik;
-using zorvik_bench::bare;
-using zorvik_bench::ms;
+using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kBooks = 1000000;
-constexpr int kReaders = 100000;
-constexpr int kLoans = 1000000;
 constexpr int kDepartments = 200;
 const QDate kLast(2026, 12, 17);
 
@@ -96,9 +92,7 @@ void generate(Database& db)
     sqlite3_prepare_v2(h, "INSERT INTO readerlent_tj (jcrq, jcjsr, dzbh, jcsl) VALUES (?, '管理员', ?, 1)", -1, &tj, nullptr);
     quint64 x = 88172645463325252ull;
     for (int i = 0; i < kLoans; ++i) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
+        xorshift(x);
         const QByteArray r = reader(int(x % kReaders)).toUtf8();
         const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
         const QDate d = kLast.addDays(-qint64(i % 1826));
@@ -133,10 +127,8 @@ void plan(Database& db, const QString& sql, const QVariantMap& params)
 
 int main(int argc, char** argv)
 {
-    zorvik_bench::offscreenByDefault();
-    QApplication app(argc, argv);
-    TDM dm;
-    zorvik_bench::openBenchInstallation(argc, argv, "/tmp/zorvik-stats-bench", dm, generate);
+    WindowBench bench(argc, argv, "/tmp/zorvik-stats-bench", generate);
+    TDM& dm = bench.dm;
     setToday(kLast);
     // The bare statements run on a connection of their own, whose page cache
     // is as cold as the window's.
