@@ -9,6 +9,7 @@
 #include "circulation/LoanRenewal.h"
 #include "circulation/Fines.h"
 #include "circulation/LoanReturn.h"
+#include "shared/SearchCondition.h"
 #include "shared/db/Database.h"
 #include "shared/db/Transaction.h"
 #include "BenchSupport.h"

@@ -4,6 +4,7 @@
 
 #include "readers/ReaderAccounts.h"
 #include "shared/Environment.h"
+#include "shared/SearchCondition.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
 #include "shared/db/Transaction.h"
@@ -107,13 +108,6 @@ QString returnDeskLoanLine(const ReturnKind& k, const QString& name, const OpenL
     const QString qikan = QStringLiteral("未还期刊") + QString::number(open.qikan) + QStringLiteral("本");
     return QStringLiteral("读者【") + name + QStringLiteral("】") + (k.booksFirst ? books : qikan) + QStringLiteral("，") +
            (k.booksFirst ? qikan : books);
-}
-
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
 }
 
 QString openLoansByItemSql(const ReturnKind& k)

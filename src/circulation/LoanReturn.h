@@ -66,8 +66,6 @@ QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QStr
 // Its statement, with the parameters :t (the text), :part (containsPattern
 // of the text) and :open ("未还").
 QString openLoansByItemSql(const ReturnKind& k);
-// A LIKE pattern (escape '\') that finds the text anywhere, taken literally.
-QString containsPattern(const QString& text);
 
 // The listed loans with their fines at the kind's current rate.
 QVector<DeskLoan> loansWithFines(Database& db, const ReturnKind& k, const QString& dzbh, const QDate& day);

@@ -1,5 +1,6 @@
 #include "shared/Categories.h"
 
+#include "shared/SearchCondition.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
@@ -65,10 +66,7 @@ ItemFilter categoryFilter(int level, const QString& code, const QString& column)
         return {QStringLiteral("substr(%1, 1, 1) = :zv_code").arg(column), {{QStringLiteral("zv_code"), code}}};
     }
     // Contains the code anywhere; the code's own "%", "_" and "\" are literal.
-    QString escaped = code;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return {QStringLiteral("%1 LIKE :zv_pat ESCAPE '\\'").arg(column),
-            {{QStringLiteral("zv_pat"), QStringLiteral("%") + escaped + QStringLiteral("%")}}};
+    return {QStringLiteral("%1 LIKE :zv_pat ESCAPE '\\'").arg(column), {{QStringLiteral("zv_pat"), containsPattern(code)}}};
 }
 
 CategoryInput checkCategoryInput(const QString& code, const QString& name)

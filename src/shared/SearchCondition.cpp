@@ -38,12 +38,14 @@ void SearchCondition::addText(const QString& column, const QString& value, bool 
         parts_ << QStringLiteral("%1 = %2").arg(column, nextParam(value));
         return;
     }
-    QString escaped = value;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'%', QStringLiteral("\\%"));
-    escaped.replace(u'_', QStringLiteral("\\_"));
-    parts_ << QStringLiteral("%1 like %2 escape '\\'")
-                  .arg(column, nextParam(QStringLiteral("%") + escaped + QStringLiteral("%")));
+    parts_ << QStringLiteral("%1 like %2 escape '\\'").arg(column, nextParam(containsPattern(value)));
+}
+
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
 }
 
 void SearchCondition::addDateRange(const QString& column, const QDate& from, const QDate& to)

@@ -9,6 +9,10 @@ namespace zorvik {
 
 class QueryModel;
 
+// A LIKE pattern (escape '\') that finds the text anywhere, taken literally:
+// its own "%", "_" and "\" match only themselves.
+QString containsPattern(const QString& text);
+
 // Builds the condition of a search dialog: parts joined by " and ", every
 // value a bound parameter, column names and operators only from the code.
 class SearchCondition {
