@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/ui/MainTasks.h"
 #include "shared/ui/QtTexts.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     // As the program starts: Qt's Chinese texts and Enter on buttons.
     zorvik::loadQtTexts(app, nullptr);
     zorvik::installButtonEnter(app);
+    // The windows lower folders open by name, as the program registers them.
+    zorvik::registerInstalledWindows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

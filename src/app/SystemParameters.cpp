@@ -44,13 +44,7 @@ QString plainAmount(const QVariant& amount)
 {
     if (amount.isNull())
         return QString();
-    const qint64 cents = toCents(amount.toDouble());
-    QString s = centsText(cents);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
+    return plainAmount(toCents(amount.toDouble()));
 }
 
 namespace {

@@ -54,6 +54,16 @@ QString centsText(qint64 cents)
     return QStringLiteral("%1%2.%3").arg(neg ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString plainAmount(qint64 cents)
+{
+    QString s = centsText(cents);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
 bool parseCents(const QString& text, qint64* cents)
 {
     // Up to thirteen whole digits and four decimals, as a currency amount

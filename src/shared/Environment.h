@@ -21,6 +21,8 @@ void setToday(const QDate& date); // an invalid date goes back to the real clock
 qint64 toCents(double amount);
 double fromCents(qint64 cents);
 QString centsText(qint64 cents); // "12.30", "-0.50"
+// An amount as a sentence writes it: no trailing zeros ("22.5", "-3", "0").
+QString plainAmount(qint64 cents);
 // Parses "12", "12.3", "12.30", "-1.5" with "." as the separator whatever the
 // locale; false for anything else.
 bool parseCents(const QString& text, qint64* cents);

@@ -39,6 +39,8 @@
 #include "readers/Tfrmsetzhuangtai.h"
 #include "readers/Tfrmsetdzlb.h"
 #include "shared/state.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/WindowOpeners.h"
 
 #include <QLineEdit>
 
@@ -136,6 +138,17 @@ void registerInstalledWindows()
     dialog<Tfrmviewreadersex_lentcount>("Menu_Index_readxb_jccsClick");
     dialog<Tfrmviewbooklb_tongji>("Menu_Index_bookfltjClick");
     dialog<Tfrmviewqikanlb_tongji>("Menu_Index_qikanfltjClick");
+
+    // Windows that lower folders open by name.
+    registerOpener(opener::depositBrowseForReader, openDepositBrowseForReader);
+    registerOpener(opener::bookLoanBrowse, [](QWidget* parent, const QString&) {
+        Tfrmviewalllentbook browse(parent);
+        runModal(&browse);
+    });
+    registerOpener(opener::qikanLoanBrowse, [](QWidget* parent, const QString&) {
+        Tfrmviewalllentqikan browse(parent);
+        runModal(&browse);
+    });
 }
 
 } // namespace zorvik

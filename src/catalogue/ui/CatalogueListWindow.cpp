@@ -3,7 +3,6 @@
 #include "shared/TDM.h"
 #include "catalogue/ui/CatalogueEditor.h"
 #include "catalogue/ui/WithdrawalDialogs.h"
-#include "queries/ui/BrowseWindows.h"
 #include "shared/Hourglass.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
@@ -14,6 +13,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/WindowOpeners.h"
 #include "shared/ui/ReportDesigner.h"
 #include "shared/ui/ReportPrinting.h"
 #include "shared/ui/RightCheck.h"
@@ -493,12 +493,7 @@ void CatalogueListWindow::openImport()
 // Loan browse window limited to HandoverKey while the one-item flag is 1.
 void CatalogueListWindow::openLoanBrowse()
 {
-    std::unique_ptr<QDialog> browse;
-    if (kind_.lentOneItem == &LentBookOneItem)
-        browse = std::make_unique<Tfrmviewalllentbook>(this);
-    else
-        browse = std::make_unique<Tfrmviewalllentqikan>(this);
-    runModal(browse.get());
+    openWindow(kind_.lentOneItem == &LentBookOneItem ? opener::bookLoanBrowse : opener::qikanLoanBrowse, this);
 }
 void CatalogueListWindow::exportGrid()
 {

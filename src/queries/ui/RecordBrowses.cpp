@@ -1,10 +1,10 @@
 #include "queries/ui/RecordBrowses.h"
 
-#include "app/SystemParameters.h"
 #include "catalogue/ItemOperations.h"
 #include "circulation/Fines.h"
 #include "queries/RecordUndo.h"
 #include "queries/ui/RecordSearchDialogs.h"
+#include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
@@ -265,7 +265,7 @@ void LossBrowseWindow::TBtnchexiaolostClick()
     const ListedLoss loss{g.currentValue(QStringLiteral("id")).toLongLong(),
                           g.currentValue(QStringLiteral("fjzf")).toString().trimmed(),
                           qRound64(g.currentValue(QStringLiteral("fkje")).toDouble() * 100)};
-    const QString amount = plainAmount(loss.cents / 100.0);
+    const QString amount = plainAmount(loss.cents);
     QString question = QStringLiteral("确实要将%1〖%2〗，《%3》撤销遗失吗？")
                            .arg(noun, g.currentValue(t_.number).toString(), g.currentValue(t_.title).toString());
     QString done = QStringLiteral("所选%1撤销注销成功！").arg(noun);

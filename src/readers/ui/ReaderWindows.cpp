@@ -1,6 +1,5 @@
 #include "readers/ui/ReaderWindows.h"
 
-#include "queries/ui/RecordBrowses.h"
 #include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage_add.h"
 #include "readers/Tfrmsetzhuangtai.h"
@@ -8,6 +7,7 @@
 #include "readers/Tfrmviewreaderlentinfo.h"
 #include "shared/state.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/WindowOpeners.h"
 
 namespace zorvik {
 
@@ -27,7 +27,7 @@ void openReaderStatus(QWidget* parent)
 
 void openReaderDepositHistory(QWidget* parent, const QString& readerNumber)
 {
-    openDepositBrowseForReader(parent, readerNumber);
+    openWindow(opener::depositBrowseForReader, parent, readerNumber);
 }
 void openReaderEditor(QWidget* parent, QueryModel& list, int row) { showReaderEditor(parent, list, row); }
 

@@ -199,7 +199,7 @@ QByteArray canonicalText(const QByteArray& hex)
 
 void fixTextMaps(QByteArray& pdf)
 {
-    for (const QByteArray kind : {QByteArrayLiteral("bfrange"), QByteArrayLiteral("bfchar")}) {
+    for (const QByteArray& kind : {QByteArrayLiteral("bfrange"), QByteArrayLiteral("bfchar")}) {
         const QByteArray begin = "begin" + kind, end = "end" + kind;
         qsizetype at = 0;
         while ((at = pdf.indexOf(begin, at)) >= 0) {

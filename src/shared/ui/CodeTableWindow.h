@@ -33,14 +33,14 @@ struct CodeTableLayout {
     uint8_t* addMode = nullptr;     // set before the dialog opens: 1 add, 0 modify
     bool* pickForBook = nullptr;    // opened by the book editor
     bool* pickForQikan = nullptr;   // opened by the periodical editor
-    QString comboName;              // the editors' combo box a pick fills
+    QString comboName{};             // the editors' combo box a pick fills
     // The publishers' additions: the filter above the grid, printing, and a
     // footer of "合计：" and the running row count instead of "共 n 条记录".
     bool publisherStyle = false;
-    QString filterLabel;
-    QStringList filterColumns;
-    QString printTitle;
-    QString noRowsToPrint;
+    QString filterLabel{};
+    QStringList filterColumns{};
+    QString printTitle{};
+    QString noRowsToPrint{};
     bool* pickForReader = nullptr;  // opened by the reader editor
 };
 
@@ -111,7 +111,7 @@ struct CodeTableEditField {
     QString column;
     // A whole number field: digits only, required (emptyMessage), stored as an integer.
     bool integer = false;
-    QString emptyMessage;
+    QString emptyMessage{};
 };
 
 struct CodeTableDialogLayout {
@@ -120,8 +120,8 @@ struct CodeTableDialogLayout {
     QString captionModify;
     QList<CodeTableEditField> fields; // the value first
     // The edit whose text proposes pinyin initials into pinyinTarget (shelves, publishers).
-    QString pinyinSource;
-    QString pinyinTarget;
+    QString pinyinSource{};
+    QString pinyinTarget{};
 };
 
 // The add-or-modify dialog of a code table, over its list window's current row.

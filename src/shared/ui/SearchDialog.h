@@ -86,11 +86,11 @@ private:
         QComboBox* op = nullptr;      // number
         bool money = false;
         bool expression = false; // column is an expression of the code
-        QString missing;
-        QString onlyColumn;
-        QString onlyValue;
-        QStringList texts;     // choice
-        QVariantList values;
+        QString missing{};
+        QString onlyColumn{};
+        QString onlyValue{};
+        QStringList texts{};     // choice
+        QVariantList values{};
     };
     void placeRow(const QString& label, QWidget* w);
     void prepare();

@@ -95,7 +95,7 @@ protected:
     // Answers the withdrawal dialog, single or batch, with a reason.
     void withdrawWith(const QString& reason, QStringList* shown = nullptr)
     {
-        onModal = [=](QDialog* d) {
+        onModal = [this, reason, shown](QDialog* d) {
             ASSERT_TRUE(d->objectName() == kind().singleName || d->objectName() == kind().batchName)
                 << d->objectName().toStdString();
             if (shown) {
