@@ -22,7 +22,6 @@ namespace zorvik {
 
 class DesignObjectItem;
 class DesignBandItem;
-class DesignView;
 
 // Where an object stands in the template: t.bands[band].objects[object];
 // object -1 is the band itself.
@@ -140,7 +139,7 @@ private:
     bool closing_ = false;
 
     QGraphicsScene* scene_ = nullptr;
-    DesignView* view_ = nullptr;
+    QGraphicsView* view_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QListWidget* fieldList_ = nullptr;
     QWidget* objectProps_ = nullptr;
