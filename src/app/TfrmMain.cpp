@@ -6,6 +6,7 @@
 #include "app/Tfrmlikai.h"
 #include "app/Tfrmlogin.h"
 #include "app/Tfrmrelogin.h"
+#include "app/ui/ChildMnemonics.h"
 #include "app/ui/MainTasks.h"
 #include "app/ui/MainWindowLink.h"
 #include "app/ui/TaskIcons.h"
@@ -163,6 +164,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mdi_ = background_;
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    new ChildMnemonics(mdi_);
 
     buildMenus();
     buildToolBar();
@@ -449,12 +451,12 @@ void TfrmMain::openDesk(const QString& handler)
     sub->setWindowIcon(taskIconForHandler(handler));
     // The desk closing itself frees its frame too, so the next request makes a new one.
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
-    int toolbarHeight = 0;
-    for (QToolBar* bar : findChildren<QToolBar*>())
-        if (bar->isVisible() || !isVisible())
-            toolbarHeight += bar->sizeHint().height();
     sub->adjustSize();
-    sub->move(RzGroupBar1->width() + 100, toolbarHeight + 80);
+    // The standard place counts the first tool bar row alone; it is moved
+    // where the whole window, buttons included, shows in the area.
+    const int toolbarHeight = ToolBar1->isVisible() ? ToolBar1->height() : ToolBar1->sizeHint().height();
+    const QPoint standard(RzGroupBar1->width() + 100, toolbarHeight + 80);
+    sub->move(mdi_->isVisible() ? fittedChildPosition(standard, sub->size(), mdi_->viewport()->size()) : standard);
     sub->show();
     mdi_->setActiveSubWindow(sub);
     desks_.insert(handler, sub);

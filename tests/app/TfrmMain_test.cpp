@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
@@ -350,6 +352,93 @@ TEST_F(MainWindowTest, F2TwiceGivesOneDesk)
     EXPECT_EQ(desksMade, 3);
     ASSERT_NE(main->desk(lend), nullptr);
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->pos(), standard);
+}
+
+// The four desks in a main window of a common screen's size: each opens
+// where its whole frame, buttons included, lies inside the client area.
+TEST_F(MainWindowTest, DesksOpenWholeInsideTheClientArea)
+{
+    logIn();
+    const char* desks[] = {"Menu_base_manage_lentbookClick", "Menu_base_manage_returbookClick",
+                           "Menu_base_manage_lentqikanClick", "Menu_base_manage_returqikanClick"};
+    for (const QSize screen : {QSize(1280, 800), QSize(1440, 900)}) {
+        main->showNormal();
+        main->resize(screen);
+        QCoreApplication::processEvents();
+        const QRect area = main->mdiArea()->viewport()->rect();
+        auto* toolBar1 = main->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        auto* sideBar = main->findChild<QWidget*>(QStringLiteral("RzGroupBar1"));
+        const QPoint standard(sideBar->width() + 100, toolBar1->height() + 80);
+        for (const char* handler : desks) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(handler)).arg(screen.width()).arg(screen.height()).toStdString());
+            ASSERT_TRUE(main->runTask(QString::fromLatin1(handler)));
+            QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            const QRect frame = sub->geometry();
+            if (frame.width() <= area.width()) {
+                EXPECT_GE(frame.left(), 0);
+                EXPECT_LE(frame.right(), area.right());
+                EXPECT_LE(frame.left(), standard.x());
+            } else {
+                EXPECT_EQ(frame.left(), 0);
+            }
+            if (frame.height() <= area.height()) {
+                EXPECT_GE(frame.top(), 0);
+                EXPECT_LE(frame.bottom(), area.bottom());
+                EXPECT_LE(frame.top(), standard.y());
+            } else {
+                EXPECT_EQ(frame.top(), 0);
+            }
+            // Where the standard place fits, the desk is there.
+            if (QRect(standard, frame.size()).bottom() <= area.bottom() && QRect(standard, frame.size()).right() <= area.right())
+                EXPECT_EQ(frame.topLeft(), standard);
+            main->desk(QString::fromLatin1(handler))->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// Alt keys on an active desk press its own buttons; one it does not use does
+// nothing (Alt+S must not open 系统管理, where Enter would lock the screen);
+// with no desk the menu bar has its keys.
+TEST_F(MainWindowTest, AltKeysOfAnActiveDeskStayWithTheDesk)
+{
+    logIn();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const QString lend = QStringLiteral("Menu_base_manage_lentbookClick");
+    ASSERT_TRUE(main->runTask(lend));
+    QWidget* desk = main->desk(lend);
+    ASSERT_NE(desk, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(desk->isAncestorOf(focus));
+
+    ui.messages.clear();
+    QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u); // 确定(&S) pressed: nobody to lend to
+    EXPECT_EQ(ui.messages.front().text, QStringLiteral("没有要借书的读者，不能借出！"));
+
+    ui.messages.clear();
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_H, Qt::Key_V}) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+
+    // Closed, the menu bar takes Alt+S again.
+    desk->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClick(main.get(), Qt::Key_S, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("系统管理(&S)"));
+    menu->close();
 }
 
 TEST_F(MainWindowTest, FirstShowLogsInAndFillsTheWindow)

@@ -211,6 +211,11 @@ void BatchWithdrawalDialog::addItem(qint64 id, const QStringList& v)
     item->setData(0, Qt::UserRole, id);
     item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
     item->setTextAlignment(2, Qt::AlignCenter);
+    // The icon shares the number's column: the column grows so that no
+    // number is cut off.
+    const int needed = static_cast<QAbstractItemView*>(LV1)->sizeHintForColumn(0);
+    if (LV1->columnWidth(0) < needed)
+        LV1->setColumnWidth(0, needed);
 }
 
 void BatchWithdrawalDialog::BtnokClick()

@@ -2,6 +2,7 @@
 
 #include "circulation/ui/LoanDeskParts.h"
 #include "shared/ui/DialogKeys.h"
+#include "shared/ui/LookupField.h"
 
 #include "readers/Tfrmreadersearch_select.h"
 #include "shared/ui/ModalRunner.h"
@@ -38,15 +39,14 @@ ReaderBlock makeReaderBlock(QWidget* window, ReaderCaller caller, const QString&
     return b;
 }
 
-ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKind& kind, const ItemButtons& buttons)
+ItemKeyRow makeItemKeyRow(QWidget* parent, const LendingKind& kind, const ItemButtons& buttons)
 {
     ItemKeyRow r;
     r.row = new QHBoxLayout;
     r.row->addWidget(new QLabel(kind.keyLabel + QStringLiteral("："), parent));
-    r.key = new QLineEdit(readerKeyIdleText(), parent);
+    r.key = new LookupField(readerKeyIdleText(), parent);
     r.key->setObjectName(kind.keyField);
     r.key->setToolTip(QStringLiteral("输入后按回车键查找") + kind.tables->kindName + QStringLiteral("资料"));
-    r.key->installEventFilter(clickFilter);
     r.row->addWidget(r.key, 1);
     r.search = deskButton(parent, buttons.searchName, QStringLiteral("查找"), buttons.searchHint);
     r.clear = deskButton(parent, buttons.clearName, QStringLiteral("清除"), buttons.clearHint);

@@ -26,8 +26,7 @@ struct ReaderBlock {
 };
 ReaderBlock makeReaderBlock(QWidget* window, ReaderCaller caller, const QString& clearHint);
 
-// The item key field of the kind with its caption and two buttons; a click
-// in the field goes to clickFilter, which selects the text.
+// The item key field of the kind (a LookupField) with its caption and two buttons.
 struct ItemKeyRow {
     QHBoxLayout* row;
     QLineEdit* key;
@@ -37,7 +36,7 @@ struct ItemKeyRow {
 struct ItemButtons {
     QString searchName, searchHint, clearName, clearHint;
 };
-ItemKeyRow makeItemKeyRow(QWidget* parent, QObject* clickFilter, const LendingKind& kind, const ItemButtons& buttons);
+ItemKeyRow makeItemKeyRow(QWidget* parent, const LendingKind& kind, const ItemButtons& buttons);
 
 // Puts the idle text back into a lookup field, selected and focused.
 void resetLookupField(QLineEdit* field, bool focus = true);

@@ -8,6 +8,7 @@
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/FirstShow.h"
+#include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/ReportList.h"
@@ -84,7 +85,7 @@ ItemSearchGrid::ItemSearchGrid(const LendingKind& kind, QWidget* parent) : QDial
     Cmbbijiao = new QComboBox(Panel1);
     Cmbbijiao->setObjectName(QStringLiteral("Cmbbijiao"));
     Cmbbijiao->addItems({QStringLiteral("模糊查找"), QStringLiteral("等于"), QStringLiteral("不等于")});
-    Edtsearch_str = new QLineEdit(Panel1);
+    Edtsearch_str = new LookupField(Panel1);
     Edtsearch_str->setObjectName(QStringLiteral("Edtsearch_str"));
     Panel1->layout()->addWidget(Cmbbijiao);
     Panel1->layout()->addWidget(Edtsearch_str);
@@ -224,10 +225,9 @@ bool ItemSearchGrid::EdtjgExit()
 
 bool ItemSearchGrid::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == Edtsearch_str || o == Edtjg) && e->type() == QEvent::MouseButtonPress) {
-        auto* edit = static_cast<QLineEdit*>(o);
-        edit->setFocus(Qt::MouseFocusReason);
-        edit->selectAll();
+    if (o == Edtjg && e->type() == QEvent::MouseButtonPress) {
+        Edtjg->setFocus(Qt::MouseFocusReason);
+        Edtjg->selectAll();
         return true;
     }
     if (o == Edtjg && e->type() == QEvent::FocusOut && isVisible() && Panel3->isVisible())

@@ -9,6 +9,7 @@
 #include "shared/state.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/IcCardReader.h"
+#include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ReportList.h"
 #include "shared/ui/ModalRunner.h"
@@ -54,7 +55,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* itemLayout = new QVBoxLayout(GroupBox2);
     const ItemKeyRow keys =
-        makeItemKeyRow(GroupBox2, this, kind, {kind.searchButton, kind.searchHint, kind.clearButton, kind.clearHint});
+        makeItemKeyRow(GroupBox2, kind, {kind.searchButton, kind.searchHint, kind.clearButton, kind.clearHint});
     Edtsearchitem = keys.key;
     BtnItemInfo = keys.search;
     BtnClearItemInfo = keys.clear;
@@ -138,16 +139,6 @@ void LendingDesk::FormShow()
     Edtdzbh->setFocus();
 }
 
-bool LendingDesk::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Edtsearchitem && e->type() == QEvent::MouseButtonPress) {
-        Edtsearchitem->setFocus(Qt::MouseFocusReason);
-        Edtsearchitem->selectAll();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
 void LendingDesk::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
@@ -192,7 +183,7 @@ void LendingDesk::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
 
 void LendingDesk::EdtsearchitemKeyPress()
 {
-    const QString t = Edtsearchitem->text().trimmed();
+    const QString t = lookupKeyText(Edtsearchitem->text());
     if (t.isEmpty() || t == readerKeyIdleText()) {
         info(this, kind_.emptyKey, kRemind);
         Edtsearchitem->setFocus();
@@ -218,7 +209,7 @@ void LendingDesk::LookupItem()
         QVector<LendItem> found;
         {
             Hourglass wait;
-            found = lookupLendItems(DM->FDCon1, kind_, Edtsearchitem->text().trimmed());
+            found = lookupLendItems(DM->FDCon1, kind_, lookupKeyText(Edtsearchitem->text()));
         }
         if (found.isEmpty()) {
             info(this, kind_.notFound, kRemind);

@@ -12,6 +12,7 @@
 #include "shared/state.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/IcCardReader.h"
+#include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/Transactions.h"
@@ -106,7 +107,7 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
     GroupBox2 = new QGroupBox(u("遗失") + what + u("信息"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* itemLayout = new QVBoxLayout(GroupBox2);
-    const ItemKeyRow keys = makeItemKeyRow(GroupBox2, this, lending_,
+    const ItemKeyRow keys = makeItemKeyRow(GroupBox2, lending_,
                                            {kind.searchButton, u("查找") + what + u("资料"), QStringLiteral("BtnClearBookInfo"),
                                             u("清掉当前") + what + u("信息")});
     Edtsearchitem = keys.key;
@@ -232,16 +233,6 @@ void LossForm::FormShow()
     Edtdzbh->setFocus();
 }
 
-bool LossForm::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == Edtsearchitem && e->type() == QEvent::MouseButtonPress) {
-        Edtsearchitem->setFocus(Qt::MouseFocusReason);
-        EdtsearchitemClick();
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
-}
-
 void LossForm::keyPressEvent(QKeyEvent* e)
 {
     // Enter belongs to the fields, never to a default button.
@@ -284,7 +275,7 @@ void LossForm::EdtsearchitemClick() { Edtsearchitem->selectAll(); }
 
 void LossForm::EdtsearchitemKeyPress()
 {
-    const QString t = Edtsearchitem->text().trimmed();
+    const QString t = lookupKeyText(Edtsearchitem->text());
     if (t.isEmpty() || t == readerKeyIdleText()) {
         info(this, lending_.emptyKey, kRemind);
         Edtsearchitem->setFocus();
@@ -344,7 +335,7 @@ void LossForm::LookupItem()
     QVector<LendItem> found;
     try {
         Hourglass wait;
-        found = lookupLendItems(DM->FDCon1, lending_, Edtsearchitem->text().trimmed());
+        found = lookupLendItems(DM->FDCon1, lending_, lookupKeyText(Edtsearchitem->text()));
     } catch (const DbError& e) {
         error(this, e.text());
         return;

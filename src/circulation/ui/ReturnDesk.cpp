@@ -11,6 +11,7 @@
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/IcCardReader.h"
+#include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportList.h"
@@ -52,11 +53,10 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     auto* itemGroup = new QGroupBox(kind.itemGroup, this);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(kind.itemLabel, itemGroup));
-    itemField = new QLineEdit(readerKeyIdleText(), itemGroup);
+    itemField = new LookupField(readerKeyIdleText(), itemGroup);
     itemField->setObjectName(kind.itemField);
     itemField->setToolTip(kind.itemHint);
     itemField->setFixedWidth(200);
-    itemField->installEventFilter(this);
     itemRow->addWidget(itemField);
     Lblhackinfo = makeLoanCountLine(itemGroup);
     itemRow->addWidget(Lblhackinfo, 1);
@@ -122,17 +122,6 @@ void ReturnDesk::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (firstShow(this))
         FormShow();
-}
-
-bool ReturnDesk::eventFilter(QObject* o, QEvent* e)
-{
-    // A click selects the whole field, so that a scan replaces it.
-    if (o == itemField && e->type() == QEvent::MouseButtonPress) {
-        itemField->setFocus(Qt::MouseFocusReason);
-        itemField->selectAll();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 void ReturnDesk::FormShow()
@@ -298,7 +287,7 @@ void ReturnDesk::BtnSearchReaderClick()
 
 void ReturnDesk::ItemKeyPress()
 {
-    const QString text = itemField->text().trimmed();
+    const QString text = lookupKeyText(itemField->text());
     if (!holdsKey(text))
         return;
     QVector<LoanMatch> matches;

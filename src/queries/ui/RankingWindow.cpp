@@ -10,6 +10,10 @@
 #include "shared/ui/ReportPrinting.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +99,13 @@ void RankingWindow::FormShow()
 {
     presetAllTime();
     rank(10);
+    // Opened wide enough for every column: the counts stand at the right end.
+    QTableView* view = DBGridEh1->view();
+    int overflow = view->horizontalHeader()->length() - view->viewport()->width();
+    if (!view->verticalScrollBar()->isVisible())
+        overflow += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (overflow > 0)
+        resize(width() + overflow, height());
 }
 
 void RankingWindow::BtnSearchClick()

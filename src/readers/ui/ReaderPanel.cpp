@@ -7,6 +7,7 @@
 #include "shared/TDM.h"
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/LookupField.h"
 #include "shared/ui/ModalRunner.h"
 
 #include <QComboBox>
@@ -134,7 +135,7 @@ void writeBack(ReaderChooserKind kind, QWidget* window, const ReaderCallerInfo& 
 }
 } // namespace
 
-QString readerKeyIdleText() { return QStringLiteral("输入后按回车键"); }
+QString readerKeyIdleText() { return LookupField::promptText(); }
 
 void registerReaderCaller(ReaderCaller caller, QWidget* window) { registry()[caller] = window; }
 
@@ -156,10 +157,9 @@ ReaderPanel::ReaderPanel(ReaderCaller caller, QWidget* parent) : QWidget(parent)
 
     keyRow_ = new QHBoxLayout;
     keyRow_->addWidget(new QLabel(QStringLiteral("读者编号/姓名首拼："), this));
-    key_ = new QLineEdit(readerKeyIdleText(), this);
+    key_ = new LookupField(readerKeyIdleText(), this);
     key_->setObjectName(QStringLiteral("Edtdzbh"));
     key_->setToolTip(QStringLiteral("输入读者编号或姓名首拼后按回车键查找相应读者资料"));
-    key_->installEventFilter(this);
     keyRow_->addWidget(key_, 1);
     outer->addLayout(keyRow_);
 
@@ -225,12 +225,6 @@ bool ReaderPanel::eventFilter(QObject* o, QEvent* e)
 {
     if (o == photo_ && e->type() == QEvent::MouseButtonDblClick) {
         showReaderPhoto(window(), caller_);
-        return true;
-    }
-    // Clicking into the key field selects it, so typing replaces the idle text.
-    if (o == key_ && e->type() == QEvent::MouseButtonPress) {
-        key_->setFocus(Qt::MouseFocusReason);
-        key_->selectAll();
         return true;
     }
     return QWidget::eventFilter(o, e);
@@ -315,8 +309,9 @@ ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller)
     return ReaderKeyLookup(window, caller, field ? field->text().trimmed() : QString());
 }
 
-ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const QString& key)
+ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const QString& typed)
 {
+    const QString key = lookupKeyText(typed);
     const ReaderCallerInfo& c = readerCaller(caller);
     auto* field = control<QLineEdit>(window, "Edtdzbh");
     if (key.isEmpty() || (key == readerKeyIdleText() && !c.idleIsKey)) {

@@ -7,6 +7,7 @@
 #include "catalogue/periodicals/Tfrmqikanzhouqi_set.h"
 #include "catalogue/periodicals/Tfrmqikanzhuxiao.h"
 #include "catalogue/ui/CatalogueKinds.h"
+#include "catalogue/ui/WithdrawalDialogs.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -215,6 +217,20 @@ TEST_P(CatalogueWindowsTest, SingleBatchAndUndoWithdrawal)
                                      "表格内所有图书批量注销成功！"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM book WHERE zt = '注销'")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM zxbook WHERE zxyy = '旧'")), 2);
+}
+
+TEST_P(CatalogueWindowsTest, BatchWithdrawalShowsWholeNumbers)
+{
+    BatchWithdrawalDialog d(kind(), nullptr, {});
+    const QString number = text("TS2026000123");
+    d.addItem(1, {number, QStringLiteral("书名"), QStringLiteral("作者"), QStringLiteral("出版社"), QStringLiteral("978"),
+                  QStringLiteral("在馆")});
+    d.show();
+    QApplication::processEvents();
+    QTreeWidget* list = d.LV1;
+    EXPECT_GE(list->columnWidth(0), static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0));
+    EXPECT_LE(list->header()->sectionViewportPosition(0) + list->columnWidth(0), list->viewport()->width());
+    EXPECT_EQ(list->topLevelItem(0)->text(0), number);
 }
 
 // The editor: a used number, the lookup not yet installed, a long value kept,

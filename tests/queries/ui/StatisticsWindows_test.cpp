@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QFocusEvent>
+#include <QHeaderView>
+#include <QTableView>
 #include <QKeyEvent>
 #include <memory>
 
@@ -111,6 +113,29 @@ TEST_F(StatisticsWindowsTest, BookRankingOnOpening)
     ASSERT_EQ(shown.size(), 9);
     EXPECT_EQ(shown[1].caption, u8("图书名称"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// At the default size the counts, at the right end of the rankings, show
+// without scrolling.
+TEST_F(StatisticsWindowsTest, RankedCountsShowAtTheDefaultSize)
+{
+    books(3);
+    const std::function<std::unique_ptr<RankingWindow>()> members[] = {
+        [&] { return std::unique_ptr<RankingWindow>(open<Tfrmviewbooklentcs>().release()); },
+        [&] { return std::unique_ptr<RankingWindow>(open<Tfrmviewqikanlentcs>().release()); },
+        [&] { return std::unique_ptr<RankingWindow>(open<Tfrmviewreaderlentcount>().release()); },
+    };
+    for (const auto& make : members) {
+        auto w = make();
+        SCOPED_TRACE(w->objectName().toStdString());
+        QTableView* view = w->DBGridEh1->view();
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            if (!view->isColumnHidden(c))
+                EXPECT_LE(view->horizontalHeader()->sectionViewportPosition(c) + view->columnWidth(c),
+                          view->viewport()->width())
+                    << "column " << c;
+        }
+    }
 }
 
 // N: empty and zero refused with the grid kept, letters never enter the

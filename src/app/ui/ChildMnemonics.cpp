@@ -1,0 +1,84 @@
+#include "app/ui/ChildMnemonics.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zorvik {
+
+namespace {
+
+bool isMnemonicKey(const QKeyEvent* k)
+{
+    const int key = k->key();
+    return k->modifiers() == Qt::AltModifier
+        && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9));
+}
+
+bool hasMnemonic(const QString& text, int key)
+{
+    return QKeySequence::mnemonic(text) == QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+}
+
+bool usable(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
+
+// The child's own use of the key: true when something took it.
+bool runChildMnemonic(QWidget* child, int key)
+{
+    for (QAbstractButton* b : child->findChildren<QAbstractButton*>()) {
+        if (usable(b) && hasMnemonic(b->text(), key)) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            b->click();
+            return true;
+        }
+    }
+    for (QLabel* l : child->findChildren<QLabel*>()) {
+        QWidget* buddy = l->buddy();
+        if (buddy && usable(l) && usable(buddy) && hasMnemonic(l->text(), key)) {
+            buddy->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ChildMnemonics::ChildMnemonics(QMdiArea* area) : QObject(area), area_(area) { qApp->installEventFilter(this); }
+
+ChildMnemonics::~ChildMnemonics() { qApp->removeEventFilter(this); }
+
+bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !isMnemonicKey(key))
+        return false;
+    QMdiSubWindow* child = area_->activeSubWindow();
+    if (!child || !child->widget() || !(child == target || child->isAncestorOf(target)))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed here, the key skips the shortcuts (the menu bar's among
+        // them) and comes back as a key press.
+        event->accept();
+        return true;
+    }
+    runChildMnemonic(child->widget(), key->key());
+    event->accept();
+    return true;
+}
+
+QPoint fittedChildPosition(QPoint wanted, QSize window, QSize area)
+{
+    const int x = qMax(0, qMin(wanted.x(), area.width() - window.width()));
+    const int y = qMax(0, qMin(wanted.y(), area.height() - window.height()));
+    return {x, y};
+}
+
+} // namespace zorvik

@@ -1,0 +1,215 @@
+// The desks used the way a barcode scanner works: keys typed into whatever
+// has the focus, ended by Enter. Nobody sets a field's text here.
+#include "circulation/DeskSeeds.h"
+#include "circulation/Tfrmbooklost.h"
+#include "circulation/Tfrmlentbook.h"
+#include "circulation/Tfrmlentqikan.h"
+#include "circulation/Tfrmqikanlost.h"
+#include "circulation/ui/LoanDeskParts.h"
+#include "circulation/ui/RenewalDesk.h"
+#include "circulation/ui/ReturnDesk.h"
+#include "shared/ui/LookupField.h"
+#include "support/ui/WindowFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace zorvik;
+
+namespace {
+
+class DeskScanningTest : public DeskSeeds<zorvik_test::WindowFixture>, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        DeskSeeds::SetUp();
+        addCategory();
+        addReader(QStringLiteral("DZ0001"), QStringLiteral("赵一"));
+        addReader(QStringLiteral("DZ0002"), QStringLiteral("钱二"));
+        for (const char* n : {"X1", "X2"})
+            exec(QStringLiteral("INSERT INTO %1 (%2, %3, pyjm, %4, zt, jccs) VALUES (:n, '书', 'S', 9, '在馆', 0)")
+                     .arg(t().items, t().number, t().title, t().price),
+                 {{QStringLiteral("n"), QString::fromLatin1(n)}});
+        lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L1"), 5);
+        lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L2"), 5);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        clearReaderSelectFlags();
+        clearReaderPickFlags();
+        BookLostPrefilled = QikanLostPrefilled = false;
+        DeskSeeds::TearDown();
+    }
+    bool book() const { return GetParam(); }
+    const ItemTables& t() const { return book() ? bookTables() : qikanTables(); }
+
+    template <class W>
+    W* open(W* w)
+    {
+        window.reset(w);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        messages.clear();
+        return w;
+    }
+    // Keys into the focused widget, then Enter.
+    void scan(const QString& number)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        SCOPED_TRACE(focus->objectName().toStdString());
+        QTest::keyClicks(focus, number);
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    QString shownReader() const { return window->findChild<QLabel*>(QStringLiteral("Lbldzbh"))->text(); }
+    int rows() const { return window->findChild<QTreeWidget*>(QStringLiteral("LV1"))->topLevelItemCount(); }
+
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_P(DeskScanningTest, LendingDeskTakesScansAfterOpeningAndEveryStep)
+{
+    LendingDesk* desk = open<LendingDesk>(book() ? static_cast<LendingDesk*>(new Tfrmlentbook) : new Tfrmlentqikan);
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+    scan(QStringLiteral("X1"));
+    scan(QStringLiteral("X2"));
+    EXPECT_EQ(rows(), 2);
+    desk->BtnLent->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE dzbh = 'DZ0001'").arg(t().loans)), 4);
+    scan(QStringLiteral("DZ0002"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0002"));
+    EXPECT_TRUE(messages.isEmpty() || messages.last().text == desk->kind().success) << takeMessages().join(u'|').toStdString();
+}
+
+TEST_P(DeskScanningTest, ReturnDeskTakesScansAfterOpeningAndAReturn)
+{
+    ReturnDesk* desk = open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+    EXPECT_EQ(desk->LV1->loanRowCount(), 2);
+    desk->LV1->setChecked(1, false);
+    desk->returnButton->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '未还'").arg(t().loans, t().loanStatus)), 1);
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(desk->LV1->loanRowCount(), 1);
+
+    // A click into the item field, and the scanned item finds its reader.
+    desk->BtnClearReaderInfo->click();
+    QTest::mouseClick(desk->itemField, Qt::LeftButton);
+    scan(QStringLiteral("L2"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+}
+
+TEST_P(DeskScanningTest, RenewalDeskTakesScansAfterOpeningAndARenewal)
+{
+    RenewalDesk* desk = open<RenewalDesk>(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan);
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(desk->LV1->loanRowCount(), 2);
+    desk->renewButton->click();
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+    EXPECT_EQ(desk->LV1->loanRowCount(), 2);
+}
+
+TEST_P(DeskScanningTest, LossFormTakesAReaderAndThenAnItem)
+{
+    *(book() ? &BookLostPrefilled : &QikanLostPrefilled) = false;
+    open<LossForm>(book() ? static_cast<LossForm*>(new Tfrmbooklost) : new Tfrmqikanlost);
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+    scan(QStringLiteral("L2"));
+    EXPECT_EQ(window->findChild<QLabel*>(book() ? QStringLiteral("Lbltsbh") : QStringLiteral("Lblqkbh"))->text(),
+              QStringLiteral("L2"));
+}
+
+// The due date, and on the return desk the overdue days and fine, show
+// without scrolling at the desks' default sizes.
+TEST_P(DeskScanningTest, DueDatesShowAtTheDefaultSize)
+{
+    const auto shows = [](QTreeWidget* list, const QString& caption) {
+        SCOPED_TRACE(caption.toStdString());
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerItem()->text(c).startsWith(caption)) {
+                EXPECT_GE(list->header()->sectionViewportPosition(c), 0);
+                EXPECT_LE(list->header()->sectionViewportPosition(c) + list->columnWidth(c), list->viewport()->width());
+                return;
+            }
+        ADD_FAILURE() << "no column";
+    };
+    open<LendingDesk>(book() ? static_cast<LendingDesk*>(new Tfrmlentbook) : new Tfrmlentqikan);
+    scan(QStringLiteral("DZ0001"));
+    scan(QStringLiteral("X1"));
+    shows(window->findChild<QTreeWidget*>(QStringLiteral("LV1")), QStringLiteral("应还日期"));
+
+    open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
+    scan(QStringLiteral("DZ0001"));
+    for (const QString& caption : {QStringLiteral("应还日期"), QStringLiteral("超期天数"), QStringLiteral("超期罚款")})
+        shows(window->findChild<QTreeWidget*>(QStringLiteral("LV1")), caption);
+
+    open<RenewalDesk>(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan);
+    scan(QStringLiteral("DZ0001"));
+    shows(window->findChild<QTreeWidget*>(QStringLiteral("LV1")), QStringLiteral("应还日期"));
+}
+
+// What no scanner sends: a NUL must not match every item or loan, and a
+// flood of text (in UTF-8 past the engine's pattern limit) is cut to a key's
+// length instead of reaching the engine.
+TEST_P(DeskScanningTest, OddKeysFindNothingAndSayItInChinese)
+{
+    const QString flood(100000, QChar(0x4e66));
+    const QString nul(QChar(0));
+    int modals = 0;
+    onModal = [&modals](QDialog* d) {
+        ++modals;
+        d->reject();
+    };
+    const auto paste = [](QLineEdit* field, const QString& key) {
+        QApplication::clipboard()->setText(key);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_LE(field->text().size(), LookupField::maxKeyLength());
+        EXPECT_FALSE(field->text().contains(QChar(0)));
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+
+    LendingDesk* lending = open<LendingDesk>(book() ? static_cast<LendingDesk*>(new Tfrmlentbook) : new Tfrmlentqikan);
+    scan(QStringLiteral("DZ0001"));
+    for (const QString& key : {nul, flood}) {
+        messages.clear();
+        paste(lending->Edtsearchitem, key);
+        EXPECT_EQ(rows(), 0);
+        const QStringList shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first() == lending->kind().notFound || shown.first() == lending->kind().emptyKey)
+            << shown.first().toStdString();
+    }
+
+    ReturnDesk* giveBack = open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
+    for (const QString& key : {nul, flood}) {
+        messages.clear();
+        paste(giveBack->itemField, key);
+        EXPECT_EQ(shownReader(), QString());
+        for (const QString& m : takeMessages())
+            EXPECT_EQ(m, giveBack->kind().itemNotLent);
+    }
+    EXPECT_EQ(modals, 0);
+
+    // A key handed over from elsewhere is cleaned the same way.
+    EXPECT_EQ(lookupKeyText(QStringLiteral(" D\tZ") + nul + QStringLiteral("0001 ")), QStringLiteral("DZ0001"));
+    EXPECT_EQ(lookupKeyText(flood).size(), LookupField::maxKeyLength());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeskScanningTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Book" : "Periodical"; });
+
+} // namespace
