@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv)
 {
+    zorvik::turnOffCoreDumps();
     QApplication app(argc, argv);
     return zorvik::runProgram(app);
 }

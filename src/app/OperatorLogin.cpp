@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace zorvik {
@@ -65,7 +64,7 @@ bool ensureProgramFolders(QString* error)
             continue;
         if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST) {
             if (error)
-                *error = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("无法创建文件夹“%1”：%2").arg(QDir::toNativeSeparators(path), fileErrorMessage(errno));
             return false;
         }
     }

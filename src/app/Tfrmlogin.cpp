@@ -7,6 +7,8 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ProgramEnd.h"
 
+#include <QLineEdit>
+
 namespace zorvik {
 
 Tfrmlogin::Tfrmlogin(QWidget* parent) : OperatorDialog(QStringLiteral("操作员登陆"), QStringLiteral("登陆(&L)"), parent)
@@ -20,6 +22,16 @@ void Tfrmlogin::FormShow()
     if (!ensureProgramFolders(&err))
         error(this, err);
     CipherPassPhrase = InstallSettings::current().cipherPassPhrase;
+    if (DM && DM->openPending()) {
+        // The operators are listed once the database has opened; a failed
+        // opening ends the program with its message.
+        connect(&DM->opening, &OpeningSignal::ended, this, [this] {
+            if (DM->connected())
+                fillOperators();
+        });
+        PasswordEdt->setFocus();
+        return;
+    }
     if (DM && !DM->connected()) {
         QString openErr;
         if (DM->open(&openErr) != TDM::OpenResult::Ok) {

@@ -5,6 +5,9 @@
 #include "shared/db/PageConversion.h"
 #include "shared/db/SchemaUpgrade.h"
 
+#include "shared/Hourglass.h"
+
+#include <QEventLoop>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
@@ -18,6 +21,16 @@ TDM::TDM()
 
 TDM::~TDM() { disconnect(); }
 
+namespace {
+std::function<void()>& openingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void TDM::setOpeningHook(std::function<void()> hook) { openingHook() = std::move(hook); }
+
 QString TDM::databasePath() const { return programPath(QStringLiteral("zorvik.mdb")); }
 
 TDM::OpenResult TDM::open(QString* error)
@@ -25,9 +38,15 @@ TDM::OpenResult TDM::open(QString* error)
     const QString path = databasePath();
     if (!QFileInfo(path).isFile())
         return OpenResult::Missing;
+    disconnect();
+    return openFile(path, InstallSettings::current().databasePassword, error);
+}
+
+TDM::OpenResult TDM::openFile(const QString& path, const QString& key, QString* error)
+{
+    if (!QFileInfo(path).isFile())
+        return OpenResult::Missing;
     try {
-        disconnect();
-        const QString key = InstallSettings::current().databasePassword;
         try {
             FDCon1.open(path, key);
         } catch (const DbError& e) {
@@ -49,6 +68,49 @@ TDM::OpenResult TDM::open(QString* error)
     return OpenResult::Ok;
 }
 
+void TDM::openInBackground()
+{
+    disconnect();
+    // Read here: the settings and the program folder belong to this thread.
+    const QString path = databasePath();
+    const QString key = InstallSettings::current().databasePassword;
+    pending_ = true;
+    opener_ = std::thread([this, path, key] {
+        if (const std::function<void()> hook = openingHook())
+            hook();
+        result_ = openFile(path, key, &error_);
+        QMetaObject::invokeMethod(&opening, [this] { finishOpening(); }, Qt::QueuedConnection);
+    });
+}
+
+void TDM::finishOpening()
+{
+    // A disconnect() may have collected the thread already.
+    if (!pending_)
+        return;
+    opener_.join();
+    pending_ = false;
+    emit opening.ended();
+}
+
+bool TDM::waitForOpen()
+{
+    if (pending_) {
+        Hourglass wait;
+        QEventLoop loop;
+        QObject::connect(&opening, &OpeningSignal::ended, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !pending_ && connected();
+}
+
+TDM::OpenResult TDM::openResult(QString* error) const
+{
+    if (error)
+        *error = error_;
+    return result_;
+}
+
 void TDM::closeAllQueries()
 {
     for (Query* q : {&FDQuery8, &FDQuery9, &FDQy_Temp})
@@ -60,6 +122,9 @@ void TDM::closeAllQueries()
 
 void TDM::disconnect()
 {
+    if (opener_.joinable())
+        opener_.join();
+    pending_ = false;
     closeAllQueries();
     FDCon1.close();
 }

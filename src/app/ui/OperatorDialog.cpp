@@ -81,6 +81,18 @@ void OperatorDialog::showEvent(QShowEvent* e)
 
 void OperatorDialog::SureBtnClick()
 {
+    // At start the database may still be opening: the check waits for it.
+    if (DM && DM->openPending()) {
+        if (waiting_)
+            return;
+        waiting_ = true;
+        SureBtn->setEnabled(false);
+        const bool opened = DM->waitForOpen();
+        SureBtn->setEnabled(true);
+        waiting_ = false;
+        if (!opened || !isVisible())
+            return;
+    }
     const QString name = trimBlanks(UserCmb->currentText());
     bool ok = false;
     try {

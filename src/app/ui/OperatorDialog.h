@@ -38,6 +38,7 @@ protected:
 
 private:
     bool accepted_ = false;
+    bool waiting_ = false;
 };
 
 } // namespace zorvik

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace zorvik {
 
@@ -30,6 +32,15 @@ void removeLeftoversOfKilledCopies(TDM& dm)
     removeLeftoverFiles(backpath);
 }
 } // namespace
+
+bool turnOffCoreDumps()
+{
+    const rlimit none{0, 0};
+    const bool noCore = setrlimit(RLIMIT_CORE, &none) == 0;
+    // Not dumpable also keeps other processes of the user from reading its memory.
+    const bool notDumpable = prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    return noCore && notDumpable;
+}
 
 int runProgram(QApplication& app)
 {
@@ -63,21 +74,33 @@ int runProgram(QApplication& app)
 
     TDM dm;
     DM = &dm;
-    switch (dm.open(&err)) {
-    case TDM::OpenResult::Missing:
+    if (!QFileInfo(dm.databasePath()).isFile()) {
         error(nullptr, QStringLiteral("没有找到数据库文件，请重新安装软件！"), QStringLiteral("错误"));
         DM = nullptr;
         return 1;
-    case TDM::OpenResult::Failed:
-        error(nullptr, err, QStringLiteral("错误"));
-        DM = nullptr;
-        return 1;
-    case TDM::OpenResult::Ok:
-        break;
     }
-    removeLeftoversOfKilledCopies(dm);
-    // The lists' totals connection is keyed while the operator logs in.
-    dm.FDCon1.backgroundReader().openAhead();
+    // The key derivation and the schema check run while the windows are
+    // built and the login is shown; the login's button waits for them.
+    bool openFailed = false;
+    QObject::connect(&dm.opening, &OpeningSignal::ended, &dm.opening, [&dm, &openFailed] {
+        QString err;
+        switch (dm.openResult(&err)) {
+        case TDM::OpenResult::Missing:
+            err = QStringLiteral("没有找到数据库文件，请重新安装软件！");
+            [[fallthrough]];
+        case TDM::OpenResult::Failed:
+            openFailed = true;
+            error(nullptr, err, QStringLiteral("错误"));
+            // Ends the login's loop as well as the main one.
+            QCoreApplication::exit(1);
+            return;
+        case TDM::OpenResult::Ok:
+            removeLeftoversOfKilledCopies(dm);
+            // The lists' totals connection is keyed while the operator logs in.
+            dm.FDCon1.backgroundReader().openAhead();
+        }
+    });
+    dm.openInBackground();
 
     registerInstalledWindows();
     int rc = 0;
@@ -87,14 +110,17 @@ int runProgram(QApplication& app)
         QObject::connect(&guard, &InstanceGuard::activationRequested, &main, &TfrmMain::bringToFront);
         // The login runs inside the loop, so that ending the program from it
         // ends the loop.
-        QTimer::singleShot(0, &main, [&main] { main.startSession(); });
+        QTimer::singleShot(0, &main, [&main, &openFailed] {
+            if (!openFailed)
+                main.startSession();
+        });
         rc = app.exec();
         frmMain = nullptr;
     }
     clearSharedTexts();
     dm.disconnect();
     DM = nullptr;
-    return rc;
+    return openFailed ? 1 : rc;
 }
 
 } // namespace zorvik

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <sqlcipher/sqlite3.h>
 
 namespace zorvik {
@@ -32,7 +34,16 @@ void Database::keyConnection(sqlite3* db, const QString& key, int cipherPageSize
 QString engineErrorMessage(int code, const QString& engineText)
 {
     QString sentence;
-    switch (code & 0xff) {
+    int primary = code & 0xff;
+    // An error inside a function (sqlcipher_export) reaches the statement as
+    // SQLITE_ERROR with the engine's own text for what really failed.
+    if (primary == SQLITE_ERROR)
+        for (const int real : {SQLITE_NOTADB, SQLITE_CORRUPT, SQLITE_FULL, SQLITE_BUSY, SQLITE_LOCKED, SQLITE_READONLY,
+                               SQLITE_PERM, SQLITE_AUTH, SQLITE_CANTOPEN, SQLITE_IOERR, SQLITE_NOMEM,
+                               SQLITE_CONSTRAINT, SQLITE_INTERRUPT})
+            if (engineText == QLatin1String(sqlite3_errstr(real)))
+                primary = real;
+    switch (primary) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         sentence = QStringLiteral("数据库文件已损坏或密码不符");
@@ -70,6 +81,36 @@ QString engineErrorMessage(int code, const QString& engineText)
     return engineText.isEmpty() ? sentence + QStringLiteral("！") : sentence + QStringLiteral("：") + engineText;
 }
 
+QString fileErrorMessage(int error)
+{
+    QString sentence;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        sentence = QStringLiteral("磁盘已满");
+        break;
+    case EFBIG:
+        sentence = QStringLiteral("文件超过了系统允许的大小");
+        break;
+    case EROFS:
+        sentence = QStringLiteral("磁盘是只读的，不能写入");
+        break;
+    case EACCES:
+    case EPERM:
+        sentence = QStringLiteral("没有读写权限");
+        break;
+    case ENOENT:
+        sentence = QStringLiteral("文件或文件夹不存在");
+        break;
+    case EIO:
+        sentence = QStringLiteral("读写磁盘时出错");
+        break;
+    default:
+        sentence = QStringLiteral("文件操作失败");
+    }
+    return sentence + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("）");
+}
+
 DbError engineError(int code, const QString& engineText)
 {
     return DbError(engineErrorMessage(code, engineText), code);
@@ -86,6 +127,9 @@ Database::~Database()
 void Database::openRaw(const QString& path, const QString& key, int flags, int cipherPageSize)
 {
     close();
+    // Only a writing connection plays a journal back.
+    if ((flags & SQLITE_OPEN_READWRITE) && !(flags & SQLITE_OPEN_CREATE))
+        rollBackForeignJournal(path, key, cipherPageSize);
     sqlite3* db = nullptr;
     const QByteArray p = QFile::encodeName(path);
     int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
@@ -357,6 +401,48 @@ int Database::filePageSize(const QString& path, const QString& key)
         if (opensWithKey(path, key, size))
             return size;
     return 0;
+}
+
+int Database::journalPageSize(const QString& path)
+{
+    // The journal's header is in the clear: a magic number, then five
+    // big-endian words, the last of them the page size.
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = journal.read(28);
+    if (header.size() < 28 || !header.startsWith(magic))
+        return 0;
+    const auto* b = reinterpret_cast<const uchar*>(header.constData()) + 24;
+    const quint32 size = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+    // The engine ignores a journal whose page size it could never have written.
+    if (size < 512 || size > 65536 || (size & (size - 1)) != 0)
+        return 0;
+    return int(size);
+}
+
+void Database::rollBackForeignJournal(const QString& path, const QString& key, int cipherPageSize)
+{
+    const int size = journalPageSize(path);
+    if (size == 0 || size == cipherPageSize)
+        return;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throw engineError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString());
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        keyConnection(db, key, size);
+        // The first read finds the journal hot and plays it back.
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
 }
 
 bool Database::opensWithKey(const QString& path, const QString& key, int cipherPageSize)

@@ -33,6 +33,10 @@ private:
 QString engineErrorMessage(int code, const QString& engineText);
 // An engine error as thrown by the database layer.
 DbError engineError(int code, const QString& engineText);
+// The form of a file-system error (an errno value): a Chinese sentence for
+// the kind of error, then the system's own text in brackets ("磁盘是只读的
+// （Read-only file system）"). Callers put what they were doing before it.
+QString fileErrorMessage(int error);
 
 // One page-encrypted SQLite connection. Used from one thread only.
 class Database {
@@ -100,6 +104,17 @@ public:
     // The cipher page size the file opens with under the key (pageSize or
     // legacyPageSize), 0 when it opens with neither.
     static int filePageSize(const QString& path, const QString& key);
+    // The page size recorded in the rollback journal beside the file (what a
+    // writer killed in the middle of a transaction leaves), 0 when there is
+    // no journal the engine would play back. The engine rolls a journal back
+    // at this size whatever size the connection names, and decrypts its
+    // pages with the connection's: the two must be the same.
+    static int journalPageSize(const QString& path);
+    // Plays back the journal a killed writer left beside the file at the
+    // journal's own page size, when that is not cipherPageSize, so that the
+    // file can then be opened at any size. Throws DbError when the journal
+    // cannot be played back.
+    static void rollBackForeignJournal(const QString& path, const QString& key, int cipherPageSize);
     // Counts every opening, so that a reader can tell the file was reopened.
     quint64 openSerial() const { return serial_; }
 

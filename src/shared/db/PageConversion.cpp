@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
 #include <unistd.h>
 
@@ -19,26 +21,36 @@ class Connection {
 public:
     Connection(const QString& path, const QString& key, int pageSize, int flags)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
-            throw DbError(error());
-        Database::keyConnection(db_, key, pageSize);
+        try {
+            if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr); rc != SQLITE_OK)
+                fail(rc);
+            Database::keyConnection(db_, key, pageSize);
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            throw;
+        }
     }
     ~Connection() { sqlite3_close_v2(db_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    QString error() const { return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory"); }
+    // A full disk or a read-only folder reaches the user in the engine errors' one form.
+    [[noreturn]] void fail(int rc) const
+    {
+        throw engineError(db_ ? sqlite3_extended_errcode(db_) : rc,
+                          db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    }
     void exec(const QByteArray& sql)
     {
-        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(error());
+        if (const int rc = sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            fail(rc);
     }
     // Runs a statement with text parameters and returns its rows as text.
     QList<QStringList> rows(const QByteArray& sql, const QStringList& params = {})
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(error());
+        if (const int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr); rc != SQLITE_OK)
+            fail(rc);
         QList<QByteArray> texts;
         for (const QString& p : params)
             texts << p.toUtf8();
@@ -54,7 +66,7 @@ public:
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throw DbError(error());
+            fail(rc);
         return out;
     }
     QString scalar(const QByteArray& sql)
@@ -89,10 +101,10 @@ void exportCopy(const QString& path, const QString& temp, const QString& key)
 {
     // Attached files open as the main one does: the copy must exist, and
     // the connection must be able to write (it only reads the original).
-    QFile empty(temp);
-    if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(temp, empty.errorString()));
-    empty.close();
+    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(temp, fileErrorMessage(errno)));
+    ::close(fd);
     Connection old(path, key, Database::legacyPageSize, SQLITE_OPEN_READWRITE);
     const QString version = old.scalar("PRAGMA user_version");
     // The key is bound, never pasted into the statement.
@@ -124,6 +136,9 @@ QString pageConversionSafetyPath(const QString& path) { return path + QStringLit
 
 void convertLegacyPages(const QString& path, const QString& key)
 {
+    // A killed older program's journal must be played back at its own size
+    // before the file is looked at (until then no reading connection opens it).
+    Database::rollBackForeignJournal(path, key, Database::pageSize);
     if (Database::opensWithKey(path, key) || !Database::opensWithKey(path, key, Database::legacyPageSize))
         return;
     const QString temp = temporaryPath(path);
@@ -139,10 +154,13 @@ void convertLegacyPages(const QString& path, const QString& key)
         // step, so the file is never missing; its second name is the safety copy.
         QFile::remove(safety);
         const QByteArray from = QFile::encodeName(path);
-        if (::link(from.constData(), QFile::encodeName(safety).constData()) != 0 && !QFile::copy(path, safety))
-            throw DbError(QStringLiteral("无法创建文件“%1”").arg(safety));
+        if (::link(from.constData(), QFile::encodeName(safety).constData()) != 0) {
+            const int linkError = errno;
+            if (!QFile::copy(path, safety))
+                throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(safety, fileErrorMessage(linkError)));
+        }
         if (std::rename(QFile::encodeName(temp).constData(), from.constData()) != 0)
-            throw DbError(QStringLiteral("无法替换文件“%1”").arg(path));
+            throw DbError(QStringLiteral("无法替换文件“%1”：%2").arg(path, fileErrorMessage(errno)));
     } catch (...) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));

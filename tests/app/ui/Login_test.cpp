@@ -12,12 +12,15 @@
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ProgramEnd.h"
 #include "support/Fixture.h"
+#include "support/OpeningGate.h"
 #include "support/ui/UiRecorder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
@@ -142,6 +145,52 @@ TEST_F(LoginTest, CreatesTheBackupAndPictureFolders)
     runModal(&login);
     EXPECT_TRUE(QFileInfo(programPath(QStringLiteral("backup"))).isDir());
     EXPECT_TRUE(QFileInfo(programPath(QStringLiteral("pic"))).isDir());
+}
+
+// At start the login is shown while the database still opens: the operators
+// come once it has opened, and the button (or Enter) waits for it without
+// freezing the window, under the hourglass.
+TEST_F(LoginTest, WaitsForTheDatabaseStillOpening)
+{
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "button");
+        CurrentOperator.clear();
+        zorvik_test::OpeningGate gate;
+        dm().openInBackground();
+        Tfrmlogin login;
+        bool waitedOpening = false, buttonOff = false, hourglass = false;
+        int operatorsWhileOpening = -1;
+        ui.onDialog = [&](QDialog* d) {
+            auto* users = d->findChild<QComboBox*>(QStringLiteral("UserCmb"));
+            operatorsWhileOpening = users->count();
+            auto* password = d->findChild<QLineEdit*>(QStringLiteral("PasswordEdt"));
+            password->setText(QStringLiteral("123"));
+            // Runs inside the wait for the opening.
+            QTimer::singleShot(0, d, [&, d] {
+                waitedOpening = DM->openPending() && !login.loginAccepted();
+                buttonOff = !d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->isEnabled();
+                hourglass = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                gate.release();
+            });
+            if (byEnter) {
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(password, &enter);
+            } else {
+                d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->click();
+            }
+            EXPECT_EQ(users->count(), 2);
+        };
+        runModal(&login);
+        EXPECT_EQ(operatorsWhileOpening, 0);
+        EXPECT_TRUE(waitedOpening);
+        EXPECT_TRUE(buttonOff);
+        EXPECT_TRUE(hourglass);
+        EXPECT_TRUE(login.loginAccepted());
+        EXPECT_EQ(CurrentOperator, kSuper);
+        EXPECT_FALSE(DM->openPending());
+        EXPECT_TRUE(DM->connected());
+        EXPECT_TRUE(ui.messages.empty());
+    }
 }
 
 TEST_F(LoginTest, EveryWayOfLeavingWithoutAnOperatorEndsTheProgram)

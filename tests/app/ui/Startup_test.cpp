@@ -5,9 +5,15 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/ui/ModalRunner.h"
+#include "app/ui/OperatorDialog.h"
+#include "support/OpeningGate.h"
 #include "support/ui/UiRecorder.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +21,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zorvik;
 
@@ -82,9 +92,57 @@ TEST_F(StartupTest, ExposedSettingsAreNarrowedAndAnEmptyDatabaseEndsTheProgram)
     EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
     EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("数据库文件已损坏："))) << ui.messages[1].text.toStdString();
     EXPECT_EQ(ui.messages[1].icon, QMessageBox::Critical);
-    EXPECT_TRUE(ui.dialogs.isEmpty()); // no login
+    // The database opens while the login is built and shown: the login may
+    // have come, but nobody logged in.
+    EXPECT_TRUE(ui.dialogs.isEmpty() || ui.dialogs == QStringList{QStringLiteral("Tfrmlogin")}) << ui.dialogs.join(u' ').toStdString();
     EXPECT_EQ(QFileInfo(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))).size(), 0);
     EXPECT_EQ(DM, nullptr);
+}
+
+// In a child process: the test runner keeps its own settings.
+// A file that does not open is found while the operator already waits on
+// the login's button: the program still ends with the reason.
+TEST_F(StartupTest, OpeningFailureFoundDuringTheLoginEndsTheProgramWithItsMessage)
+{
+    InstallSettings s;
+    QString err;
+    ASSERT_TRUE(ensureSettingsFile(folder_.path(), &s, &err));
+    QFile db(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb")));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.write(QByteArray(8192, 'x'));
+    db.close();
+    zorvik_test::OpeningGate gate;
+    bool accepted = true;
+    ui.onDialog = [&](QDialog* d) {
+        EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("UserCmb"))->count(), 0);
+        d->findChild<QLineEdit*>(QStringLiteral("PasswordEdt"))->setText(QStringLiteral("123"));
+        QTimer::singleShot(0, d, [&gate] { gate.release(); });
+        d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->click();
+        accepted = static_cast<OperatorDialog*>(d)->loginAccepted();
+    };
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(ui.dialogs, QStringList{QStringLiteral("Tfrmlogin")});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("数据库文件已损坏或密码不符："))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(ui.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(DM, nullptr);
+}
+
+TEST(CoreDumps, AreTurnedOffAtStart)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit core{};
+        const bool ok = turnOffCoreDumps() && getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_cur == 0
+            && core.rlim_max == 0 && prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(AboutBox, NameVersionAndEscCloses)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -247,6 +249,33 @@ TEST(EngineErrors, ReachTheUserAsAChineseSentenceWithTheEngineText)
         EXPECT_EQ(e.text(), QString::fromUtf8(c.sentence) + QStringLiteral("：engine says")) << c.code;
         EXPECT_EQ(e.code(), c.code);
     }
+    // What failed inside a function comes as SQLITE_ERROR with the engine's text for it.
+    for (const auto& c : cases)
+        if (c.code != SQLITE_ERROR)
+            EXPECT_EQ(engineErrorMessage(SQLITE_ERROR, QString::fromUtf8(sqlite3_errstr(c.code))),
+                      QString::fromUtf8(c.sentence) + QStringLiteral("：") + QString::fromUtf8(sqlite3_errstr(c.code)))
+                << c.code;
+}
+
+TEST(FileErrors, ReachTheUserAsAChineseSentenceWithTheSystemText)
+{
+    const struct {
+        int error;
+        const char* sentence;
+    } cases[] = {
+        {ENOSPC, "磁盘已满"},
+        {EDQUOT, "磁盘已满"},
+        {EFBIG, "文件超过了系统允许的大小"},
+        {EROFS, "磁盘是只读的，不能写入"},
+        {EACCES, "没有读写权限"},
+        {ENOENT, "文件或文件夹不存在"},
+        {EIO, "读写磁盘时出错"},
+        {EBADF, "文件操作失败"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileErrorMessage(c.error), QString::fromUtf8(c.sentence) + QStringLiteral("（")
+                      + QString::fromLocal8Bit(std::strerror(c.error)) + QStringLiteral("）"))
+            << c.error;
 }
 
 TEST_F(DatabaseTest, StatementErrorsCarryTheSentence)
