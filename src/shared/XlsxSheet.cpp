@@ -547,7 +547,7 @@ private:
         return SheetCell::ofNumber(n);
     }
 
-    std::unique_ptr<QIODevice> device_; // first: the archive reads it to the end
+    std::unique_ptr<QIODevice> device_; // first, so that it outlives the archive that reads it
     QString fileName_;
     QuaZip zip_;
     std::unique_ptr<PartReader> sheet_;
