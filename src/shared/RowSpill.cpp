@@ -112,11 +112,25 @@ void SpillFile::open()
 void SpillFile::append(const QByteArray& block)
 {
     if (!onFile_) {
+        if ((heldBytes_ += block.size()) > kMostHeld)
+            throw std::runtime_error(QStringLiteral("无法创建临时文件，要暂存的数据超过%1 MB，不能全部放在内存中。"
+                                                    "请检查临时文件夹“%2”是否可以写入。")
+                                         .arg(kMostHeld >> 20)
+                                         .arg(QDir::toNativeSeparators(QDir::tempPath()))
+                                         .toStdString());
         held_ << block;
         return;
     }
-    if (!file_.seek(size_) || file_.write(block) != block.size())
-        throw std::runtime_error(QStringLiteral("无法写入临时文件：%1").arg(file_.errorString()).toStdString());
+    if (!file_.seek(size_) || file_.write(block) != block.size() || !file_.flush()) {
+        // A short write sets no error of its own: the system's text alone
+        // would say "Unknown error".
+        const QString why = file_.error() == QFileDevice::NoError ? QString() : file_.errorString();
+        QString text = QStringLiteral("无法写入临时文件，临时文件夹“%1”所在的磁盘可能已满或不能写入。")
+                           .arg(QDir::toNativeSeparators(QDir::tempPath()));
+        if (!why.isEmpty())
+            text += QStringLiteral("系统提示：") + why;
+        throw std::runtime_error(text.toStdString());
+    }
     starts_ << size_;
     size_ += block.size();
 }

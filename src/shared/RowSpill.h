@@ -29,11 +29,14 @@ bool takeRaw(const char*& p, const char* end, T* v)
 
 // Blocks of bytes written to a temporary file (owner-only, removed with the
 // object) and read back one at a time; held in memory when no temporary
-// file can be made, so the work goes on, only heavier.
+// file can be made, so the work goes on, only heavier, up to kMostHeld.
 class SpillFile {
 public:
+    static constexpr qint64 kMostHeld = qint64(256) << 20;
+
     void open();
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws std::runtime_error when the file cannot be written, or without
+    // a file, when more than kMostHeld would be held.
     void append(const QByteArray& block);
     int blockCount() const { return int(onFile_ ? starts_.size() : held_.size()); }
     // Empty when it cannot be read.
@@ -45,6 +48,7 @@ private:
     QVector<qint64> starts_;
     qint64 size_ = 0;
     QVector<QByteArray> held_;
+    qint64 heldBytes_ = 0;
 };
 
 // Rows written to a temporary file (owner-only, removed with the object) in

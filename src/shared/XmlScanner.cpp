@@ -156,6 +156,10 @@ XmlScanner::Token XmlScanner::next()
         case Step::Error:
             return fail();
         case Step::More:
+            if (buffer_.size() - pos_ > kMostText) {
+                exceeded_ = true;
+                return fail();
+            }
             if (fill())
                 continue;
             if (failed_)
@@ -365,6 +369,10 @@ XmlScanner::Step XmlScanner::scanStartTag(Token* token)
     }
     if (rootSeen_ && openSizes_.empty())
         return Step::Error; // a second root element
+    if (openSizes_.size() >= size_t(kMostDepth)) {
+        exceeded_ = true;
+        return Step::Error;
+    }
     rootSeen_ = true;
     open_.append(qualified.data(), size_t(qualified.size()));
     openSizes_.push_back(int(qualified.size()));
@@ -435,28 +443,40 @@ bool XmlScanner::acceptDeclaration(QByteArrayView declaration) const
 bool XmlScanner::attribute(QByteArrayView name, QByteArrayView* value)
 {
     const char* data = buffer_.constData();
-    for (const Attr& a : attrs_) {
-        if (!same(QByteArrayView(data + a.name, a.nameSize), name))
-            continue;
-        const char* from = data + a.value;
-        const char* to = from + a.valueSize;
-        bool plain = true;
-        for (const char* q = from; q < to && plain; ++q)
-            plain = *q != '&' && *q != '\t' && *q != '\n' && *q != '\r';
-        if (plain) {
-            *value = QByteArrayView(from, a.valueSize);
-            return true;
-        }
-        value_.clear();
-        if (!decode(from, to, &value_))
-            return false;
-        for (char& c : value_) // literal blanks in a value read as spaces
-            if (c == '\t' || c == '\n')
-                c = ' ';
-        *value = QByteArrayView(value_.data(), qsizetype(value_.size()));
+    for (const Attr& a : attrs_)
+        if (same(QByteArrayView(data + a.name, a.nameSize), name))
+            return attributeValue(a, value);
+    return false;
+}
+
+bool XmlScanner::attributeByLocalName(QByteArrayView name, QByteArrayView* value)
+{
+    const char* data = buffer_.constData();
+    for (const Attr& a : attrs_)
+        if (same(localName(QByteArrayView(data + a.name, a.nameSize)), name))
+            return attributeValue(a, value);
+    return false;
+}
+
+bool XmlScanner::attributeValue(const Attr& a, QByteArrayView* value)
+{
+    const char* from = buffer_.constData() + a.value;
+    const char* to = from + a.valueSize;
+    bool plain = true;
+    for (const char* q = from; q < to && plain; ++q)
+        plain = *q != '&' && *q != '\t' && *q != '\n' && *q != '\r';
+    if (plain) {
+        *value = QByteArrayView(from, a.valueSize);
         return true;
     }
-    return false;
+    value_.clear();
+    if (!decode(from, to, &value_))
+        return false;
+    for (char& c : value_) // literal blanks in a value read as spaces
+        if (c == '\t' || c == '\n')
+            c = ' ';
+    *value = QByteArrayView(value_.data(), qsizetype(value_.size()));
+    return true;
 }
 
 bool XmlScanner::readText(QByteArrayView* text)
@@ -465,6 +485,10 @@ bool XmlScanner::readText(QByteArrayView* text)
     for (int depth = 1;;) {
         switch (next()) {
         case Characters:
+            if (qsizetype(gathered_.size()) + text_.size() > kMostText) {
+                refuseTooLarge();
+                return false;
+            }
             gathered_.append(text_.data(), size_t(text_.size()));
             break;
         case StartElement:

@@ -20,10 +20,23 @@ class XmlScanner {
 public:
     enum Token { StartElement, EndElement, Characters, EndDocument, Invalid };
 
+    // The longest token (a text, a tag, a comment …) or text read at once,
+    // and the deepest nesting: what a file may make the scanner hold is
+    // bounded, not what the file declares or inflates to.
+    static constexpr qsizetype kMostText = qsizetype(8) << 20;
+    static constexpr int kMostDepth = 256;
+
     explicit XmlScanner(QIODevice* device);
 
     Token next();
     bool hasError() const { return failed_; }
+    // The error was a bound passed, not a fault of the XML.
+    bool exceeded() const { return exceeded_; }
+    // For a reader that gathers more text than the scanner may hold: fails
+    // the document as past a bound.
+    void refuseTooLarge() { failed_ = exceeded_ = true; }
+    // The elements open, the one just started included.
+    int depth() const { return int(openSizes_.size()); }
 
     // Views valid until the next call of next(), readText() or skipElement().
     // StartElement and EndElement: the name without its prefix. A
@@ -40,6 +53,8 @@ public:
     // StartElement: an attribute's value by its name as written; false when
     // the element has none.
     bool attribute(QByteArrayView name, QByteArrayView* value);
+    // The same by the name without its prefix ("id" finds "r:id").
+    bool attributeByLocalName(QByteArrayView name, QByteArrayView* value);
 
     // After a StartElement: the character data up to its EndElement, that of
     // child elements included. False on an error.
@@ -96,12 +111,14 @@ private:
     struct Attr {
         qsizetype name, nameSize, value, valueSize;
     };
+    bool attributeValue(const Attr& a, QByteArrayView* value);
 
     QIODevice* device_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
     bool failed_ = false;
+    bool exceeded_ = false;
     bool started_ = false;    // past a byte-order mark
     bool rootSeen_ = false;
     bool pendingEnd_ = false; // a self-closing element's end is due

@@ -1,11 +1,12 @@
 #include "shared/SpreadsheetReader.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/Fixture.h"
+#include "support/XlsxParts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace zorvik;
 
@@ -108,31 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Both, SpreadsheetFormats, ::testing::Values("xls", "xls
 // shared strings "共享" and "a&b", style 1 a date.
 bool writeWorkbook(const QString& path, const QByteArray& sheet)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    const auto add = [&](const char* name, const QByteArray& data) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name))))
-            return false;
-        f.write(data);
-        f.close();
-        return f.getZipError() == UNZ_OK;
-    };
-    const QByteArray ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
-    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const bool ok =
-        add("xl/workbook.xml", "<workbook" + ns + " xmlns:r=\"" + rel.chopped(1) + "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
-        && add("xl/_rels/workbook.xml.rels",
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-               "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
-               "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/></Relationships>")
-        && add("xl/sharedStrings.xml", "<sst" + ns + " uniqueCount=\"2\"><si><t>共享</t></si><si><t>a&amp;b</t></si></sst>")
-        && add("xl/styles.xml", "<styleSheet" + ns + "><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>")
-        && add("xl/worksheets/sheet1.xml", sheet);
-    zip.close();
-    return ok && zip.getZipError() == UNZ_OK;
+    return zorvik_test::writeXlsx(path, zorvik_test::workbookParts(sheet));
 }
 
 // The sheet's XML as spreadsheet programs and hand-written files give it:
@@ -224,6 +201,97 @@ TEST(SpreadsheetReader, MalformedSheetXmlRefused)
     }
 }
 
+// The rows of a sheet as "N" each, read through, then the error.
+QStringList rowNumbersThenError(const QString& path)
+{
+    SpreadsheetReader r;
+    if (!r.open(path))
+        return {r.error()};
+    QStringList out;
+    SheetRow row;
+    while (r.next(&row))
+        out << QString::number(row.sheetRow);
+    return out << r.error();
+}
+
+const QByteArray kSheetHead = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                              R"(<row r="1"><c t="inlineStr"><is><t>H</t></is></c></row>)";
+const QByteArray kSheetTail = "</sheetData></worksheet>";
+
+// A row number past the sheet's last row, given or counted on from the one
+// before, is refused: it would overflow into a negative row in messages.
+TEST(SpreadsheetReader, RowNumbersPastTheSheetRefused)
+{
+    const QByteArray cell = "<c><v>1</v></c>";
+    const struct {
+        QByteArray rows;
+        QStringList read;  // the rows read before the refusal
+        const char* shown; // the row number the refusal names
+    } cases[] = {
+        {"<row r=\"2147483647\">" + cell + "</row><row>" + cell + "</row>", {}, "2147483647"},
+        {"<row r=\"1048576\">" + cell + "</row><row>" + cell + "</row>", {"1048576"}, "1048577"},
+        {"<row r=\"99999999999\">" + cell + "</row>", {}, "99999999999"},
+        {"<row r=\"0\">" + cell + "</row>", {}, "0"},
+        {"<row r=\"-5\">" + cell + "</row>", {}, "-5"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        ASSERT_TRUE(writeWorkbook(path, kSheetHead + c.rows + kSheetTail));
+        const QStringList expected = QStringList(c.read)
+            << QStringLiteral("无法读取Excel文件“rows.xlsx”：工作表的行号%1超出了工作表的范围（1至1048576行）。")
+                   .arg(QLatin1String(c.shown));
+        EXPECT_EQ(rowNumbersThenError(path), expected) << c.shown;
+    }
+}
+
+// Workbooks of a few megabytes made to exhaust the memory (a part inflating
+// to gigabytes, a text without end, nesting without end, millions of shared
+// strings) are refused with a message, the reader within 1 GB.
+TEST(SpreadsheetReader, InflatingWorkbooksRefusedWithinBoundedMemory)
+{
+    using zorvik_test::XlsxPart;
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray megabyte(1 << 20, 'x');
+    const QByteArray attribute = "<a b=\"" + QByteArray(1000, 'x') + "\"/>";
+    const struct {
+        const char* what;
+        XlsxPart part;
+        const char* refusal; // after "无法读取Excel文件“bomb.xlsx”：其中的"
+    } cases[] = {
+        {"styles inflating to 1.2 GB",
+         {QStringLiteral("xl/styles.xml"), "<styleSheet>", attribute.repeated(1000), 1200, "</styleSheet>"},
+         "“xl/styles.xml”解压后超过256 MB，文件异常，不能读取。"},
+        {"a sheet inflating to 1.1 GB",
+         {sheet, kSheetHead, "<!--" + megabyte.chopped(7) + "-->", 1100, kSheetTail},
+         "“xl/worksheets/sheet1.xml”解压后超过1024 MB，文件异常，不能读取。"},
+        {"30 million shared strings",
+         {QStringLiteral("xl/sharedStrings.xml"), "<sst>", QByteArray("<si><t>a</t></si>").repeated(1 << 16), 480,
+          "</sst>"},
+         "共享字符串合计超过256 MB，文件异常，不能读取。"},
+        {"a text of 1.5 GB", {sheet, kSheetHead + "<row><c t=\"str\"><v>", megabyte, 1500, "</v></c></row>" + kSheetTail},
+         "“xl/worksheets/sheet1.xml”含有过长的内容或嵌套过深，文件异常，不能读取。"},
+        {"400 million elements nested", {sheet, kSheetHead, QByteArray("<a>").repeated(1 << 18), 1500, kSheetTail},
+         "“xl/worksheets/sheet1.xml”含有过长的内容或嵌套过深，文件异常，不能读取。"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        ASSERT_TRUE(zorvik_test::writeXlsx(path, zorvik_test::replacePart(zorvik_test::workbookParts({}), c.part)))
+            << c.what;
+        ASSERT_LT(QFileInfo(path).size(), 10 << 20) << c.what;
+        const auto run = zorvik_test::runWithAddressSpaceLimit(qint64(1) << 30, [&] {
+            return rowNumbersThenError(path).join(u'|').toUtf8();
+        });
+        EXPECT_TRUE(run.finished) << c.what << ": " << run.how.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.result),
+                  QStringLiteral("无法读取Excel文件“bomb.xlsx”：其中的") + QString::fromUtf8(c.refusal))
+            << c.what;
+    }
+}
+
 TEST(SpreadsheetReader, ForeignOrMissingFilesRefused)
 {
     QTemporaryDir dir;
@@ -296,6 +364,13 @@ TEST(CellRules, ReadsAsDate)
         {SheetCell::ofNumber(0), true, "1904-01-01"},
         {SheetCell::ofNumber(40610), true, "2015-03-09"},
         {SheetCell::ofNumber(-1), true, nullptr},
+        // The last day, 9999-12-31, and nothing after it in either system.
+        {SheetCell::ofNumber(2958465), false, "9999-12-31"},
+        {SheetCell::ofNumber(2958466), false, nullptr},
+        {SheetCell::ofNumber(2957003), true, "9999-12-31"},
+        {SheetCell::ofNumber(2957004), true, nullptr},
+        {SheetCell::ofNumber(2958465), true, nullptr},
+        {SheetCell::ofDate(QDate(10004, 1, 1)), false, nullptr},
         {SheetCell(), false, nullptr},
     };
     for (const Case& c : cases) {

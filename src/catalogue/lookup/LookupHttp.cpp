@@ -160,6 +160,12 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
     default:
         if (status >= 400)
             throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(status));
+        // An answer that cannot be unpacked (a damaged or oversized
+        // compressed page) carries only the network library's English text.
+        if (err == QNetworkReply::UnknownContentError || err == QNetworkReply::ProtocolFailure)
+            throw LookupError(LookupFailure::Other,
+                              QStringLiteral("服务器返回的数据已损坏或无法解压，已拒绝接收！系统提示：%1")
+                                  .arg(reply->errorString()));
         throw LookupError(LookupFailure::Other, QStringLiteral("联网检索出错：%1").arg(reply->errorString()));
     }
     if (status >= 300)

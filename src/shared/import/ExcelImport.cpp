@@ -255,7 +255,8 @@ public:
             changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
             if (queue_.empty())
                 return false;
-            batch_ = std::move(queue_.front());
+            queuedBytes_ -= queue_.front().bytes;
+            batch_ = std::move(queue_.front().rows);
             queue_.pop_front();
             changed_.notify_all();
         }
@@ -266,25 +267,40 @@ public:
 private:
     static constexpr size_t kBatch = 256;
     static constexpr size_t kQueued = 8;
+    static constexpr qint64 kBatchBytes = qint64(8) << 20;
+    static constexpr qint64 kQueuedBytes = qint64(32) << 20;
 
+    struct Batch {
+        std::vector<SheetRow> rows;
+        qint64 bytes = 0;
+    };
+
+    // The rows waiting are bounded by their memory as well as their number:
+    // a sheet's row may hold thousands of cells.
     void produce()
     {
         for (;;) {
-            std::vector<SheetRow> rows;
-            rows.reserve(kBatch);
+            Batch batch;
+            batch.rows.reserve(kBatch);
             SheetRow row;
-            while (rows.size() < kBatch && reader_.next(&row))
-                rows.push_back(std::move(row));
-            const bool end = rows.size() < kBatch;
+            bool more = true;
+            while (batch.rows.size() < kBatch && batch.bytes < kBatchBytes && (more = reader_.next(&row))) {
+                batch.bytes += rowBytes(row.cells);
+                batch.rows.push_back(std::move(row));
+            }
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return queue_.size() < kQueued || stop_; });
+            changed_.wait(lock, [this] {
+                return (queue_.size() < kQueued && queuedBytes_ < kQueuedBytes) || queue_.empty() || stop_;
+            });
             if (stop_)
                 return;
-            if (!rows.empty())
-                queue_.push_back(std::move(rows));
-            finished_ = end;
+            if (!batch.rows.empty()) {
+                queuedBytes_ += batch.bytes;
+                queue_.push_back(std::move(batch));
+            }
+            finished_ = !more;
             changed_.notify_all();
-            if (end)
+            if (!more)
                 return;
         }
     }
@@ -292,7 +308,8 @@ private:
     SpreadsheetReader& reader_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::vector<SheetRow>> queue_;
+    std::deque<Batch> queue_;
+    qint64 queuedBytes_ = 0;
     bool finished_ = false;
     bool stop_ = false;
     std::vector<SheetRow> batch_; // the consumer's own
@@ -382,8 +399,8 @@ private:
         taken.setKeepPrepared(true);
         // The values of every row read, for the insert pass: the sheet is read once.
         rows_.open();
+        // Grown with the rows read: the sheet's own dimensions may claim anything.
         QHash<QString, int> seen; // number -> first sheet row; compared as the text column does
-        seen.reserve(total);
         const int numberColumn = reader_.column(m_.numberCaption);
         QVector<int> checkColumns, fieldColumns;
         for (const ImportCheck& c : m_.checks)

@@ -158,7 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [](LocalHttpServer& s) {
                         s.setHandler([](const auto&) { return answer(200, QByteArray(3 * 1024 * 1024, 'x')); });
                     },
-                    LookupFailure::Other, "2 MB"}),
+                    LookupFailure::Other, "2 MB"},
+        FailureCase{"UndecodableCompressedPage",
+                    [](LocalHttpServer& s) {
+                        s.setHandler([](const auto&) {
+                            LocalHttpServer::Response r = answer(200, QByteArray(64, '\x55'));
+                            r.headers = {{"Content-Encoding", "gzip"}};
+                            return r;
+                        });
+                    },
+                    LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)

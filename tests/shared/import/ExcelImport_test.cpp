@@ -3,7 +3,9 @@
 #include "shared/Pinyin.h"
 #include "shared/TDM.h"
 #include "support/Fixture.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/SheetWriter.h"
+#include "support/XlsxParts.h"
 
 #include <QDate>
 #include <QDir>
@@ -295,6 +297,96 @@ TEST_F(Fixture, ImportFailsWhenItsRowFileComesBackShort)
     EXPECT_EQ(r.outcome, ImportResult::Failed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("无法读取临时文件中要导入的数据。"))) << r.message.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ") + m.table).toLongLong(), 0);
+}
+
+// A sheet row of inline strings, numbers and days (style 1): a QByteArray
+// is a cell's XML as it stands.
+QByteArray rowXml(const QVariantList& cells, const QByteArray& attributes = {})
+{
+    QByteArray xml = "<row" + attributes + ">";
+    for (const QVariant& v : cells) {
+        switch (v.typeId()) {
+        case QMetaType::QByteArray:
+            xml += v.toByteArray();
+            break;
+        case QMetaType::QString:
+            xml += "<c t=\"inlineStr\"><is><t>" + v.toString().toHtmlEscaped().toUtf8() + "</t></is></c>";
+            break;
+        case QMetaType::QDate:
+            xml += "<c s=\"1\"><v>" + QByteArray::number(QDate(1899, 12, 30).daysTo(v.toDate())) + "</v></c>";
+            break;
+        default:
+            xml += v.isValid() ? "<c><v>" + v.toByteArray() + "</v></c>" : "<c/>";
+        }
+    }
+    return xml + "</row>";
+}
+
+// Sheets made to overflow or to exhaust the memory: the import either
+// imports what is there or refuses with a message, the database as it was,
+// the memory within 1 GB.
+TEST_F(Fixture, HostileSheetsImportedOrRefusedWithinBoundedMemory)
+{
+    const MemberCase& book = memberCases()[0];
+    const ImportMember& m = book.member();
+    QVariantList captions(m.captions.begin(), m.captions.end());
+    const auto good = [&](const QString& number, const QMap<QString, QVariant>& overrides = {}) {
+        QVariantList r;
+        for (const QString& c : m.captions)
+            r << (c == m.numberCaption ? QVariant(number) : overrides.value(c, book.good.value(c)));
+        return r;
+    };
+    const QByteArray head = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    const QByteArray data = "<sheetData>" + rowXml(captions);
+    const QByteArray tail = "</sheetData></worksheet>";
+    QByteArray wideRows;
+    for (int i = 1; i <= 3000; ++i)
+        wideRows += rowXml(good(QStringLiteral("W%1").arg(i)) << QByteArray("<c r=\"XFD1\"/>"));
+    using zorvik_test::XlsxPart;
+    const struct {
+        const char* what;
+        QByteArray sheet;
+        bool dates1904;
+        QVector<XlsxPart> more; // parts replaced
+        ImportResult::Outcome outcome;
+        const char* message; // part of the message
+        int rows;            // in the table after
+    } cases[] = {
+        {"dimensions of two billion rows",
+         head + R"(<dimension ref="A1:Q2147483647"/>)" + data + rowXml(good("N1")) + rowXml(good("N2")) + tail, false, {},
+         ImportResult::Imported, "", 2},
+        {"a row numbered past the sheet, then one counted on",
+         head + data + rowXml(good("N1"), R"( r="2147483647")") + rowXml(good("N2")) + tail, false, {},
+         ImportResult::Unreadable, "工作表的行号2147483647超出了工作表的范围", 0},
+        {"a day past 9999-12-31 in the 1904 system",
+         head + data + rowXml(good("N1", {{QStringLiteral("登记日期"), QByteArray(R"(<c s="1"><v>2958465</v></c>)")}}))
+             + tail,
+         true, {}, ImportResult::RowRefused, "第2行的登记日期格式不是日期型", 0},
+        {"rows as wide as the sheet", head + data + wideRows + tail, false, {}, ImportResult::Imported, "", 3000},
+        {"styles inflating to 1.2 GB", head + data + rowXml(good("N1")) + tail, false,
+         {{QStringLiteral("xl/styles.xml"), "<styleSheet>", "<a b=\"" + QByteArray(1 << 20, 'x') + "\"/>", 1200,
+           "</styleSheet>"}},
+         ImportResult::Unreadable, "“xl/styles.xml”解压后超过256 MB", 0},
+    };
+    const QString path = folder() + QStringLiteral("/hostile.xlsx");
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM book"));
+        auto parts = zorvik_test::workbookParts(c.sheet, c.dates1904);
+        for (const XlsxPart& p : c.more)
+            parts = zorvik_test::replacePart(parts, p);
+        QFile::remove(path);
+        ASSERT_TRUE(zorvik_test::writeXlsx(path, parts)) << c.what;
+        ASSERT_LT(QFileInfo(path).size(), 10 << 20) << c.what;
+        const auto run = zorvik_test::runWithAddressSpaceLimit(qint64(1) << 30, [&] {
+            const ImportResult r = runImport(dm().FDCon1, m, path);
+            return QByteArray::number(int(r.outcome)) + '|' + r.message.toUtf8();
+        });
+        EXPECT_TRUE(run.finished) << c.what << ": " << run.how.toStdString();
+        const QString result = QString::fromUtf8(run.result);
+        EXPECT_TRUE(result.startsWith(QString::number(c.outcome) + u'|')) << c.what << ": " << result.toStdString();
+        EXPECT_TRUE(result.contains(QString::fromUtf8(c.message))) << c.what << ": " << result.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(), c.rows) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Three, ImportMembers, ::testing::Range(0, 3),

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/SheetCell.h"
+
+#include <QString>
+#include <functional>
+
+namespace zorvik {
+
+// A worksheet giving its rows in order, empty ones included or not.
+class SheetSource {
+public:
+    virtual ~SheetSource() = default;
+    virtual bool readRow(int* sheetRow, QVector<SheetCell>* cells) = 0;
+    virtual bool restart() = 0;
+    int lastRow = 0; // the last row the sheet says it uses, at most kSheetRows; 0 when unknown
+    bool dates1904 = false;
+    QString error;
+    std::function<void()> tick;
+    void ticked()
+    {
+        if (tick && (++ticks_ & 0xFF) == 0)
+            tick();
+    }
+
+private:
+    unsigned ticks_ = 0;
+};
+
+// The refusal of a workbook that is not one, by the file's name.
+inline QString damagedWorkbook(const QString& fileName)
+{
+    return QStringLiteral("无法读取Excel文件“%1”：文件已损坏或不是有效的Excel工作簿。").arg(fileName);
+}
+
+} // namespace zorvik
