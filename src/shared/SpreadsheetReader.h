@@ -80,6 +80,13 @@ private:
     std::function<void()> tick_;
 };
 
+// The helper program that reads .xls workbooks in a process of its own: the
+// one beside the program. Tests put stand-ins in its place (empty: back to
+// the real one) and shorten how long it may take (0: the default).
+QString xlsReaderProgram();
+void setXlsReaderProgram(const QString& path);
+void setXlsReaderTimeLimit(int milliseconds);
+
 // The cell rules shared by every import.
 // A cell as text: trimmed; a whole number as "1001", others as their shortest
 // decimal; a date as yyyy-mm-dd.
