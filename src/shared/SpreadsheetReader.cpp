@@ -1,12 +1,18 @@
 #include "shared/SpreadsheetReader.h"
 
 #include "shared/SheetSource.h"
+#include "shared/XlsCellStream.h"
 #include "shared/XlsxSheet.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <algorithm>
-#include <freexl.h>
+#include <cmath>
 
 namespace zorvik {
 
@@ -32,103 +38,253 @@ bool rowHoldsData(const QVector<SheetCell>& cells)
     return std::any_of(cells.begin(), cells.end(), cellHoldsData);
 }
 
-// ---- .xls through FreeXL ---------------------------------------------------
+// ---- .xls through the reading helper ----------------------------------------
 
+QString& xlsReaderOverride()
+{
+    static QString path;
+    return path;
+}
+
+int& xlsTimeLimitOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
+// The helper reads the workbook in a process of its own (see
+// tools/zorvik-xlsread.cpp); the stream it sends is kept in a temporary file,
+// checked through once, so that the rows can be read again without reading
+// the workbook again.
 class XlsSource : public SheetSource {
 public:
-    ~XlsSource() override
-    {
-        if (handle_)
-            freexl_close(handle_);
-    }
-
     bool open(const QString& path)
     {
-        const QByteArray local = QFile::encodeName(path);
-        if (freexl_open(local.constData(), &handle_) != FREEXL_OK) {
-            handle_ = nullptr;
-            error = damaged(path);
-            return false;
-        }
-        unsigned int value = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED) {
-            error = QStringLiteral("Excel文件“%1”设有密码，不能读取。").arg(QFileInfo(path).fileName());
-            return false;
-        }
-        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &value) != FREEXL_OK || value == 0) {
-            error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(QFileInfo(path).fileName());
-            return false;
-        }
-        if (freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
-            dates1904 = value == FREEXL_BIFF_DATEMODE_1904;
-        unsigned short cols = 0;
-        if (freexl_select_active_worksheet(handle_, 0) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle_, &rows_, &cols) != FREEXL_OK) {
-            error = damaged(path);
-            return false;
-        }
-        columns_ = cols;
-        lastRow = int(rows_);
         path_ = path;
-        return true;
+        if (!spool_.open()) {
+            error = refusal(QStringLiteral("无法建立临时文件（%1）。").arg(spool_.errorString()));
+            return false;
+        }
+        return receive() && restart();
     }
 
     bool readRow(int* sheetRow, QVector<SheetCell>* cells) override
     {
         ticked();
-        if (next_ >= rows_)
-            return false;
-        cells->clear();
-        cells->reserve(columns_);
-        for (int c = 0; c < columns_; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle_, next_, c, &v) != FREEXL_OK) {
-                error = damaged(path_);
+        xlsstream::Item item;
+        if (pendingRow_ < 0) {
+            if (ended_ || !nextItem(&item))
+                return false;
+            if (item.kind == xlsstream::Item::End) {
+                ended_ = true;
                 return false;
             }
-            cells->append(toCell(v));
+            if (item.kind != xlsstream::Item::Row)
+                return fail();
+            pendingRow_ = item.row;
         }
-        *sheetRow = int(++next_);
-        return true;
+        *sheetRow = pendingRow_ + 1;
+        pendingRow_ = -1;
+        cells->clear();
+        cells->resize(columns_);
+        for (;;) {
+            if (!nextItem(&item))
+                return false;
+            switch (item.kind) {
+            case xlsstream::Item::Cell:
+                (*cells)[item.column] = std::move(item.cell);
+                break;
+            case xlsstream::Item::Row:
+                pendingRow_ = item.row;
+                return true;
+            case xlsstream::Item::End:
+                ended_ = true;
+                return true;
+            default:
+                return fail();
+            }
+        }
     }
 
     bool restart() override
     {
-        next_ = 0;
-        return true;
+        parser_ = xlsstream::Parser();
+        chunk_.clear();
+        at_ = 0;
+        pendingRow_ = -1;
+        ended_ = false;
+        xlsstream::Item sheet;
+        return spool_.seek(0) && nextItem(&sheet) && sheet.kind == xlsstream::Item::Sheet;
     }
 
 private:
-    static SheetCell toCell(const FreeXL_CellValue& v)
+    static constexpr qint64 kChunk = 64 * 1024;
+    // A full sheet of the format's largest size stays well below.
+    static constexpr qint64 kMostStream = qint64(1) << 30;
+    static constexpr int kDefaultTimeLimit = 60000;
+
+    QString name() const { return QFileInfo(path_).fileName(); }
+
+    QString refusal(const QString& why) const
     {
-        switch (v.type) {
-        case FREEXL_CELL_INT:
-            return SheetCell::ofNumber(v.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return SheetCell::ofNumber(v.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_TIME:
-            return SheetCell::ofText(QString::fromUtf8(v.value.text_value));
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME: {
-            const QString t = QString::fromUtf8(v.value.text_value);
-            const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-            return d.isValid() ? SheetCell::ofDate(d) : SheetCell::ofText(t);
+        return QStringLiteral("无法读取该Excel文件“%1”：%2").arg(name(), why);
+    }
+
+    bool fail()
+    {
+        error = damaged(path_);
+        return false;
+    }
+
+    // Runs the helper on the workbook and keeps what it sends, checked.
+    bool receive()
+    {
+        const QString program = xlsReaderProgram();
+        QProcess helper;
+        helper.setProgram(program);
+        helper.setArguments({path_});
+        helper.setStandardInputFile(QProcess::nullDevice());
+        helper.setStandardErrorFile(QProcess::nullDevice());
+        helper.start(QIODevice::ReadOnly);
+        if (!helper.waitForStarted()) {
+            error = refusal(QStringLiteral("无法启动读取程序“%1”。").arg(QDir::toNativeSeparators(program)));
+            return false;
         }
-        default:
-            return {};
+        const int limit = xlsTimeLimitOverride() > 0 ? xlsTimeLimitOverride() : kDefaultTimeLimit;
+        const QDeadlineTimer deadline(limit);
+        xlsstream::Parser parser;
+        xlsstream::Item item;
+        std::optional<xlsstream::Refusal> refused;
+        bool sheet = false;
+        QString stopped; // why the helper was stopped before its end
+        qint64 kept = 0;
+        for (;;) {
+            if (tick)
+                tick();
+            if (deadline.hasExpired()) {
+                stopped = QStringLiteral("读取超过%1秒仍未完成，文件可能已损坏。").arg((limit + 999) / 1000);
+                break;
+            }
+            const QByteArray bytes = helper.read(kChunk);
+            if (bytes.isEmpty()) {
+                if (helper.state() == QProcess::NotRunning)
+                    break;
+                if (!helper.waitForReadyRead(50))
+                    helper.waitForFinished(50); // nothing more to read: it may still be running
+                continue;
+            }
+            const char* p = bytes.constData();
+            const char* end = p + bytes.size();
+            xlsstream::Parser::Status s = xlsstream::Parser::NeedMore;
+            while ((s = parser.step(p, end, &item)) == xlsstream::Parser::GotItem) {
+                if (item.kind == xlsstream::Item::Sheet)
+                    sheet = true;
+                else if (item.kind == xlsstream::Item::Refused)
+                    refused = item.refusal;
+            }
+            if (s == xlsstream::Parser::Malformed) {
+                stopped = malformedStream();
+                break;
+            }
+            kept += bytes.size();
+            if (kept > kMostStream) {
+                stopped = QStringLiteral("其中的数据超过%1MB，不能读取。").arg(kMostStream >> 20);
+                break;
+            }
+            if (spool_.write(bytes) != bytes.size()) {
+                stopped = QStringLiteral("无法写入临时文件（%1）。").arg(spool_.errorString());
+                break;
+            }
+        }
+        if (!stopped.isEmpty()) {
+            helper.kill();
+            helper.waitForFinished();
+            error = refusal(stopped);
+            return false;
+        }
+        if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+            error = refusal(QStringLiteral("读取时意外中断，文件可能已损坏。"));
+            return false;
+        }
+        if (!parser.done()) {
+            error = refusal(malformedStream());
+            return false;
+        }
+        if (refused) {
+            switch (*refused) {
+            case xlsstream::Refusal::Password:
+                error = QStringLiteral("Excel文件“%1”设有密码，不能读取。").arg(name());
+                return false;
+            case xlsstream::Refusal::NoSheet:
+                error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(name());
+                return false;
+            case xlsstream::Refusal::Damaged:
+                break;
+            }
+            return fail();
+        }
+        return sheet || fail();
+    }
+
+    static QString malformedStream() { return QStringLiteral("读取到的数据不完整或有误，文件可能已损坏。"); }
+
+    // The next item of the kept stream; it was checked when kept, so a fault
+    // here is the temporary file's.
+    bool nextItem(xlsstream::Item* item)
+    {
+        for (;;) {
+            if (at_ == chunk_.size()) {
+                chunk_ = spool_.read(kChunk);
+                at_ = 0;
+                if (chunk_.isEmpty())
+                    return fail();
+            }
+            const char* p = chunk_.constData() + at_;
+            const char* end = chunk_.constData() + chunk_.size();
+            const xlsstream::Parser::Status s = parser_.step(p, end, item);
+            at_ = p - chunk_.constData();
+            if (s == xlsstream::Parser::GotItem) {
+                if (item->kind == xlsstream::Item::Sheet) {
+                    dates1904 = item->dates1904;
+                    lastRow = item->rows;
+                    columns_ = item->columns;
+                }
+                return true;
+            }
+            if (s == xlsstream::Parser::Malformed)
+                return fail();
         }
     }
 
-    const void* handle_ = nullptr;
-    unsigned int rows_ = 0;
-    int columns_ = 0;
-    unsigned int next_ = 0;
     QString path_;
+    QTemporaryFile spool_;
+    xlsstream::Parser parser_;
+    QByteArray chunk_;
+    qsizetype at_ = 0;
+    int columns_ = 0;
+    int pendingRow_ = -1; // the row whose start was read with the last cells
+    bool ended_ = false;
 };
 
 } // namespace
+
+QString xlsReaderProgram()
+{
+    if (!xlsReaderOverride().isEmpty())
+        return xlsReaderOverride();
+    const QString name = QStringLiteral("zorvik-xlsread");
+    const QDir dir(QCoreApplication::applicationDirPath());
+    const QString beside = dir.filePath(name);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // The build tree: tests and benchmarks run beside the program folder.
+    const QString inProgramFolder = dir.filePath(QStringLiteral("zorvik/") + name);
+    return QFileInfo(inProgramFolder).isExecutable() ? inProgramFolder : beside;
+}
+
+void setXlsReaderProgram(const QString& path) { xlsReaderOverride() = path; }
+
+void setXlsReaderTimeLimit(int milliseconds) { xlsTimeLimitOverride() = milliseconds; }
 
 SpreadsheetReader::SpreadsheetReader() = default;
 SpreadsheetReader::~SpreadsheetReader() = default;

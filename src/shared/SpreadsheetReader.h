@@ -53,4 +53,11 @@ private:
     std::function<void()> tick_;
 };
 
+// The helper program that reads .xls workbooks in a process of its own: the
+// one beside the program. Tests put stand-ins in its place (empty: back to
+// the real one) and shorten how long it may take (0: the default).
+QString xlsReaderProgram();
+void setXlsReaderProgram(const QString& path);
+void setXlsReaderTimeLimit(int milliseconds);
+
 } // namespace zorvik

@@ -1,6 +1,8 @@
 #include "shared/import/ExcelImport.h"
 
 #include "shared/Pinyin.h"
+#include "shared/SpreadsheetReader.h"
+#include "shared/XlsCellStream.h"
 #include "shared/TDM.h"
 #include "support/Fixture.h"
 #include "support/AddressSpaceLimit.h"
@@ -387,6 +389,125 @@ TEST_F(Fixture, HostileSheetsImportedOrRefusedWithinBoundedMemory)
         EXPECT_TRUE(result.contains(QString::fromUtf8(c.message))) << c.what << ": " << result.toStdString();
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(), c.rows) << c.what;
     }
+}
+
+// The .xls workbook is read by a helper program; here a script stands in for
+// it, sending a stream and then ending as each case says. Whatever goes wrong
+// with it, the import refuses the file by name and writes nothing.
+class XlsHelperStandIn : public Fixture {
+protected:
+    void TearDown() override
+    {
+        setXlsReaderProgram(QString());
+        setXlsReaderTimeLimit(0);
+        Fixture::TearDown();
+    }
+
+    // The stream of a sheet with the book import's captions and one good row
+    // numbered `number`.
+    static std::string bookStream(const QString& number)
+    {
+        const MemberCase& mc = memberCases()[0];
+        const QStringList& captions = mc.member().captions;
+        std::string s;
+        xlsstream::Writer w(&s);
+        w.sheet(false, 2, std::uint32_t(captions.size()));
+        w.row(0);
+        for (int c = 0; c < captions.size(); ++c)
+            w.text(c, captions[c].toStdString());
+        w.row(1);
+        for (int c = 0; c < captions.size(); ++c) {
+            const QVariant v = captions[c] == mc.member().numberCaption ? QVariant(number) : mc.good.value(captions[c]);
+            if (v.typeId() == QMetaType::QDate)
+                w.date(c, v.toDate().toString(Qt::ISODate).toStdString());
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
+                w.number(c, v.toDouble());
+            else
+                w.text(c, v.toString().toStdString());
+        }
+        w.end();
+        return s;
+    }
+
+    void standIn(const std::string& stream, const QString& then)
+    {
+        const QString streamPath = folder() + QStringLiteral("/stream.bin");
+        QFile f(streamPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(stream.data(), qint64(stream.size()));
+        f.close();
+        const QString script = folder() + QStringLiteral("/helper.sh");
+        QFile s(script);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        s.write(QStringLiteral("#!/bin/sh\ncat '%1'\n%2\n").arg(streamPath, then).toUtf8());
+        s.close();
+        ASSERT_TRUE(s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        setXlsReaderProgram(script);
+    }
+};
+
+class Ticks : public ImportObserver {
+public:
+    void stage(Stage, int) override {}
+    void progress(int) override {}
+    void tick() override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(XlsHelperStandIn, CrashHangOrBadStreamRefusedAndNothingWritten)
+{
+    const QString workbook = folder() + QStringLiteral("/损坏.xls");
+    ASSERT_TRUE(QFile::copy(zorvik_test::sourcePath(QStringLiteral("tests/fixtures/import/rows.xls")), workbook));
+    const QString refused = QStringLiteral("无法读取该Excel文件“损坏.xls”：");
+    struct Case {
+        const char* what;
+        bool whole;     // the whole stream sent, or only its first half
+        const char* then;
+        int timeLimit;  // ms; 0: the default
+        QString reason; // empty: imported
+    };
+    const Case cases[] = {
+        {"a whole stream", true, "exit 0", 0, {}},
+        {"a crash", false, "ulimit -c 0; kill -SEGV $$", 0, QStringLiteral("读取时意外中断，文件可能已损坏。")},
+        {"an error after the whole stream", true, "exit 3", 0, QStringLiteral("读取时意外中断，文件可能已损坏。")},
+        {"a hang", false, "exec sleep 600", 300, QStringLiteral("读取超过1秒仍未完成，文件可能已损坏。")},
+        {"a stream cut short", false, "exit 0", 0, QStringLiteral("读取到的数据不完整或有误，文件可能已损坏。")},
+        {"bytes after the end", true, "printf x", 0, QStringLiteral("读取到的数据不完整或有误，文件可能已损坏。")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string stream = bookStream(QStringLiteral("N%1").arg(++n));
+        standIn(c.whole ? stream : stream.substr(0, stream.size() / 2), QString::fromLatin1(c.then));
+        setXlsReaderTimeLimit(c.timeLimit);
+        const qint64 before = scalar(QStringLiteral("SELECT count(*) FROM book")).toLongLong();
+        Ticks ticks;
+        const ImportResult r = runImport(dm().FDCon1, bookImport(), workbook, &ticks);
+        const qint64 after = scalar(QStringLiteral("SELECT count(*) FROM book")).toLongLong();
+        EXPECT_GT(ticks.ticks, 0) << c.what;
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(r.outcome, ImportResult::Imported) << c.what << ": " << r.message.toStdString();
+            EXPECT_EQ(after, before + 1) << c.what;
+        } else {
+            EXPECT_EQ(r.outcome, ImportResult::Unreadable) << c.what;
+            EXPECT_EQ(r.message, refused + c.reason) << c.what;
+            EXPECT_EQ(after, before) << c.what;
+        }
+    }
+    setXlsReaderProgram(folder() + QStringLiteral("/none"));
+    const ImportResult r = runImport(dm().FDCon1, bookImport(), workbook);
+    EXPECT_EQ(r.outcome, ImportResult::Unreadable);
+    EXPECT_TRUE(r.message.startsWith(refused + QStringLiteral("无法启动读取程序"))) << r.message.toStdString();
+}
+
+// A damaged workbook on which FreeXL crashes: the helper crashes, not the
+// program.
+TEST_F(Fixture, WorkbookThatCrashesItsReaderRefused)
+{
+    const ImportResult r = runImport(dm().FDCon1, bookImport(),
+                                     zorvik_test::sourcePath(QStringLiteral("tests/fixtures/import/freexl-crash.xls")));
+    EXPECT_EQ(r.outcome, ImportResult::Unreadable);
+    EXPECT_EQ(r.message, QStringLiteral("无法读取该Excel文件“freexl-crash.xls”：读取时意外中断，文件可能已损坏。"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book")).toLongLong(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Three, ImportMembers, ::testing::Range(0, 3),
