@@ -127,11 +127,15 @@ RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalReque
         return {RenewalRefusal::NoCategory, missingCategoryText(r.category)};
     }
     const QString due = r.day.addDays(days.toInt()).toString(QStringLiteral("yyyy-MM-dd"));
+    // A renewal never shortens a loan: a due date later than the renewal's
+    // own (a long first term) stands.
+    const QString renew = QStringLiteral("update %1 set xjrq = :day, xjjsr = :op, "
+                                         "yhrq = case when date(yhrq) > :due then date(yhrq) else :due end")
+                              .arg(t.loans)
+        + openLoanCondition(t);
     TableWriter rows(db);
     for (const DeskLoan& l : r.checked) {
-        const int renewed = execSql(db,
-                                    QStringLiteral("update %1 set xjrq = :day, xjjsr = :op, yhrq = :due").arg(t.loans) +
-                                        openLoanCondition(t),
+        const int renewed = execSql(db, renew,
                                     {{QStringLiteral("day"), today},
                                      {QStringLiteral("op"), r.operatorName},
                                      {QStringLiteral("due"), due},

@@ -69,7 +69,8 @@ QString renewalQuestion(const RenewalKind& k, const RenewalRequest& r);
 // Renews the checked loans in one transaction: the category's renewal days
 // read there (a category without them refuses), then per loan, in order, the
 // loan still open as listed gets the renewal date and operator and the due
-// date day + renewal days, the item's times lent + 1, the reader's total
+// date day + renewal days, or keeps its due date when that is later (a
+// renewal never shortens a loan), the item's times lent + 1, the reader's total
 // loans + 1 and one lending-statistics row of one item. A refusal writes
 // nothing; a database error is thrown after the rollback.
 RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalRequest& r);

@@ -49,7 +49,7 @@ protected:
 TEST_P(LoanRenewalTest, RenewsTheCheckedLoansRowByRow)
 {
     lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 0);  // due today: renewable
-    lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), 50); // the new due date shortens it
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), 10); // due before the renewal's date
     lend(book(), QStringLiteral("R1"), QStringLiteral("X3"), 3);  // not checked
     const auto loans = listed();
     ASSERT_EQ(loans.size(), 3);
@@ -78,7 +78,7 @@ TEST_P(LoanRenewalTest, RenewsTheCheckedLoansRowByRow)
               date(0) + QStringLiteral("/王员/R1/1,") + date(0) + QStringLiteral("/王员/R1/1"));
 }
 
-TEST_P(LoanRenewalTest, TwiceOnOneDayAndZeroDays)
+TEST_P(LoanRenewalTest, TwiceOnOneDay)
 {
     lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 2);
     ASSERT_TRUE(renew(request(listed())).ok());
@@ -87,10 +87,39 @@ TEST_P(LoanRenewalTest, TwiceOnOneDayAndZeroDays)
     EXPECT_EQ(reader(QStringLiteral("ljjs")), QStringLiteral("22"));
     EXPECT_EQ(item(QStringLiteral("X1"), QStringLiteral("jccs")), QStringLiteral("6"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readerlent_tj WHERE jcsl = 1")), 2);
+}
 
-    exec(QStringLiteral("UPDATE dzlb SET %1 = 0").arg(t().renewDays));
-    ASSERT_TRUE(renew(request(listed())).ok());
-    EXPECT_EQ(loan(QStringLiteral("X1"), QStringLiteral("yhrq")), date(0));
+// The renewal's date is today + the renewal days, but a renewal never moves a
+// due date earlier: a loan made today for a longer term keeps its date.
+TEST_P(LoanRenewalTest, TheNewDueDateIsTheLaterOfTheRenewalsAndTheCurrentOne)
+{
+    struct Case {
+        int dueIn;
+        int renewDays;
+        int expected;
+    };
+    const Case cases[] = {
+        {30, 14, 30}, // lent today for 30 days, renewed at once
+        {50, 30, 50},
+        {10, 30, 30},
+        {30, 30, 30},
+        {0, 0, 0}, // due today, no renewal days: today
+        {4, 0, 4},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString number = QStringLiteral("X%1").arg(++n);
+        SCOPED_TRACE(number.toStdString());
+        exec(QStringLiteral("UPDATE dzlb SET %1 = :d").arg(t().renewDays), {{QStringLiteral("d"), c.renewDays}});
+        lend(book(), QStringLiteral("R1"), number, c.dueIn);
+        QVector<DeskLoan> mine;
+        for (const DeskLoan& l : listed())
+            if (l.number == number)
+                mine << l;
+        ASSERT_TRUE(renew(request(mine)).ok());
+        EXPECT_EQ(loan(number, QStringLiteral("yhrq")), date(c.expected));
+        EXPECT_EQ(loan(number, QStringLiteral("xjrq")), date(0));
+    }
 }
 
 TEST_P(LoanRenewalTest, RefusalsInTheirOrderWriteNothing)

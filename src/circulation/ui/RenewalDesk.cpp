@@ -269,7 +269,13 @@ void RenewalDesk::RenewClick()
         return;
     }
     info(this, kind_.success, kAppTitle);
-    BtnClearReaderInfoClick();
+    // The reader's loans stay in view with their new due dates, none checked
+    // (a second press does not renew them again unasked); the reader field
+    // waits for the next reader.
+    LoadOpenLoans();
+    for (int i = 0; i < LV1->loanRowCount(); ++i)
+        LV1->setChecked(i, false);
+    resetLookupField(Edtdzbh);
 }
 
 } // namespace zorvik

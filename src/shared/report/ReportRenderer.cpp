@@ -1,5 +1,7 @@
 #include "shared/report/ReportRenderer.h"
 
+#include "shared/StagedFile.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -304,15 +306,20 @@ void setReportPageLayout(QPagedPaintDevice& device, const PreparedReport& report
     device.setPageLayout(reportLayout(report));
 }
 
-bool renderReport(QPagedPaintDevice& device, const PreparedReport& report)
+bool renderReport(QPagedPaintDevice& device, const PreparedReport& report, const RenderProgress& progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    for (int p = 0; p < report.pageCount(); ++p) {
+    const int pages = report.pageCount();
+    for (int p = 0; p < pages; ++p) {
         if (p > 0)
             device.newPage();
         renderPage(painter, report, p);
+        if (progress && !progress(p + 1, pages)) {
+            painter.end();
+            return false;
+        }
     }
     painter.end();
     return true;
@@ -331,49 +338,56 @@ QImage renderPageImage(const PreparedReport& report, int page, int dpi)
     return img;
 }
 
-bool writePdf(const PreparedReport& report, const QString& path, QString* error)
+bool writePdf(const PreparedReport& report, const QString& path, QString* error, const RenderProgress& progress)
 {
     const QString failed = QStringLiteral("无法写入文件“%1”。").arg(path);
+    auto fail = [&] {
+        if (error)
+            *error = failed;
+        return false;
+    };
+    if (error)
+        error->clear();
+    StagedFile staged(path);
+    if (staged.path().isEmpty())
+        return fail();
+    bool stopped = false;
     {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(staged.path());
         pdf.setResolution(600);
         pdf.setTitle(report.name);
         pdf.setCreator(QStringLiteral("zorvik"));
         setReportPageLayout(pdf, report);
-        if (!renderReport(pdf, report)) {
-            if (error)
-                *error = failed;
-            return false;
-        }
+        const auto step = [&](int done, int total) {
+            stopped = progress && !progress(done, total);
+            return !stopped;
+        };
+        if (!renderReport(pdf, report, step))
+            return stopped ? false : fail();
     }
     // The text maps are mended in place, a piece of the file at a time: a
     // long list's PDF is never read whole. A map is far shorter than the
     // overlap, so each is whole in some piece; mending one twice changes nothing.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = failed;
-        return false;
-    }
-    constexpr qint64 kPiece = 4 << 20, kOverlap = 256 << 10;
-    for (qint64 at = 0;; at += kPiece - kOverlap) {
-        if (!f.seek(at)) {
-            if (error)
-                *error = failed;
-            return false;
+    {
+        QFile f(staged.path());
+        if (!f.open(QIODevice::ReadWrite))
+            return fail();
+        constexpr qint64 kPiece = 4 << 20, kOverlap = 256 << 10;
+        for (qint64 at = 0;; at += kPiece - kOverlap) {
+            if (!f.seek(at))
+                return fail();
+            QByteArray bytes = f.read(kPiece);
+            const QByteArray before = bytes;
+            fixTextMaps(bytes);
+            if (bytes != before && (!f.seek(at) || f.write(bytes) != bytes.size()))
+                return fail();
+            if (bytes.size() < kPiece)
+                break;
         }
-        QByteArray bytes = f.read(kPiece);
-        const QByteArray before = bytes;
-        fixTextMaps(bytes);
-        if (bytes != before && (!f.seek(at) || f.write(bytes) != bytes.size())) {
-            if (error)
-                *error = failed;
-            return false;
-        }
-        if (bytes.size() < kPiece)
-            break;
+        if (!f.flush())
+            return fail();
     }
-    return true;
+    return staged.commit() || fail();
 }
 
 } // namespace zorvik

@@ -1,5 +1,7 @@
 #include "shared/ui/FileDialogs.h"
 
+#include "shared/ui/WorkProgress.h"
+
 #include <QFileDialog>
 
 namespace zorvik {
@@ -15,9 +17,21 @@ QString ask(QWidget* parent, const FileDialogRequest& r)
 {
     if (hook())
         return hook()(r);
-    if (r.kind == FileDialogRequest::Folder)
-        return QFileDialog::getExistingDirectory(parent, r.title, r.directory);
-    return QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
+    QString chosen;
+    switch (r.kind) {
+    case FileDialogRequest::Folder:
+        chosen = QFileDialog::getExistingDirectory(parent, r.title, r.directory);
+        break;
+    case FileDialogRequest::OpenFile:
+        chosen = QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
+        break;
+    case FileDialogRequest::SaveFile:
+        chosen = QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter);
+        break;
+    }
+    // The work the choice starts may be long: the screen is clean before it.
+    repaintAfterDialog(parent);
+    return chosen;
 }
 } // namespace
 
@@ -31,6 +45,11 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& direc
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter)
 {
     return ask(parent, {FileDialogRequest::OpenFile, title, directory, filter});
+}
+
+QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposed, const QString& filter)
+{
+    return ask(parent, {FileDialogRequest::SaveFile, title, proposed, filter});
 }
 
 } // namespace zorvik

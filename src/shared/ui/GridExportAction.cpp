@@ -3,19 +3,16 @@
 #include "shared/Hourglass.h"
 #include "shared/db/Database.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/WorkProgress.h"
 
 #include <QAbstractItemModel>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
-#include <QPointer>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
-#include <climits>
 
 namespace zorvik {
 
@@ -65,25 +62,9 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
     QString failure;
     {
         Hourglass wait;
-        QPointer<QProgressDialog> progress;
+        WorkProgress progress(window, name, QStringLiteral("正在导出，请稍候……"));
         GridExporter exporter;
-        exporter.setProgress([&](qint64 done, qint64 total) {
-            if (!progress) {
-                progress = new QProgressDialog(window);
-                progress->setWindowTitle(name);
-                progress->setLabelText(QStringLiteral("正在导出，请稍候……"));
-                progress->setCancelButtonText(QStringLiteral("取消"));
-                progress->setWindowModality(Qt::WindowModal);
-                progress->setAutoClose(false);
-                progress->setAutoReset(false);
-                progress->setMinimumDuration(500);
-                progress->setRange(0, total > 0 && total <= INT_MAX ? int(total) : 0);
-            }
-            if (progress->maximum() > 0)
-                progress->setValue(int(std::min<qint64>(done, progress->maximum())));
-            QCoreApplication::processEvents();
-            return !progress->wasCanceled();
-        });
+        exporter.setProgress([&](qint64 done, qint64 total) { return progress.update(done, total); });
         const QString path = newExportPath(name);
         try {
             if (path.isEmpty()) {
@@ -97,7 +78,6 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        delete progress.data();
     }
     running = false;
 

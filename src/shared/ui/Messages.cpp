@@ -16,8 +16,9 @@ void setMessageHook(MessageHook h) { hook() = std::move(h); }
 
 QString displayText(const QString& text)
 {
+    // Every carriage return is a line break, so two leave an empty line
+    // between the parts; a CR LF pair (an engine's or a file's text) is one.
     QString t = text;
-    t.replace(QStringLiteral("\r\r"), QStringLiteral("\n"));
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     return t;
@@ -32,6 +33,9 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
         return hook()(r);
     }
     QMessageBox box(icon, title, displayText(text), buttons, parent);
+    // As typed: a text that looks like markup (an engine's message with "<")
+    // would otherwise lose its line breaks.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     QApplication::restoreOverrideCursor();

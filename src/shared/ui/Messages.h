@@ -16,8 +16,9 @@ struct MessageRecord {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
 
-// Every message box and confirmation of the program goes through here. "\r\r"
-// in a text is a line break. Returns the button pressed.
+// Every message box and confirmation of the program goes through here. Each
+// "\r" in a text is a line break, so "\r\r" leaves an empty line. Returns
+// the button pressed.
 QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, const QString& title,
                                         QMessageBox::Icon icon,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
@@ -44,7 +45,7 @@ using MessageHook = std::function<QMessageBox::StandardButton(const MessageRecor
 // hook restores the real boxes.
 void setMessageHook(MessageHook hook);
 
-// The text as shown: "\r\r" and "\r\n" become line breaks.
+// The text as shown: each "\r" and each "\r\n" becomes a line break.
 QString displayText(const QString& text);
 
 } // namespace zorvik

@@ -1,12 +1,15 @@
 #include "shared/ui/ReportPreview.h"
 
+#include "shared/StagedFile.h"
 #include "shared/report/ReportRenderer.h"
+#include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ModalRunner.h"
+#include "shared/ui/WorkProgress.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCache>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -15,6 +18,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zorvik {
 
@@ -184,20 +188,48 @@ void ReportPreview::pageSetup()
 void ReportPreview::print()
 {
     QPrintDialog d(&printer_, this);
-    if (d.exec() != QDialog::Accepted)
+    if (runModal(&d) != QDialog::Accepted)
         return;
-    if (!renderReport(printer_, report_))
+    repaintAfterDialog(this);
+    // Printed to a file, the pages go to a file beside it that takes its
+    // place only when every page is there.
+    const QString target = printer_.outputFileName();
+    std::optional<StagedFile> staged;
+    if (!target.isEmpty()) {
+        staged.emplace(target);
+        if (staged->path().isEmpty()) {
+            error(this, QStringLiteral("无法写入文件“%1”。").arg(target));
+            return;
+        }
+        printer_.setOutputFileName(staged->path());
+    }
+    WorkProgress progress(this, QStringLiteral("打印"), QStringLiteral("正在打印…"));
+    const bool printed = renderReport(printer_, report_, [&](int done, int total) {
+        if (progress.update(done, total))
+            return true;
+        printer_.abort(); // a job already handed to a printer is withdrawn where the system allows
+        return false;
+    });
+    if (staged)
+        printer_.setOutputFileName(target);
+    if (progress.cancelled())
+        return;
+    if (!printed)
         error(this, QStringLiteral("无法打印：打印机没有准备好。"));
+    else if (staged && !staged->commit())
+        error(this, QStringLiteral("无法写入文件“%1”。").arg(target));
 }
 
 void ReportPreview::exportPdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), report_.name + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF文件 (*.pdf)"));
+    const QString path = chooseSaveFile(this, QStringLiteral("导出PDF"), report_.name + QStringLiteral(".pdf"),
+                                        QStringLiteral("PDF文件 (*.pdf)"));
     if (path.isEmpty())
         return;
+    WorkProgress progress(this, QStringLiteral("导出PDF"), QStringLiteral("正在生成PDF文件…"));
     QString err;
-    if (!writePdf(report_, path, &err))
+    if (!writePdf(report_, path, &err, [&](int done, int total) { return progress.update(done, total); })
+        && !progress.cancelled())
         error(this, err);
 }
 

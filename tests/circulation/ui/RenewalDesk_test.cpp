@@ -116,7 +116,9 @@ TEST_P(RenewalDeskTest, ACheckedOverdueRowBlocksAndSelectAllUnchecksEachOverdueR
     messages.clear();
     EXPECT_EQ(desk().LV1->checkedRows(), QVector<int>{0});
 
-    // The due-today row alone: the question, the renewal, the cleared desk.
+    // The due-today row alone: the question, the renewal, and the reader's
+    // loans shown again with the new dates, none checked, the reader field
+    // ready for the next reader.
     desk().renewButton->click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].text, kind().question + QStringLiteral("1本）？"));
@@ -124,12 +126,21 @@ TEST_P(RenewalDeskTest, ACheckedOverdueRowBlocksAndSelectAllUnchecksEachOverdueR
     EXPECT_EQ(messages[0].icon, QMessageBox::Question);
     EXPECT_EQ(messages[1].text, kind().success);
     EXPECT_EQ(messages[1].title, QStringLiteral("岚舟图书管理系统"));
+    messages.clear();
     EXPECT_EQ(due(QStringLiteral("X1")), date(30));
     EXPECT_EQ(due(QStringLiteral("X2")), date(-1));
-    EXPECT_EQ(desk().LV1->topLevelItemCount(), 0);
-    EXPECT_EQ(label("Lbldzbh"), QString());
-    EXPECT_FALSE(desk().Lblhint->isHidden());
+    ASSERT_EQ(numbers(), (QStringList{QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("X3")}));
+    const QTreeWidgetItem* renewed = desk().LV1->topLevelItem(0);
+    EXPECT_EQ(renewed->text(5), date(0));
+    EXPECT_EQ(renewed->text(6), date(30));
+    EXPECT_EQ(renewed->text(7), QStringLiteral("0"));
+    EXPECT_EQ(desk().LV1->topLevelItem(1)->text(5), QString());
+    EXPECT_TRUE(desk().LV1->checkedRows().isEmpty());
+    EXPECT_EQ(label("Lbldzbh"), QStringLiteral("R1"));
     EXPECT_EQ(desk().Edtdzbh->text(), QStringLiteral("输入后按回车键"));
+    EXPECT_EQ(desk().focusWidget(), desk().Edtdzbh);
+    desk().renewButton->click();
+    expectOnly(kind().noneChecked, QMessageBox::Warning);
 }
 
 TEST_P(RenewalDeskTest, QuestionAnsweredNoAndRefusals)

@@ -2,6 +2,7 @@
 #include "shared/report/ReportRenderer.h"
 #include "support/Fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -143,6 +144,53 @@ TEST(ReportRendering, PdfTextReadsBackAsPrinted)
     for (QChar c : text)
         ASSERT_FALSE((c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) || (c.unicode() >= 0x31C0 && c.unicode() <= 0x31EF))
             << QString(c).toStdString() << "\n" << text.toStdString();
+}
+
+// A PDF is written beside its file and takes its place only when complete:
+// stopped or failed, the folder stays as it was.
+TEST(ReportRendering, AStoppedOrFailedPdfLeavesTheFolderAsItWas)
+{
+    const PreparedReport r = shippedReport("book", books(120), {{QStringLiteral("Meo_hj"), QStringLiteral("  共打印记录数：120")}});
+    ASSERT_GE(r.pageCount(), 3);
+    struct Case {
+        bool earlier;  // a file of that name is there before
+        int stopAfter; // pages; 0: never stopped
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 2}, Case{true, 0}, Case{false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.earlier << " " << c.stopAfter);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+        if (c.earlier) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier");
+        }
+        QList<int> done;
+        int total = 0;
+        QString err = QStringLiteral("not cleared");
+        const bool written = writePdf(r, pdf, &err, [&](int page, int pages) {
+            done << page;
+            total = pages;
+            return page != c.stopAfter;
+        });
+        EXPECT_EQ(written, c.stopAfter == 0);
+        EXPECT_EQ(err, QString());
+        EXPECT_EQ(total, r.pageCount());
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_EQ(done.first(), 1);
+        EXPECT_EQ(done.last(), c.stopAfter ? c.stopAfter : r.pageCount());
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                  c.earlier || written ? QStringList{QStringLiteral("list.pdf")} : QStringList{});
+        QFile f(pdf);
+        if (f.open(QIODevice::ReadOnly))
+            EXPECT_EQ(f.read(7), written ? QByteArray("%PDF-1.") : QByteArray("earlier"));
+    }
+    QTemporaryDir out;
+    const QString nowhere = out.filePath(QStringLiteral("gone/list.pdf"));
+    QString err;
+    EXPECT_FALSE(writePdf(r, nowhere, &err));
+    EXPECT_EQ(err, QStringLiteral("无法写入文件“%1”。").arg(nowhere));
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A long title on a spine label stays inside its own label.
