@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace zorvik {
@@ -16,6 +17,8 @@ class LookupTransport;
 struct LookupAddresses {
     QString first, second;
     static LookupAddresses fromSettings();
+    // The settings keys of the addresses left empty.
+    QStringList missingKeys() const;
 };
 
 // Fetches a chosen hit's record into the result; throws LookupError.

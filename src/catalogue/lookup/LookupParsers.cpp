@@ -3,6 +3,9 @@
 #include "catalogue/lookup/LookupHttp.h"
 #include "catalogue/lookup/LookupText.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace zorvik {
 
 namespace {
@@ -214,16 +217,85 @@ int secondSearchCount(const QString& page)
 
 QString singleHitSetNumber(const QString& page) { return RemoveBlanks(GetStr(page, u("set-number:"), u("set-format:"))); }
 
+namespace {
+
+// Where each hit's block of the short list begins and ends, found in one
+// pass over the list. A block runs from the first "set-entry(2000)=" marker
+// of its entry number to the first marker of the next number, or for the
+// last hit to the list's tail; it never reaches over a marker of another
+// number, so the blocks never overlap and a large page costs its length once
+// whatever order or repetition its markers come in.
+struct HitBlock {
+    qsizetype from = -1, to = -1; // the text behind the marker; `to` -1: empty
+};
+
+QList<HitBlock> hitBlocks(const QString& list, int count)
+{
+    const QString entryMark = u("set-entry(2000)=");
+    const qint64 wanted = qint64(count) + 1; // the last hit may end at the next one's marker
+    // Every marker in page order with the entry numbers it names: a number is
+    // written with at least six digits, so a longer run of digits names each
+    // number that one of its six- to ten-digit beginnings writes.
+    struct Marker {
+        qsizetype at;
+        QList<int> numbers;
+    };
+    QList<Marker> markers;
+    for (qsizetype at = list.indexOf(entryMark); at >= 0; at = list.indexOf(entryMark, at + 1)) {
+        Marker m{at, {}};
+        const qsizetype digits = at + entryMark.size();
+        qint64 value = 0;
+        for (qsizetype k = 0; k < 10 && digits + k < list.size(); ++k) {
+            const QChar c = list[digits + k];
+            if (c < u'0' || c > u'9')
+                break;
+            value = value * 10 + (c.unicode() - u'0');
+            const bool written = k == 5 || (k > 5 && list[digits] != u'0');
+            if (written && value >= 1 && value <= wanted && value <= std::numeric_limits<int>::max())
+                m.numbers << int(value);
+        }
+        markers << m;
+    }
+    // The first marker of each number; numbers beyond what the markers can
+    // reach in a row from 1 never matter.
+    const qsizetype reach = std::min<qint64>(wanted, 5 * qint64(markers.size()));
+    QList<qsizetype> first(reach + 2, -1);
+    for (qsizetype k = 0; k < markers.size(); ++k)
+        for (int n : markers[k].numbers)
+            if (n < first.size() && first[n] < 0)
+                first[n] = k;
+
+    const qsizetype tail = list.indexOf(u("<!--filename:short-lcl-tail-->"));
+    QList<HitBlock> blocks;
+    for (int i = 1; i <= count && i + 1 < first.size() && first[i] >= 0; ++i) {
+        const qsizetype mi = first[i];
+        HitBlock b;
+        b.from = markers[mi].at + entryMark.size() + entryDigits(i).size();
+        const qsizetype end = first[i + 1] >= 0 ? markers[first[i + 1]].at : tail;
+        qsizetype stop = end;
+        for (qsizetype k = mi + 1; k < markers.size() && markers[k].at < end; ++k)
+            if (!markers[k].numbers.contains(i)) {
+                stop = markers[k].at;
+                break;
+            }
+        if (end >= b.from)
+            b.to = std::max(stop, b.from);
+        blocks << b;
+    }
+    return blocks;
+}
+
+} // namespace
+
 QList<LookupHit> parseHitList(const QString& page, int count, LookupKind kind)
 {
     const QString list = RemoveBlanks(GetStr(page, u("<!-- filename: short-lcl-head -->"), u("<!-- filename: short-tail -->")));
-    const QString entryMark = u("set-entry(2000)=");
-    const QString tail = u("<!--filename:short-lcl-tail-->");
     const QString issnScript = u("<script>fmt_issn(\"");
+    const QList<HitBlock> blocks = hitBlocks(list, count);
     QList<LookupHit> hits;
-    for (int i = 1; i <= count && has(list, entryMark + entryDigits(i)); ++i) {
-        const QString next = entryMark + entryDigits(i + 1);
-        const QString block = GetStr(list, entryMark + entryDigits(i), has(list, next) ? next : tail);
+    for (int i = 1; i <= blocks.size(); ++i) {
+        const HitBlock& b = blocks[i - 1];
+        const QString block = b.to < 0 ? QString() : list.mid(b.from, b.to - b.from);
         LookupHit h;
         const QString titleMark = u("&set_entry=") + entryDigits(i) + u("&format=999>");
         if (has(block, titleMark))

@@ -1,6 +1,7 @@
 #include "catalogue/lookup/LookupHttp.h"
 #include "catalogue/lookup/LookupParsers.h"
 #include "catalogue/lookup/LookupText.h"
+#include "support/HitPages.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,54 @@ TEST(HitList, OnlyEntriesOnThePageEachEndingAtTheNext)
     // A count below the entries shown lists no more than the count.
     EXPECT_EQ(parseHitList(page("book_hits.html"), 10, LookupKind::Book).size(), 10);
     EXPECT_TRUE(parseHitList(page("empty.html"), 5, LookupKind::Book).isEmpty());
+}
+
+QString decoded(const QByteArray& body) { return asciiLower(decodeAnswer(body, QByteArray())); }
+
+TEST(HitList, ALargePageGivesEveryHitAsASmallPageDoes)
+{
+    // Just under the 2 MB an answer may have: thousands of hits, cut in one pass.
+    const QString large = decoded(zorvik_test::hitListPage(0, LookupHttp::kMaxAnswer - 64 * 1024));
+    const int count = secondSearchCount(large);
+    ASSERT_GT(count, 2000);
+    const QList<LookupHit> hits = parseHitList(large, count, LookupKind::Book);
+    ASSERT_EQ(hits.size(), count);
+    const QString small = decoded(zorvik_test::hitListPage(3));
+    const QList<LookupHit> few = parseHitList(small, secondSearchCount(small), LookupKind::Book);
+    ASSERT_EQ(few.size(), 3);
+    auto row = [](const LookupHit& h) {
+        return QStringList{h.title, h.author, h.publisher, h.year, h.setNumber, QString::number(h.entry)};
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(row(hits[i]), row(few[i]));
+    for (int i = 0; i < count; ++i) {
+        const int n = i + 1;
+        if (hits[i].entry != n || hits[i].title != u("第%1本书(c语言版)").arg(n) || hits[i].author != u("作者%1").arg(n)
+            || hits[i].publisher != u("出版社%1").arg(n) || hits[i].year != QString::number(2000 + n % 20)) {
+            ADD_FAILURE() << "hit " << n << ": " << row(hits[i]).join(u("|")).toStdString();
+            break;
+        }
+    }
+}
+
+TEST(HitList, AMarkerRepeatedInsideItsBlockKeepsTheBlockWhole)
+{
+    // The second marker of entry 1 lies inside its block; entries out of order
+    // give the hit whose next marker comes first an empty block.
+    QString page = decoded(zorvik_test::hitListPage(3));
+    page.replace(u("作者1&nbsp;"), u("作者1&nbsp;<!--set-entry(2000)=000001-->"));
+    QList<LookupHit> hits = parseHitList(page, 3, LookupKind::Book);
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[0].author, u("作者1<!--set-entry(2000)=000001-->"));
+    EXPECT_EQ(hits[0].publisher, u("出版社1"));
+
+    const QString one = decoded(zorvik_test::hitListEntry(1)), two = decoded(zorvik_test::hitListEntry(2));
+    page = decoded(zorvik_test::hitListPage(2));
+    page.replace(one + two, two + one);
+    hits = parseHitList(page, 2, LookupKind::Book);
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_TRUE(hits[0].title.isEmpty()); // entry 2's marker comes before entry 1's
+    EXPECT_EQ(hits[1].title, u("第2本书(c语言版)"));
 }
 
 TEST(HitList, PeriodicalRowsCutTitleAndPublisher)

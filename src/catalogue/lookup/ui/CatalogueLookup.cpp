@@ -6,6 +6,7 @@
 #include "catalogue/lookup/ui/LookupBusy.h"
 #include "catalogue/lookup/ui/LookupHitList.h"
 #include "shared/Hourglass.h"
+#include "shared/InstallSettings.h"
 #include "shared/TDM.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <optional>
 
@@ -85,6 +87,19 @@ std::optional<QString> checkedInput(QWidget* editor, const QString& text, const 
     return key;
 }
 
+// With no service address the lookup cannot start: say where it is set
+// before anything in the form changes.
+bool addressesSet(QWidget* editor)
+{
+    const QStringList missing = LookupAddresses::fromSettings().missingKeys();
+    if (missing.isEmpty())
+        return true;
+    warn(editor, QStringLiteral("联网检索还没有设置服务地址，无法检索！请在程序文件夹中的设置文件%1的"
+                                "[lookup]一节中填写%2。")
+                     .arg(InstallSettings::fileName(), missing.join(QStringLiteral("和"))));
+    return false;
+}
+
 // What a lookup holds while it runs: the busy window, the cursor and the bar.
 class LookupRun {
 public:
@@ -108,7 +123,7 @@ public:
     LookupProgress progress()
     {
         return [bar = bar_](int position) {
-            if (bar)
+            if (bar && position > 0)
                 bar->setValue(position);
         };
     }
@@ -127,16 +142,21 @@ public:
     void failed(const LookupError& e)
     {
         wait_.reset();
+        if (!editor_)
+            return;
         if (e.kind() == LookupFailure::Other)
             error(editor_, lookupErrorMessage(e));
         else
             warn(editor_, lookupErrorMessage(e));
     }
 
+    // False when the editor went away under the lookup: nothing may touch it.
+    bool editorAlive() const { return editor_; }
+
 private:
-    QWidget* editor_;
+    QPointer<QWidget> editor_;
     LookupBusy busy_;
-    QProgressBar* bar_;
+    QPointer<QProgressBar> bar_;
     std::optional<Hourglass> wait_;
 };
 
@@ -148,6 +168,8 @@ void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupK
 {
     const auto checked = checkedInput(editor, text, k);
     if (!checked)
+        return;
+    if (!addressesSet(editor))
         return;
     key = *checked;
     LookupRun run(editor);
@@ -161,6 +183,8 @@ void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupK
         run.failed(LookupError(LookupFailure::Other, e.text()));
         result.outcome = LookupOutcome::Failed;
     }
+    if (!run.editorAlive())
+        result.outcome = LookupOutcome::Refused;
 }
 
 // Empties the fields, writes the values found (title first: its change

@@ -9,8 +9,10 @@ class QWidget;
 
 namespace zorvik {
 
-// For its lifetime the window's buttons are disabled and its close and Esc
-// do nothing, so that it is neither saved half-filled nor freed under a request.
+// For its lifetime the window's buttons are disabled, its fields take no
+// input and its close and Esc do nothing, so that it is neither saved
+// half-filled nor freed under a request, and nothing typed meanwhile is
+// overwritten by the answer.
 class LookupBusy : public QObject {
 public:
     explicit LookupBusy(QWidget* window);
@@ -21,7 +23,8 @@ protected:
 
 private:
     QPointer<QWidget> window_;
-    QList<QPointer<QAbstractButton>> disabled_;
+    QList<QPointer<QWidget>> disabled_; // buttons and lists to choose from
+    QList<QPointer<QWidget>> readOnly_; // text fields
 };
 
 } // namespace zorvik

@@ -1,5 +1,6 @@
 #include "catalogue/lookup/ui/LookupHitList.h"
 
+#include "catalogue/lookup/ui/CatalogueLookup.h"
 #include "catalogue/lookup/ui/LookupBusy.h"
 #include "shared/Hourglass.h"
 #include "shared/ui/Messages.h"
@@ -67,14 +68,18 @@ LookupHitList::LookupHitList(LookupKind kind, const QList<LookupHit>& hits, HitF
     LV1->setColumnHidden(4, true);
     LV1->setColumnHidden(5, true);
     const QIcon rowIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    // Added at once: the list tells its view of a long list one time, not per row.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(hits.size());
     for (const LookupHit& h : hits) {
-        auto* item = new QTreeWidgetItem(
-            LV1, {h.title, h.author, h.publisher, h.year, h.setNumber, QString::number(h.entry)});
+        auto* item = new QTreeWidgetItem({h.title, h.author, h.publisher, h.year, h.setNumber, QString::number(h.entry)});
         item->setIcon(0, rowIcon);
         item->setTextAlignment(3, Qt::AlignCenter);
         if (book)
             item->setTextAlignment(1, Qt::AlignCenter);
+        rows << item;
     }
+    LV1->addTopLevelItems(rows);
     if (LV1->topLevelItemCount() > 0)
         LV1->setCurrentItem(LV1->topLevelItem(0)); // Enter or F4 takes the first hit
     top->addWidget(LV1);
@@ -89,6 +94,9 @@ void LookupHitList::TBtnCloseClick() { reject(); }
 
 void LookupHitList::TBtnSelectClick()
 {
+    // A double click or key while the chosen record is fetched starts no second fetch.
+    if (lookupRunning(this))
+        return;
     if (LV1->topLevelItemCount() == 0) {
         info(this, kind_ == LookupKind::Book ? QStringLiteral("表格内没有可供选取的图书！")
                                              : QStringLiteral("表格内没有可供选取的期刊！"));

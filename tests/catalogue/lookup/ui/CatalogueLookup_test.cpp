@@ -7,6 +7,8 @@
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/UpperCaseEdit.h"
+#include "catalogue/lookup/LookupWorker.h"
+#include "support/HitPages.h"
 #include "support/LocalHttpServer.h"
 #include "support/ui/WindowFixture.h"
 
@@ -14,9 +16,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -418,6 +423,147 @@ TEST_F(BookLookupTest, DuringASlowAnswerClickSaveAndEscDoNothing)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(editor->EdtsearchIsbn, &esc);
     EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(BookLookupTest, TypingDuringTheRequestIsRefusedAndTheFieldsAreFreeAfterwards)
+{
+    open(1);
+    editor->Edtbookid->setText(u("TS0001"));
+    QWidget* typedInto[] = {editor->Edtbookname, editor->Edtwriter, editor->Edtbooklb, editor->Cmbcbs,
+                            editor->Edtmemo, editor->EdtsearchIsbn};
+    QStringList during;
+    bool lookupButtonOff = false;
+    server.setHandler([&](const LocalHttpServer::Request&) {
+        // The request is under way: the operator types into the form.
+        lookupButtonOff = !editor->BtnSearchID->isEnabled();
+        for (QWidget* w : typedInto) {
+            QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                target = c->lineEdit();
+            for (const QChar ch : u("新")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(target, &press);
+            }
+        }
+        during = fields();
+        LocalHttpServer::Response a;
+        a.body = LocalHttpServer::page(u("book_first_holdings.html"));
+        return a;
+    });
+    search(u("7-111-12345-6"));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_TRUE(lookupButtonOff);
+    for (const QString& f : during)
+        EXPECT_FALSE(f.contains(u("新"))) << f.toStdString();
+    EXPECT_EQ(fields(), kHoldings);
+    // Afterwards every field takes input again; the status stays read-only.
+    for (QWidget* w : typedInto) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            EXPECT_FALSE(e->isReadOnly()) << e->objectName().toStdString();
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_FALSE(editor->Edtmemo->isReadOnly());
+    EXPECT_TRUE(editor->Edttszt->isReadOnly());
+    EXPECT_TRUE(editor->BtnSearchID->isEnabled());
+}
+
+TEST_F(BookLookupTest, WithoutAServiceAddressItSaysWhereToSetOneAndLeavesTheForm)
+{
+    open(1);
+    editor->presetCategory(u("TP"), u("计算机"));
+    editor->Edtbookname->setText(u("已填的书名"));
+    const QStringList before = fields();
+    const struct {
+        const char* first;
+        const char* second;
+        const char* keys;
+    } cases[] = {{"", "http://127.0.0.1:1/ucs", "LookupAddress1"},
+                 {" ", "", "LookupAddress1和LookupAddress2"},
+                 {"http://127.0.0.1:1/nlc", "", "LookupAddress2"}};
+    for (const auto& c : cases) {
+        InstallSettings s = InstallSettings::current();
+        s.lookupAddress1 = u(c.first);
+        s.lookupAddress2 = u(c.second);
+        InstallSettings::setCurrent(s);
+        messages.clear();
+        search(u("7-111-12345-6"));
+        ASSERT_EQ(messages.size(), 1) << c.keys;
+        EXPECT_EQ(messages[0].text, u("联网检索还没有设置服务地址，无法检索！请在程序文件夹中的设置文件zorvik.ini的"
+                                      "[lookup]一节中填写%1。")
+                                        .arg(u(c.keys)));
+        EXPECT_EQ(fields(), before) << c.keys;
+        EXPECT_EQ(editor->Edtflh->text(), u("TP"));
+        EXPECT_EQ(editor->Edtbooklb->text(), u("计算机"));
+        EXPECT_FALSE(editor->ProgressBar1->isVisible());
+        EXPECT_TRUE(editor->BtnSearchID->isEnabled());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(BookLookupTest, ALargeHitPageIsCutOffTheInterfaceThread)
+{
+    const QByteArray large = zorvik_test::hitListPage(0, LookupHttp::kMaxAnswer - 64 * 1024);
+    server.setHandler([&](const LocalHttpServer::Request& r) {
+        LocalHttpServer::Response a;
+        a.body = r.path == "/nlc" ? LocalHttpServer::page(u("no_record.html")) : large;
+        return a;
+    });
+    QList<QThread*> parsedOn;
+    QMutex guard;
+    setOffThreadProbe([&] {
+        QMutexLocker lock(&guard);
+        parsedOn << QThread::currentThread();
+    });
+    int rows = 0;
+    QString last;
+    onModal = [&](QDialog* d) {
+        auto* list = qobject_cast<LookupHitList*>(d);
+        rows = list->LV1->topLevelItemCount();
+        last = list->LV1->topLevelItem(rows - 1)->text(0);
+        d->reject();
+    };
+    open(1);
+    search(u("7-111-12345-6"));
+    setOffThreadProbe({});
+    EXPECT_GT(rows, 2000);
+    EXPECT_EQ(last, u("第%1本书(c语言版)").arg(rows));
+    ASSERT_EQ(parsedOn.size(), 2); // the two search pages
+    for (QThread* t : parsedOn)
+        EXPECT_NE(t, QApplication::instance()->thread());
+    EXPECT_EQ(lastMessage().text, u("没有找到符合条件的图书数据！"));
+}
+
+TEST_F(BookLookupTest, TheHitListStartsNoSecondFetchWhileOneRuns)
+{
+    QPointer<LookupHitList> shown;
+    bool closeOff = false;
+    server.setHandler([&](const LocalHttpServer::Request& r) {
+        LocalHttpServer::Response a;
+        const QString func = r.field(u("func"));
+        a.body = LocalHttpServer::page(r.path == "/nlc"              ? u("no_record.html")
+                                       : func == u("find-b")         ? u("book_hits.html")
+                                       : r.field(u("format")) == u("999") ? u("book_full_record.html")
+                                                                     : u("book_price.html"));
+        if (shown && func == u("full-set-set") && r.field(u("format")) == u("999")) {
+            closeOff = !shown->TBtnClose->isEnabled();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(shown->LV1, &enter);
+            emit shown->LV1->itemDoubleClicked(shown->LV1->currentItem(), 0);
+        }
+        return a;
+    });
+    onModal = [&](QDialog* d) {
+        shown = qobject_cast<LookupHitList*>(d);
+        shown->LV1->currentItem()->setSelected(true);
+        shown->TBtnSelect->click();
+    };
+    open(1);
+    search(u("7-111-12345-6"));
+    EXPECT_TRUE(closeOff);
+    EXPECT_EQ(requestLog(), (QStringList{kFirst, kSecond, u("/ucs full-set-set 004711 000001 999"),
+                                         u("/ucs full-set-set 004711 000001 037")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+    EXPECT_EQ(fields(), kFullRecord);
 }
 
 TEST_F(BookLookupTest, HitListChoiceWithoutASetNumberFetchesNothing)
