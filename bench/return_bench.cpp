@@ -176,7 +176,6 @@ int main(int argc, char** argv)
             plan.setSql(QStringLiteral("explain query plan ") + openLoansByItemSql(k));
             plan.setParam(QStringLiteral("t"), number);
             plan.setParam(QStringLiteral("part"), containsPattern(number));
-            plan.setParam(QStringLiteral("open"), QStringLiteral("未还"));
             plan.open();
             for (; !plan.eof(); plan.next())
                 std::printf("  plan: %s\n", qPrintable(plan.text(QStringLiteral("detail"))));
@@ -189,8 +188,7 @@ int main(int argc, char** argv)
             std::printf("  %s: %d loans found\n", qPrintable(number), found);
         lookupByNumber << zorvik_bench::bare(db, openLoansByItemSql(k),
                                              {{QStringLiteral("t"), number},
-                                              {QStringLiteral("part"), containsPattern(number)},
-                                              {QStringLiteral("open"), kLoanOpen}});
+                                              {QStringLiteral("part"), containsPattern(number)}});
     }
     std::printf("item-first lookup by number  median %7.1f ms, max %7.1f ms  (bare %7.1f ms)\n",
                 median(lookup), *std::max_element(lookup.begin(), lookup.end()), median(lookupByNumber));

@@ -232,6 +232,8 @@ CREATE INDEX lentbook_jsrq_tsbh ON lentbook (jsrq, tsbh);
 CREATE INDEX lentbook_footer ON lentbook (tsbh, dzbh, cqts, cqfk);
 CREATE INDEX lentbook_overdue ON lentbook (tszt, sfzx, id, yhrq, tsbh, dzbh);
 CREATE INDEX lentbook_overdue_items ON lentbook (tszt, sfzx, tsbh, yhrq, dzbh);
+CREATE TRIGGER lentbook_sfzx_insert AFTER INSERT ON lentbook WHEN new.sfzx IS NULL BEGIN UPDATE lentbook SET sfzx = 0 WHERE id = new.id; END;
+CREATE TRIGGER lentbook_sfzx_update AFTER UPDATE OF sfzx ON lentbook WHEN new.sfzx IS NULL BEGIN UPDATE lentbook SET sfzx = 0 WHERE id = new.id; END;
 
 CREATE TABLE lentqikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -259,6 +261,8 @@ CREATE INDEX lentqikan_jcrq_qkbh ON lentqikan (jcrq, qkbh);
 CREATE INDEX lentqikan_footer ON lentqikan (qkbh, dzbh, cqts, cqfk);
 CREATE INDEX lentqikan_overdue ON lentqikan (qkzt, sfzx, id, yhrq, qkbh, dzbh);
 CREATE INDEX lentqikan_overdue_items ON lentqikan (qkzt, sfzx, qkbh, yhrq, dzbh);
+CREATE TRIGGER lentqikan_sfzx_insert AFTER INSERT ON lentqikan WHEN new.sfzx IS NULL BEGIN UPDATE lentqikan SET sfzx = 0 WHERE id = new.id; END;
+CREATE TRIGGER lentqikan_sfzx_update AFTER UPDATE OF sfzx ON lentqikan WHEN new.sfzx IS NULL BEGIN UPDATE lentqikan SET sfzx = 0 WHERE id = new.id; END;
 
 CREATE TABLE readerlent_tj (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,6 +1,7 @@
 #include "catalogue/ItemOperations.h"
 
 #include "shared/db/Database.h"
+#include "shared/OpenLoan.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
 #include "shared/db/Transaction.h"
@@ -79,9 +80,9 @@ const ItemTables& qikanTables()
 int openLoans(Database& db, const ItemTables& t, const QString& number)
 {
     return scalar(db,
-                  QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :n AND %3 = :open AND sfzx = 0")
-                      .arg(t.loans, t.number, t.loanStatus),
-                  {{QStringLiteral("n"), number}, {QStringLiteral("open"), QStringLiteral("未还")}})
+                  QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = :n AND %3")
+                      .arg(t.loans, t.number, openLoanClause(QString(), t.loanStatus)),
+                  {{QStringLiteral("n"), number}})
         .toInt();
 }
 
@@ -128,24 +129,33 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
 ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item, qint64 withdrawalRow)
 {
     Transaction tr(db);
+    // Only a withdrawn item goes back; one changed elsewhere (lent again after
+    // an earlier undo, lost) keeps its status.
     if (withdrawalRow > 0) {
-        const QVariantMap keys{{QStringLiteral("in"), kInLibrary},
-                               {QStringLiteral("id"), item.id},
-                               {QStringLiteral("w"), withdrawalRow},
-                               {QStringLiteral("n"), item.number}};
-        if (execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND %2 = :n").arg(t.items, t.number), keys) == 0
-            || execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :w AND %2 = :n").arg(t.withdrawals, t.number), keys) == 0)
+        const QVariantMap row{{QStringLiteral("w"), withdrawalRow}, {QStringLiteral("n"), item.number}};
+        if (!scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE id = :w AND %2 = :n").arg(t.withdrawals, t.number), row).isValid())
             return refused(ItemRefusal::Missing, 0);
+        const QVariant status = scalar(db, QStringLiteral("SELECT zt FROM %1 WHERE id = :id AND %2 = :n").arg(t.items, t.number),
+                                       {{QStringLiteral("id"), item.id}, {QStringLiteral("n"), item.number}});
+        if (!status.isValid())
+            return refused(ItemRefusal::Missing, 0);
+        if (status.toString() != kWithdrawn)
+            return refused(ItemRefusal::NotWithdrawn, 0, status.toString());
+        execSql(db, QStringLiteral("DELETE FROM %1 WHERE id = :w").arg(t.withdrawals), row);
+        execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id").arg(t.items),
+                {{QStringLiteral("in"), kInLibrary}, {QStringLiteral("id"), item.id}});
         tr.commit();
         return {};
     }
-    // Only a withdrawn item goes back; one changed elsewhere keeps its status.
     const int changed = execSql(db, QStringLiteral("UPDATE %1 SET zt = :in WHERE id = :id AND zt = :w").arg(t.items),
                                 {{QStringLiteral("in"), kInLibrary},
                                  {QStringLiteral("id"), item.id},
                                  {QStringLiteral("w"), kWithdrawn}});
-    if (changed == 0)
-        return refused(existsById(db, t, item.id) ? ItemRefusal::NotWithdrawn : ItemRefusal::Missing, 0);
+    if (changed == 0) {
+        const QVariant status =
+            scalar(db, QStringLiteral("SELECT zt FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), item.id}});
+        return status.isValid() ? refused(ItemRefusal::NotWithdrawn, 0, status.toString()) : refused(ItemRefusal::Missing, 0);
+    }
     // While another copy of the number stays withdrawn, the rows cannot be
     // told apart: only one goes, the newest, and the others stay with it.
     const int othersWithdrawn

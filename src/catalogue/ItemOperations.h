@@ -63,8 +63,9 @@ ItemCheck withdrawItems(Database& db, const ItemTables& t, const QVector<ListedI
 // "在馆" from "注销" and the number's withdrawal rows go; while another copy
 // of the number stays withdrawn, only one row (the newest) goes.
 // With a withdrawal row (the withdrawal browse): that row alone goes and the
-// item row, still carrying the number, is "在馆" whatever its status; either
-// gone refuses with Missing.
+// item row, still carrying the number, goes back to "在馆" from "注销"; either
+// gone refuses with Missing. An item no longer "注销" refuses with
+// NotWithdrawn and its status.
 ItemCheck cancelWithdrawal(Database& db, const ItemTables& t, const ListedItem& item, qint64 withdrawalRow = 0);
 
 // Deletes the items (rows by id) after checking all of them: each must still

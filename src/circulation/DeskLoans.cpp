@@ -1,6 +1,7 @@
 #include "circulation/DeskLoans.h"
 
 #include "shared/db/Query.h"
+#include "shared/OpenLoan.h"
 
 #include <cmath>
 
@@ -32,11 +33,11 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
     q.setSql(QStringLiteral("select l.id, l.%1 as loandate, l.%2 as loanop, l.%3 as number, i.%4 as isbn, "
                             "i.%5 as title, l.xjrq, l.yhrq, i.cfsj, i.%6 as author, i.%10 as price "
                             "from %7 l inner join %8 i on i.%3 = l.%3 "
-                            "where l.dzbh = :dzbh and l.%9 = :open and +l.sfzx = 0 order by l.id")
-                 .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items, t.loanStatus)
+                            "where l.dzbh = :dzbh and %9 order by l.id")
+                 .arg(t.loanDate, t.loanOperator, t.number, t.isbn, t.title, t.author, t.loans, t.items,
+                      openLoanClause(QStringLiteral("l"), t.loanStatus, OpenLoanHint::NotByFlag))
                  .arg(t.price));
     q.setParam(QStringLiteral("dzbh"), dzbh);
-    q.setParam(QStringLiteral("open"), kLoanOpen);
     q.open();
     QVector<DeskLoan> out;
     for (; !q.eof(); q.next()) {
@@ -66,8 +67,8 @@ QString loanGoneText(const ItemTables& t, const QString& title)
 
 QString openLoanCondition(const ItemTables& t)
 {
-    return QStringLiteral(" where id = :id and dzbh = :dzbh and %1 = :number and %2 = '%3' and sfzx = 0")
-        .arg(t.number, t.loanStatus, kLoanOpen);
+    return QStringLiteral(" where id = :id and dzbh = :dzbh and %1 = :number and %2")
+        .arg(t.number, openLoanClause(QString(), t.loanStatus));
 }
 
 } // namespace zorvik

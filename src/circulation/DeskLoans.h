@@ -11,7 +11,6 @@ namespace zorvik {
 
 class Database;
 
-inline const QString kLoanOpen = QStringLiteral("未还");
 inline const QString kLoanReturned = QStringLiteral("已还");
 
 // One open loan as the return and renewal desks list it.
@@ -48,7 +47,8 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
 QString loanGoneText(const ItemTables& t, const QString& title);
 
 // The loan update of a desk must meet the loan still open, as listed:
-// " where id=:id and dzbh=:dzbh and <number>=:number and <status>='未还' and sfzx=0".
+// " where id=:id and dzbh=:dzbh and <number>=:number and " + the open-loan
+// clause of shared/OpenLoan.h.
 QString openLoanCondition(const ItemTables& t);
 
 } // namespace zorvik

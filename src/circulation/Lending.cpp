@@ -1,6 +1,7 @@
 #include "circulation/Lending.h"
 
 #include "shared/Environment.h"
+#include "shared/OpenLoan.h"
 #include "shared/SearchCondition.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
@@ -215,8 +216,8 @@ int openItemLoans(Database& db, const LendingKind& k, const QString& dzbh)
 {
     const ItemTables& t = *k.tables;
     return scalar(db,
-                  QStringLiteral("select count(*) from %1 where dzbh = :d and %2 = '未还' and ifnull(sfzx, 0) = 0")
-                      .arg(t.loans, t.loanStatus),
+                  QStringLiteral("select count(*) from %1 where dzbh = :d and %2")
+                      .arg(t.loans, openLoanClause(QString(), t.loanStatus, OpenLoanHint::NotByFlag)),
                   {{QStringLiteral("d"), dzbh}})
         .toInt();
 }
@@ -235,11 +236,6 @@ LoanRule loanRule(Database& db, const LendingKind& k, const QString& category)
     r.limit = int(q.integer(t.limitCount));
     r.days = int(q.integer(t.loanDays));
     return r;
-}
-
-QString missingCategoryText(const QString& category)
-{
-    return u("读者类别“") + category + u("”不存在，请检查读者类别设置！");
 }
 
 QString dueDate(const QDate& day, const LoanRule& rule)

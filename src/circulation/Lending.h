@@ -118,7 +118,7 @@ struct LoanRule {
     int days = 0;
 };
 LoanRule loanRule(Database& db, const LendingKind& k, const QString& category);
-QString missingCategoryText(const QString& category);
+// missingCategoryText(category) of readers/ReaderChoice.h refuses a rule not found.
 
 // The due date of an item lent today under the rule.
 QString dueDate(const QDate& day, const LoanRule& rule);

@@ -4,6 +4,7 @@
 
 #include "readers/ReaderAccounts.h"
 #include "shared/Environment.h"
+#include "shared/OpenLoan.h"
 #include "shared/SearchCondition.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
@@ -120,14 +121,16 @@ QString openLoansByItemSql(const ReturnKind& k)
                             "i.%4 as title, i.%5 as isbn, i.fujian, l.yhrq "
                             "from %6 l inner join %7 i on i.%3 = l.%3 inner join reader r on r.dzbh = l.dzbh "
                             "where l.id in ("
-                            "select id from %6 where %3 = :t and %8 = :open and +sfzx = 0 "
+                            "select id from %6 where %3 = :t and %8 "
                             "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
-                            "where b.%5 = :t and m.%8 = :open and +m.sfzx = 0 "
+                            "where b.%5 = :t and %9 "
                             "union select m.id from %7 b cross join %6 m on m.%3 = b.%3 "
                             "where b.rowid in (select rowid from %7 where pyjm like :part escape '\\') "
-                            "and m.%8 = :open and +m.sfzx = 0) "
+                            "and %9) "
                             "order by l.id")
-                 .arg(t.loanDate, t.loanOperator, t.number, t.title, t.isbn, t.loans, t.items, t.loanStatus);
+                 .arg(t.loanDate, t.loanOperator, t.number, t.title, t.isbn, t.loans, t.items,
+                      openLoanClause(QString(), t.loanStatus, OpenLoanHint::NotByFlag),
+                      openLoanClause(QStringLiteral("m"), t.loanStatus, OpenLoanHint::NotByFlag));
 }
 
 QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text)
@@ -136,7 +139,6 @@ QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QStr
     q.setSql(openLoansByItemSql(k));
     q.setParam(QStringLiteral("t"), text);
     q.setParam(QStringLiteral("part"), containsPattern(text));
-    q.setParam(QStringLiteral("open"), kLoanOpen);
     q.open();
     QVector<LoanMatch> out;
     for (; !q.eof(); q.next())

@@ -63,8 +63,8 @@ struct LoanMatch {
 // The open loans whose item number or ISBN / ISSN equals the text, or whose
 // title initials hold it (ASCII case ignored), with their readers.
 QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text);
-// Its statement, with the parameters :t (the text), :part (containsPattern
-// of the text) and :open ("未还").
+// Its statement, with the parameters :t (the text) and :part (containsPattern
+// of the text).
 QString openLoansByItemSql(const ReturnKind& k);
 
 // The listed loans with their fines at the kind's current rate.

@@ -2,6 +2,7 @@
 
 #include "circulation/Fines.h"
 #include "shared/Environment.h"
+#include "shared/OpenLoan.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
@@ -14,8 +15,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // The reader's open loans of the item, oldest first.
 QString openLoanWhere(const ItemTables& t)
 {
-    return QStringLiteral("from %1 where %2 = :n and dzbh = :d and %3 = '未还' and ifnull(sfzx, 0) = 0")
-        .arg(t.loans, t.number, t.loanStatus);
+    return QStringLiteral("from %1 where %2 = :n and dzbh = :d and %3")
+        .arg(t.loans, t.number, openLoanClause(QString(), t.loanStatus, OpenLoanHint::NotByFlag));
 }
 } // namespace
 

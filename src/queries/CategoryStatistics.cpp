@@ -17,6 +17,8 @@ struct KeyFigures {
 
 // All items: the items and their loans counted per number, both in number
 // order, walked side by side; one pass over each table, no lookup per item.
+// Copies sharing a number (older databases hold them) share its loans: they
+// are counted once, with the first copy the walk counts.
 QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
 {
     QHash<QString, KeyFigures> byKey;
@@ -29,6 +31,8 @@ QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
     loans.open();
     QByteArray loanKey = loans.eof() ? QByteArray() : loans.value(0).toString().toUtf8();
     const QString inLibrary = QStringLiteral("在馆");
+    QByteArray counted; // the number whose loans were counted last
+    bool countedAny = false;
     for (items.open(); !items.eof(); items.next()) {
         const QVariant category = items.value(1);
         if (category.isNull())
@@ -48,6 +52,10 @@ QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
             loans.next();
             loanKey = loans.eof() ? QByteArray() : loans.value(0).toString().toUtf8();
         }
+        if (countedAny && key == counted)
+            continue;
+        countedAny = true;
+        counted = key;
         if (!loans.eof() && loanKey == key)
             f.loans += loans.value(1).toLongLong();
     }
@@ -55,13 +63,17 @@ QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
 }
 
 // Items registered in a range: those items from the date index, each with a
-// count of its loans from the loans' number index.
+// count of its loans from the loans' number index; of copies sharing a
+// number, only the one of lowest id in the range counts them.
 QHash<QString, KeyFigures> figuresInRange(Database& db, const StatisticsKind& k, const StatisticsRange& range)
 {
     QHash<QString, KeyFigures> byKey;
     Query q(&db);
     q.setSql(QStringLiteral("select substr(i.flh, 1, 1) as k, count(*), total(round(i.%2 * 100)), total(i.jccs),"
-                            " total(i.zt = '在馆'), total((select count(*) from %3 l where l.%4 = i.%4))"
+                            " total(i.zt = '在馆'),"
+                            " total(case when exists (select 1 from %1 j where j.%4 = i.%4 and j.id < i.id"
+                            " and j.djrq between :d1 and :d2 and substr(j.flh, 1, 1) is not null) then 0"
+                            " else (select count(*) from %3 l where l.%4 = i.%4) end)"
                             " from %1 i where i.djrq between :d1 and :d2 group by k")
                  .arg(k.items, k.price, k.loans, k.number));
     q.setParam(QStringLiteral("d1"), range.from);

@@ -1,6 +1,7 @@
 #include "queries/LoanQueries.h"
 
 #include "catalogue/ItemOperations.h"
+#include "shared/OpenLoan.h"
 
 namespace zorvik {
 
@@ -84,9 +85,8 @@ QString LoanTables::overdueConditions() const
     // as a reader's name and walks every open loan; the hints leave a
     // search's own condition to lead while the list and its footer keep the
     // open-loan indexes.
-    return QStringLiteral("likelihood(%1.%2 = '未还', 0.5) and likelihood(%1.sfzx = 0, 0.5)"
-                          " and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %3")
-        .arg(loans, status, joins());
+    return openLoanClause(loans, status, OpenLoanHint::Likely)
+        + QStringLiteral(" and julianday(:zv_today) - julianday(%1.yhrq) > 0 and %2").arg(loans, joins());
 }
 
 QVariantMap LoanTables::overdueParams(const QDate& today, qint64 rateUnits)

@@ -8,11 +8,13 @@
 namespace zorvik {
 
 namespace {
-void requireOne(int changed)
+void requireOne(int changed, const QString& why = kRowGone)
 {
     if (changed <= 0)
-        throw RowGone();
+        throw RowGone(why);
 }
+
+QString cannotUndo(const QString& what) { return what + QStringLiteral("，无法撤销遗失！"); }
 
 qint64 cents(double amount) { return qRound64(amount * 100); }
 } // namespace
@@ -46,7 +48,8 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
                            .arg(t.items, t.number),
                        {{QStringLiteral("lent"), QStringLiteral("借出")},
                         {QStringLiteral("lost"), QStringLiteral("遗失")},
-                        {QStringLiteral("n"), item}}));
+                        {QStringLiteral("n"), item}}),
+               cannotUndo(QStringLiteral("%1〖%2〗已不存在").arg(t.kindName, item)));
     execSql(db, QStringLiteral("delete from fakuan where fkyy=:reason and zlid=:n and dzbh=:r and fjzf=:way"),
             {{QStringLiteral("reason"), t.kindName + QStringLiteral("遗失")},
              {QStringLiteral("n"), item},
@@ -64,14 +67,18 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
                         {QStringLiteral("n"), item},
                         {QStringLiteral("r"), reader},
                         {QStringLiteral("lentOn"), lent},
-                        {QStringLiteral("due"), due}}));
+                        {QStringLiteral("due"), due}}),
+               // Returned, renewed away or deleted since: there is no written-off
+               // loan to open again.
+               cannotUndo(QStringLiteral("读者〖%1〗借阅%2〖%3〗的记录已不是“遗失”状态").arg(reader, t.kindName, item)));
     const bool credit = way == kFineFromDeposit;
     requireOne(execSql(db,
                        credit ? QStringLiteral("update reader set bcjs=coalesce(bcjs,0)+1, "
                                                "syyj=round(coalesce(syyj,0)+:je,2) where dzbh=:r")
                               : QStringLiteral("update reader set bcjs=coalesce(bcjs,0)+1 where dzbh=:r"),
                        credit ? QVariantMap{{QStringLiteral("je"), fine / 100.0}, {QStringLiteral("r"), reader}}
-                              : QVariantMap{{QStringLiteral("r"), reader}}));
+                              : QVariantMap{{QStringLiteral("r"), reader}}),
+               cannotUndo(QStringLiteral("读者〖%1〗已不存在").arg(reader)));
     requireOne(execSql(db, QStringLiteral("delete from %1 where id=:id").arg(t.losses), {{QStringLiteral("id"), loss.id}}));
     tr.commit();
 }

@@ -9,11 +9,12 @@ namespace zorvik {
 struct ItemTables;
 
 // The row an undo or a delete was asked for is gone, or no longer what the
-// operator was asked about; nothing was written.
+// operator was asked about, or what it needs is no longer there (the text
+// says which); nothing was written.
 inline const QString kRowGone = QStringLiteral("所选记录已不存在，请刷新后再试！");
 class RowGone : public DbError {
 public:
-    RowGone() : DbError(kRowGone) {}
+    explicit RowGone(const QString& why = kRowGone) : DbError(why) {}
 };
 
 // A loss row as the list showed it and the question named it.
@@ -27,8 +28,9 @@ struct ListedLoss {
 // lost copy of the number goes back to "借出", the loan it wrote off is open
 // again, the reader has one more current loan and, for a fine taken from the
 // deposit, the fine back; the loss fines of the item, reader and way and the
-// loss row go. Throws RowGone (a row gone or changed, or an update that
-// changed nothing) or DbError; either way nothing is written.
+// loss row go. Throws RowGone (the loss row gone or changed; or, saying why,
+// the item, the written-off loan or the reader no longer there) or DbError;
+// either way nothing is written.
 void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss);
 
 // Deletes a deposit movement by its id and takes its signed amount back out

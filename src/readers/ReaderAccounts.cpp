@@ -1,5 +1,6 @@
 #include "readers/ReaderAccounts.h"
 
+#include "shared/DepartedReaders.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
@@ -81,7 +82,9 @@ NumberChange checkNewReaderNumber(Database& db, const QString& newNumber)
         return NumberChange::Quote;
     const qint64 taken =
         scalar(db, QStringLiteral("select count(*) from reader where dzbh=:n"), {{QStringLiteral("n"), newNumber}}).toLongLong();
-    return taken > 0 ? NumberChange::Taken : NumberChange::Done;
+    if (taken > 0)
+        return NumberChange::Taken;
+    return departedReaderNumber(db, newNumber) ? NumberChange::Departed : NumberChange::Done;
 }
 
 QString numberChangeText(NumberChange refusal, const QString& newNumber)
@@ -93,6 +96,8 @@ QString numberChangeText(NumberChange refusal, const QString& newNumber)
         return QStringLiteral("读者编号中不能出现引号！");
     case NumberChange::Taken:
         return QStringLiteral("新读者编号【") + newNumber + QStringLiteral("】已经在读者库中启用，请重新填写！");
+    case NumberChange::Departed:
+        return departedNumberText(newNumber);
     case NumberChange::Done:
         break;
     }
@@ -101,7 +106,9 @@ QString numberChangeText(NumberChange refusal, const QString& newNumber)
 
 QString numberChangeTitle(NumberChange refusal)
 {
-    return refusal == NumberChange::Taken ? QStringLiteral("此读者编号已启用！") : QStringLiteral("提醒");
+    if (refusal == NumberChange::Taken)
+        return QStringLiteral("此读者编号已启用！");
+    return refusal == NumberChange::Departed ? QStringLiteral("此读者编号不能使用！") : QStringLiteral("提醒");
 }
 
 NumberChange changeReaderNumber(Database& db, const QString& oldNumber, const QString& newNumber)

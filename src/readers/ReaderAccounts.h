@@ -42,7 +42,8 @@ StatusTransition statusTransition(const QString& current, const QString& action)
 void setReaderStatus(Database& db, const QString& number, const QString& status);
 
 // Why a new reader number is not taken (Done: it was, or it may be).
-enum class NumberChange { Done, Empty, Quote, Taken };
+// Departed: the number still carries the history of a reader who is gone.
+enum class NumberChange { Done, Empty, Quote, Taken, Departed };
 // The checks of a new number (trimmed by the caller), in order.
 NumberChange checkNewReaderNumber(Database& db, const QString& newNumber);
 // The message of a refusal and its title.

@@ -1,6 +1,7 @@
 #include "readers/ReaderChoice.h"
 
 #include "shared/Environment.h"
+#include "shared/OpenLoan.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"
 
@@ -190,16 +191,27 @@ CategoryLoanRule categoryLoanRule(Database& db, const QString& category, ReaderC
     q.open();
     if (q.eof())
         return rule;
+    rule.found = true;
     rule.limit = q.text(QStringLiteral("bs"));
     rule.days = int(q.integer(QStringLiteral("ts")));
     return rule;
 }
 
+QString missingCategoryText(const QString& category)
+{
+    return QStringLiteral("读者类别“") + category + QStringLiteral("”不存在，请检查读者类别设置！");
+}
+
 OpenLoans openLoans(Database& db, const QString& dzbh)
 {
-    const QVariantMap p{{QStringLiteral("n"), dzbh}, {QStringLiteral("s"), QStringLiteral("未还")}};
-    return {scalar(db, QStringLiteral("select count(*) from lentbook where dzbh=:n and tszt=:s and sfzx=0"), p).toInt(),
-            scalar(db, QStringLiteral("select count(*) from lentqikan where dzbh=:n and qkzt=:s and sfzx=0"), p).toInt()};
+    const QVariantMap p{{QStringLiteral("n"), dzbh}};
+    const auto count = [&](const char* loans, const char* status) {
+        return scalar(db, QStringLiteral("select count(*) from %1 where dzbh=:n and %2")
+                              .arg(QLatin1String(loans), openLoanClause(QString(), QLatin1String(status))),
+                      p)
+            .toInt();
+    };
+    return {count("lentbook", "tszt"), count("lentqikan", "qkzt")};
 }
 
 QString openLoanMessage(const QString& name, const OpenLoans& loans)

@@ -72,13 +72,16 @@ QVector<ChosenReader> readersByKey(Database& db, const QString& key);
 // The reader of that row id; false when it is gone.
 bool readerById(Database& db, qint64 id, ChosenReader* reader);
 
-// Limit and loan days of a category for one item kind; 0 days and an empty
-// limit when the category is gone.
+// Limit and loan days of a category for one item kind; not found, 0 days and
+// an empty limit when the category is gone (or for an account caller).
 struct CategoryLoanRule {
+    bool found = false;
     QString limit; // ts_limit_bs / qk_limit_bs as text
     int days = 0;  // ts_limit_ts / qk_limit_ts
 };
 CategoryLoanRule categoryLoanRule(Database& db, const QString& category, ReaderCallerItems items);
+// "读者类别“category”不存在，请检查读者类别设置！"
+QString missingCategoryText(const QString& category);
 
 // Loans "未还" not written off by a loss.
 struct OpenLoans {

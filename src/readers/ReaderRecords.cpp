@@ -1,5 +1,6 @@
 #include "readers/ReaderRecords.h"
 
+#include "shared/DepartedReaders.h"
 #include "shared/Environment.h"
 #include "shared/db/Query.h"
 #include "shared/db/RowEdits.h"
@@ -48,6 +49,8 @@ ReaderSaveResult addReader(Database& db, const ReaderRecord& reader)
     Transaction tr(db);
     if (numberTaken(db, reader.number, -1))
         return ReaderSaveResult::Duplicate;
+    if (departedReaderNumber(db, reader.number))
+        return ReaderSaveResult::Departed;
     TableWriter(db).append(QStringLiteral("reader"), reader.columns());
     tr.commit();
     return ReaderSaveResult::Saved;
@@ -63,6 +66,8 @@ ReaderSaveResult modifyReader(Database& db, qint64 id, const ReaderRecord& reade
     const QString oldNumber = old.toString();
     if (reader.number != oldNumber && numberTaken(db, reader.number, id))
         return ReaderSaveResult::Duplicate;
+    if (reader.number != oldNumber && departedReaderNumber(db, reader.number))
+        return ReaderSaveResult::Departed;
     // The deposit movements carry the reader as saved last.
     execSql(db,
             QStringLiteral("UPDATE chongzhi SET dzbh = :n, dzxm = :name, dzxb = :sex, dzlb = :lb, dzbm = :bm "

@@ -34,14 +34,16 @@ struct ReaderRecord {
 enum class ReaderSaveResult {
     Saved,
     Duplicate, // another reader already has the number
+    Departed,  // the number still carries the history of a reader who is gone
     Missing,   // the reader being modified is no longer there
 };
 
-// Registers a reader: the duplicate test and the insert in one transaction.
+// Registers a reader: the number tests and the insert in one transaction.
 ReaderSaveResult addReader(Database& db, const ReaderRecord& reader);
 
 // Rewrites reader `id` in one transaction, its old number read inside it. A
-// changed number must not belong to another reader. The deposit movements
+// changed number must not belong to another reader nor to the history of a
+// departed one (shared/DepartedReaders.h). The deposit movements
 // take the new number, name, sex, category and department; fines, loans,
 // losses and the lending statistics take the new number. Database errors
 // throw DbError and leave nothing changed.

@@ -1,5 +1,6 @@
 #include "readers/Readers.h"
 
+#include "shared/DepartedReaders.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
@@ -7,15 +8,6 @@ namespace zorvik {
 
 namespace {
 const QString kOpen = QStringLiteral("未还");
-
-// The tables that record a reader number, deleted in this order.
-const QStringList& historyTables()
-{
-    static const QStringList t = {QStringLiteral("chongzhi"),  QStringLiteral("fakuan"),    QStringLiteral("lentbook"),
-                                  QStringLiteral("lostbook"),  QStringLiteral("lentqikan"), QStringLiteral("lostqikan"),
-                                  QStringLiteral("readerlent_tj")};
-    return t;
-}
 
 int count(Database& db, const QString& sql, const QString& number)
 {
@@ -70,7 +62,7 @@ ReaderCheck deleteReaders(Database& db, const QVector<ListedReader>& readers)
         const bool shared =
             scalar(db, QStringLiteral("select count(*) from reader where dzbh=:n and id<>:id"), key).toInt() > 0;
         if (!shared)
-            for (const QString& table : historyTables())
+            for (const QString& table : readerHistoryTables())
                 execSql(db, QStringLiteral("delete from %1 where dzbh=:n").arg(table), {{QStringLiteral("n"), numbers[i]}});
         requireChanged(execSql(db, QStringLiteral("delete from reader where id=:id"), {{QStringLiteral("id"), readers[i].id}}),
                        QStringLiteral("准备删除的这条读者数据不存在，可能已经被其它客户端删除！"));

@@ -7,6 +7,7 @@
 #include "readers/Tfrmviewphoto.h"
 #include "readers/ui/PhotoBox.h"
 #include "shared/AutoNumber.h"
+#include "shared/DepartedReaders.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/Pinyin.h"
@@ -448,6 +449,11 @@ void Tfrmreadermanage_add::save()
     }
     if (result == ReaderSaveResult::Duplicate) {
         info(this, QStringLiteral("该读者编号已存在！请重新输入。"), QStringLiteral("编号重复"));
+        Edtdzbh->setFocus();
+        return;
+    }
+    if (result == ReaderSaveResult::Departed) {
+        warn(this, departedNumberText(record.number), QStringLiteral("编号不能使用"));
         Edtdzbh->setFocus();
         return;
     }

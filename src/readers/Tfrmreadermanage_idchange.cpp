@@ -39,7 +39,8 @@ bool Tfrmreadermanage_idchange::refused(NumberChange check, const QString& newNu
     if (check == NumberChange::Done)
         return false;
     showMessage(this, numberChangeText(check, newNumber), numberChangeTitle(check),
-                check == NumberChange::Taken ? QMessageBox::Warning : QMessageBox::Information);
+                check == NumberChange::Taken || check == NumberChange::Departed ? QMessageBox::Warning
+                                                                         : QMessageBox::Information);
     Edtnewdzbh->setFocus();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "readers/ui/ReaderPanel.h"
 #include "readers/ui/ReaderTree.h"
 #include "shared/Hourglass.h"
+#include "shared/SearchCondition.h"
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"
@@ -155,24 +156,27 @@ void Tfrmreadersearch_select::BtnSearchClick()
         return;
     }
     const bool exact = CheckBox1->isChecked();
+    // Partial mode finds the text anywhere, its "%" and "_" taken literally.
     const QString op = exact ? QStringLiteral("=") : QStringLiteral(" like ");
-    const auto value = [exact](const QString& t) { return exact ? t : QStringLiteral("%") + t + QStringLiteral("%"); };
+    const QString escape = exact ? QString() : QStringLiteral(" escape '\\'");
+    const auto value = [exact](const QString& t) { return exact ? t : containsPattern(t); };
     QStringList conditions;
     QVariantMap params;
     if (!number.isEmpty()) {
-        conditions << QStringLiteral("dzbh") + op + QStringLiteral(":dzbh");
+        conditions << QStringLiteral("dzbh") + op + QStringLiteral(":dzbh") + escape;
         params[QStringLiteral("dzbh")] = value(number);
     }
     if (!name.isEmpty()) {
-        conditions << QStringLiteral("(dzxm") + op + QStringLiteral(":dzxm or pyjm") + op + QStringLiteral(":dzxm)");
+        conditions << QStringLiteral("(dzxm") + op + QStringLiteral(":dzxm") + escape + QStringLiteral(" or pyjm") + op
+                + QStringLiteral(":dzxm") + escape + QStringLiteral(")");
         params[QStringLiteral("dzxm")] = value(name);
     }
     if (!phone.isEmpty()) {
-        conditions << QStringLiteral("lxdh") + op + QStringLiteral(":lxdh");
+        conditions << QStringLiteral("lxdh") + op + QStringLiteral(":lxdh") + escape;
         params[QStringLiteral("lxdh")] = value(phone);
     }
     if (!unit.isEmpty()) {
-        conditions << QStringLiteral("dzbm") + op + QStringLiteral(":dzbm");
+        conditions << QStringLiteral("dzbm") + op + QStringLiteral(":dzbm") + escape;
         params[QStringLiteral("dzbm")] = value(unit);
     }
     SearchWhere = conditions.join(QStringLiteral(" and "));
@@ -189,8 +193,10 @@ void Tfrmreadersearch_select::BtnSureClick()
     }
     try {
         ChosenReader reader;
-        if (readerById(DM->FDCon1, grid()->value(row, QStringLiteral("id")).toLongLong(), &reader))
-            writeChosenReader(ReaderChooserKind::Search, reader, this);
+        // A reader the caller refuses leaves the dialog open for another.
+        if (readerById(DM->FDCon1, grid()->value(row, QStringLiteral("id")).toLongLong(), &reader)
+            && !writeChosenReader(ReaderChooserKind::Search, reader, this))
+            return;
     } catch (const DbError& e) {
         error(this, e.text());
         return;

@@ -1,5 +1,6 @@
 #include "shared/AutoNumber.h"
 
+#include "shared/DepartedReaders.h"
 #include "shared/db/Query.h"
 
 #include <limits>
@@ -107,7 +108,13 @@ std::optional<QString> AutoNumber(Database& db, NumberedRecord record)
     if (!q.eof())
         newest = q.text(QStringLiteral("number"));
     q.close();
-    return proposeNumber(newest, numberingRule(db, record));
+    const NumberingRule rule = numberingRule(db, record);
+    std::optional<QString> next = proposeNumber(newest, rule);
+    // Numbers a departed reader's history still holds are passed over, as
+    // far as a run of returned cards plausibly goes.
+    for (int i = 0; next && record == NumberedRecord::Reader && i < 1000 && departedReaderNumber(db, *next); ++i)
+        next = proposeNumber(next, rule);
+    return next;
 }
 
 } // namespace zorvik

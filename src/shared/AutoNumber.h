@@ -30,7 +30,8 @@ NumberingRule numberingRule(Database& db, NumberedRecord record);
 bool autoNumberingOn(Database& db, NumberedRecord record);
 
 // The proposal for the next record of that kind: follows the newest row (the
-// highest id), not the largest number. Never reserves the number.
+// highest id), not the largest number; for readers, past the numbers a
+// departed reader's history still holds. Never reserves the number.
 std::optional<QString> AutoNumber(Database& db, NumberedRecord record);
 
 } // namespace zorvik

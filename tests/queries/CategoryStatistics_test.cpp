@@ -131,6 +131,25 @@ TEST_F(CategoryStatisticsTest, RegistrationRangeAndTheShownTable)
     EXPECT_DOUBLE_EQ(q.number(QStringLiteral("tszje")), 10.0);
 }
 
+// Copies sharing a number (older databases) share its loans: each loan
+// counts once, over all items and over a registration range.
+TEST_F(CategoryStatisticsTest, LoansOfASharedNumberCountOnce)
+{
+    for (const StatisticsKind* k : {&bookStatistics(), &qikanStatistics()}) {
+        SCOPED_TRACE(k->items.toStdString());
+        for (int copy = 0; copy < 3; ++copy)
+            item(*k, "7", "A1", 1);
+        loan(*k, "7");
+        loan(*k, "7", "未还");
+        for (const char* from : {static_cast<const char*>(nullptr), "2026-01-01"}) {
+            const QVector<CategoryFigures> rows = count(*k, from, from ? "2026-12-31" : nullptr);
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(rows[0].items, 3);
+            EXPECT_EQ(rows[0].loans, 2);
+        }
+    }
+}
+
 TEST_F(CategoryStatisticsTest, EmptyItemTableListsNoRows)
 {
     exec(QStringLiteral("DELETE FROM book"));

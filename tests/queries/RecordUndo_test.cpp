@@ -126,6 +126,36 @@ TEST_P(RecordUndoTest, LossUndoOfARowGoneOrChangedOrFailingWritesNothing)
     EXPECT_EQ(state(), before);
 }
 
+// What the undo needs is no longer there: it says what, which refreshing
+// the list would not cure.
+TEST_P(RecordUndoTest, LossUndoSaysWhyItCannotBeDone)
+{
+    const struct {
+        const char* change;
+        const char* why;
+    } cases[] = {
+        {"UPDATE lentbook SET tszt = '已还', sfzx = 0 WHERE tszt = '遗失'",
+         "读者〖R1〗借阅图书〖X1〗的记录已不是“遗失”状态，无法撤销遗失！"},
+        {"DELETE FROM lentbook WHERE tszt = '遗失'", "读者〖R1〗借阅图书〖X1〗的记录已不是“遗失”状态，无法撤销遗失！"},
+        {"DELETE FROM reader", "读者〖R1〗已不存在，无法撤销遗失！"},
+        {"DELETE FROM book", "图书〖X1〗已不存在，无法撤销遗失！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        wipe();
+        const qint64 id = seedLoss(QStringLiteral("从押金里扣"), QStringLiteral("12.5"));
+        exec(QString::fromUtf8(c.change));
+        const QStringList before = state();
+        try {
+            undoLoss(db(), t(), {id, QStringLiteral("从押金里扣"), 1250});
+            ADD_FAILURE() << "undone";
+        } catch (const RowGone& e) {
+            EXPECT_EQ(e.text(), sql(QString::fromUtf8(c.why)));
+        }
+        EXPECT_EQ(state(), before);
+    }
+}
+
 TEST_P(RecordUndoTest, LossUndoReopensOnlyTheLoanItWroteOff)
 {
     const qint64 id = seedLoss(QStringLiteral("现金支付"), QStringLiteral("12.5"));
@@ -153,6 +183,23 @@ TEST_P(RecordUndoTest, WithdrawalUndoTakesTheListedCopyAndRowOnly)
     exec(QStringLiteral("UPDATE book SET tsbh = 'X9' WHERE id = 3"));
     EXPECT_EQ(cancelWithdrawal(db(), t(), {3, QStringLiteral("X2"), QString(), QString()}, 3).refusal, ItemRefusal::Missing);
     EXPECT_EQ(rows(), QStringList({"注销,在馆,注销", "1,3"}));
+}
+
+// Only a withdrawn copy goes back to the library: one lent or lost since
+// keeps its status and its withdrawal row.
+TEST_P(RecordUndoTest, WithdrawalUndoLeavesACopyNoLongerWithdrawn)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES ('X1', '书', '借出')"));
+    exec(QStringLiteral("INSERT INTO zxbook (tsbh, zxrq, zxjsr, zxyy) VALUES ('X1', '2026-01-01', '甲', '破损')"));
+    for (const char* status : {"借出", "遗失", "在馆"}) {
+        SCOPED_TRACE(status);
+        exec(QStringLiteral("UPDATE book SET zt = :z"), {{"z", QString::fromUtf8(status)}});
+        const ItemCheck check = cancelWithdrawal(db(), t(), {1, QStringLiteral("X1"), QStringLiteral("书"), QStringLiteral("注销")}, 1);
+        EXPECT_EQ(check.refusal, ItemRefusal::NotWithdrawn);
+        EXPECT_EQ(check.status, QString::fromUtf8(status));
+        EXPECT_EQ(text("SELECT zt FROM book"), QString::fromUtf8(status));
+        EXPECT_EQ(text("SELECT count(*) FROM zxbook"), QStringLiteral("1"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BookAndPeriodical, RecordUndoTest, ::testing::Bool());

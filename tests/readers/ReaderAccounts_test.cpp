@@ -158,7 +158,13 @@ TEST_F(ReaderAccounts, NumberChangeRefusals)
         {"N'1", NumberChange::Quote, "读者编号中不能出现引号！", "提醒"},
         {"R1", NumberChange::Taken, "新读者编号【R1】已经在读者库中启用，请重新填写！", "此读者编号已启用！"},
         {"R2", NumberChange::Taken, "新读者编号【R2】已经在读者库中启用，请重新填写！", "此读者编号已启用！"},
+        // A card returned under G1 left its deposit movement.
+        {"G1", NumberChange::Departed,
+         "读者编号【G1】仍留有已退卡或已删除读者的押金充退等历史记录，不能再给其他读者使用，请换一个编号！",
+         "此读者编号不能使用！"},
     };
+    exec(QStringLiteral("INSERT INTO chongzhi (dzbh, dzxm, czje, czrq) VALUES ('G1', '孙三', -5, '2026-02-01')"));
+    const QStringList movementsBefore = movements();
     for (const auto& c : cases) {
         const QString number = QString::fromUtf8(c.number);
         EXPECT_EQ(checkNewReaderNumber(dm().FDCon1, number), c.refusal) << c.number;
@@ -169,6 +175,7 @@ TEST_F(ReaderAccounts, NumberChangeRefusals)
     }
     EXPECT_EQ(rows(QStringLiteral("reader"), QStringLiteral("R1")), 1);
     EXPECT_EQ(rows(QStringLiteral("fakuan"), QStringLiteral("R1")), 1);
+    EXPECT_EQ(movements(), movementsBefore);
     EXPECT_FALSE(dm().FDCon1.inTransaction());
     EXPECT_THROW(changeReaderNumber(dm().FDCon1, QStringLiteral("R9"), QStringLiteral("N9")), DbError);
 }
@@ -243,6 +250,20 @@ TEST_F(ReaderAccounts, CardReturnRefusedForOpenLoansFoundInTheDatabase)
     }
     EXPECT_TRUE(openLoanRefusal(QStringLiteral("R1"), QStringLiteral("赵一"), {}).isEmpty());
     EXPECT_FALSE(dm().FDCon1.inTransaction());
+}
+
+// Loans from elsewhere may carry no write-off flag: still open.
+TEST_F(ReaderAccounts, CardReturnRefusedForAnOpenLoanWithoutAWriteOffFlag)
+{
+    for (const char* loans : {"lentbook (dzbh, tszt, sfzx) VALUES ('R1', '未还', NULL)",
+                              "lentqikan (dzbh, qkzt, sfzx) VALUES ('R1', '未还', NULL)"}) {
+        exec(QStringLiteral("DELETE FROM lentbook WHERE tszt = '未还'"));
+        exec(QStringLiteral("DELETE FROM lentqikan WHERE qkzt = '未还'"));
+        exec(QStringLiteral("INSERT INTO ") + QString::fromUtf8(loans));
+        const OpenLoans open = returnCard(dm().FDCon1, {r1, 1250, QStringLiteral("12.50")}, QStringLiteral("张三"), kDay);
+        EXPECT_EQ(open.books + open.qikan, 1) << loans;
+        EXPECT_EQ(rows(QStringLiteral("reader"), QStringLiteral("R1")), 1) << loans;
+    }
 }
 
 TEST_F(ReaderAccounts, CardReturnFailingLateOrOfAGoneReaderRollsBackWhole)

@@ -128,6 +128,22 @@ TEST_F(ReaderRecordsTest, RefusalsAndFailuresChangeNothing)
     EXPECT_EQ(snapshot(), gone);
 }
 
+TEST_F(ReaderRecordsTest, ANumberLeftInADepartedReadersHistoryIsGivenToNoOtherReader)
+{
+    // A card return keeps the deposit movements; other history may stay too.
+    for (const QString& table : kCopies) {
+        SCOPED_TRACE(table.toStdString());
+        const QString gone = QStringLiteral("G-") + table;
+        exec(QStringLiteral("INSERT INTO %1 (dzbh) VALUES (:n)").arg(table), {{"n", gone}});
+        const QStringList before = snapshot();
+        EXPECT_EQ(addReader(DM->FDCon1, reader(gone, QStringLiteral("王五"))), ReaderSaveResult::Departed);
+        EXPECT_EQ(modifyReader(DM->FDCon1, first, reader(gone, QStringLiteral("张三"))), ReaderSaveResult::Departed);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // The reader's own history does not stop a save under its own number.
+    EXPECT_EQ(modifyReader(DM->FDCon1, first, reader(QStringLiteral("R1"), QStringLiteral("张三"))), ReaderSaveResult::Saved);
+}
+
 TEST_F(ReaderRecordsTest, APhotoIsStoredAsJpegAndReadBack)
 {
     QImage picture(40, 30, QImage::Format_RGB32);

@@ -95,6 +95,16 @@ TEST_F(AutoNumberTest, FollowsTheNewestRowOfEachKind)
     }
 }
 
+// Cards returned as DZ3 and DZ4 left their deposit movements: those numbers
+// are passed over.
+TEST_F(AutoNumberTest, ReaderNumbersOfDepartedReadersArePassedOver)
+{
+    exec(QStringLiteral("UPDATE zvset SET dzbh_len = 0, dzbh_first = 'DZ'"));
+    exec(QStringLiteral("INSERT INTO reader (dzbh) VALUES ('DZ2')"));
+    exec(QStringLiteral("INSERT INTO chongzhi (dzbh, czje) VALUES ('DZ3', -5), ('DZ4', -5)"));
+    EXPECT_EQ(AutoNumber(dm().FDCon1, NumberedRecord::Reader).value_or(QString()), QStringLiteral("DZ5"));
+}
+
 TEST_F(AutoNumberTest, EmptyTableAndSwitch)
 {
     exec(QStringLiteral("UPDATE zvset SET bookid_len = 4, bookid_first = 'B', bookid_auto = 0"));

@@ -68,7 +68,7 @@ void resetLookupField(QLineEdit* field, bool focus)
 ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
 {
     const ReaderLookupResult r = ReaderKeyLookup(window, caller, key);
-    if (r == ReaderLookupResult::NoMatch)
+    if (r == ReaderLookupResult::NoMatch || r == ReaderLookupResult::Refused)
         resetLookupField(window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh")));
     return r;
 }

@@ -157,6 +157,7 @@ QString lookUpShownReader(QWidget* window, ReaderCaller caller, const QString& k
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
     switch (lookUpDeskReader(window, caller, key)) {
     case ReaderLookupResult::NoMatch:
+    case ReaderLookupResult::Refused:
     case ReaderLookupResult::Prompted:
     case ReaderLookupResult::Failed:
         return QString();

@@ -73,9 +73,9 @@ bool changeListedRow(BrowseWindow& w, const std::function<void()>& change)
     try {
         Hourglass wait;
         change();
-    } catch (const RowGone&) {
+    } catch (const RowGone& gone) {
         reread(w);
-        info(&w, kRowGone);
+        info(&w, gone.text());
         return false;
     } catch (const DbError& e) {
         error(&w, e.text());
@@ -304,7 +304,11 @@ void WithdrawalBrowseWindow::TBtnchexiaozhuxiaoClick()
     if (!ask(this, QStringLiteral("确实要将%1〖%2〗，《%3》撤销注销吗？").arg(noun, item.number, item.title)))
         return;
     if (changeListedRow(*this, [&] {
-            if (!cancelWithdrawal(DM->FDCon1, t_, item, withdrawal).ok())
+            const ItemCheck result = cancelWithdrawal(DM->FDCon1, t_, item, withdrawal);
+            if (result.refusal == ItemRefusal::NotWithdrawn)
+                throw RowGone(QStringLiteral("所选%1〖%2〗，《%3》现为“%4”状态，已经不是“注销”状态，不能撤销注销！")
+                                  .arg(noun, item.number, item.title, result.status));
+            if (!result.ok())
                 throw RowGone();
         }))
         info(this, QStringLiteral("所选%1撤销注销成功！").arg(noun), QStringLiteral("提醒"));

@@ -148,6 +148,7 @@ void ReaderAccountWindow::ReaderLookup()
     const bool wasShown = readerShown();
     switch (ReaderKeyLookup(this, caller_)) {
     case ReaderLookupResult::NoMatch:
+    case ReaderLookupResult::Refused:
         if (wasShown)
             BtnClearDzzlClick();
         else

@@ -95,6 +95,16 @@ void redateLoans(QWidget* window, const ReaderCallerInfo& info)
         list->topLevelItem(i)->setText(5, due);
 }
 
+// A lending desk lends under the reader's category: a reader whose category
+// is gone is not taken (said; nothing written, nothing re-dated).
+bool refusedForCategory(const ReaderCallerInfo& info, const ChosenReader& r, QWidget* messageParent)
+{
+    if (info.refusal.isEmpty() || categoryLoanRule(DM->FDCon1, r.dzlb, info.items).found)
+        return false;
+    warn(messageParent, QStringLiteral("读者〖") + r.dzxm + QStringLiteral("〗的") + missingCategoryText(r.dzlb), kRemind);
+    return true;
+}
+
 void lossSteps(QWidget* window, const ReaderCallerInfo& info)
 {
     const bool book = info.items == ReaderCallerItems::Book;
@@ -296,6 +306,8 @@ bool writeChosenReader(ReaderChooserKind kind, const ChosenReader& reader, QWidg
                  kRemind);
             return false;
         }
+        if (window && refusedForCategory(c, reader, messageParent))
+            return false;
         if (window)
             writeBack(kind, window, c, reader);
         *flag = 0;
@@ -338,6 +350,10 @@ ReaderLookupResult ReaderKeyLookup(QWidget* window, ReaderCaller caller, const Q
     }
     if (found.size() == 1) {
         try {
+            if (refusedForCategory(c, found.first(), window)) {
+                clearReaderPanel(window);
+                return ReaderLookupResult::Refused;
+            }
             fillReaderPanel(window, caller, found.first());
         } catch (const DbError& e) {
             error(window, e.text());

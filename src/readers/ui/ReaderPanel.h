@@ -76,14 +76,16 @@ void showReaderPhoto(QWidget* window, ReaderCaller caller);
 enum class ReaderChooserKind { Search, Pick };
 // What a chooser's confirmation does: for the caller whose flag of that
 // chooser is set, write the reader into its registered window and run the
-// follow-up. False only when the pick list refuses the reader for a lending
-// desk (nothing written, the flag kept). messageParent shows the refusal.
+// follow-up. False only when a lending desk refuses the reader (nothing
+// written, the flag kept): the pick list one not "正常", either chooser one
+// whose category is gone. messageParent shows the refusal.
 bool writeChosenReader(ReaderChooserKind kind, const ChosenReader& reader, QWidget* messageParent);
 
 enum class ReaderLookupResult {
     Prompted, // no key typed: the window's prompt was shown
     NoMatch,  // the window's message was shown and its panel cleared
     One,      // the panel shows the reader
+    Refused,  // a lending desk refused the one reader (category gone): said, panel cleared
     Several,  // the pick list was shown (it may have written a reader)
     Failed,   // a database error was shown
 };

@@ -62,6 +62,14 @@ const std::vector<SchemaStep>& schemaSteps()
         // reader_dzbh_names begins with the number and serves every lookup
         // by it; the narrower index only cost each write to a reader.
         {28, "DROP INDEX IF EXISTS reader_dzbh"},
+        // A loan's written-off flag is 0 or 1: one left empty by rows from
+        // elsewhere is read as 0 and can no longer be written, so the one
+        // open-loan test (status and flag 0) keeps its indexes and misses none.
+        {29, "UPDATE lentbook SET sfzx = 0 WHERE sfzx IS NULL; UPDATE lentqikan SET sfzx = 0 WHERE sfzx IS NULL; "
+             "CREATE TRIGGER IF NOT EXISTS lentbook_sfzx_insert AFTER INSERT ON lentbook WHEN new.sfzx IS NULL BEGIN UPDATE lentbook SET sfzx = 0 WHERE id = new.id; END; "
+             "CREATE TRIGGER IF NOT EXISTS lentbook_sfzx_update AFTER UPDATE OF sfzx ON lentbook WHEN new.sfzx IS NULL BEGIN UPDATE lentbook SET sfzx = 0 WHERE id = new.id; END; "
+             "CREATE TRIGGER IF NOT EXISTS lentqikan_sfzx_insert AFTER INSERT ON lentqikan WHEN new.sfzx IS NULL BEGIN UPDATE lentqikan SET sfzx = 0 WHERE id = new.id; END; "
+             "CREATE TRIGGER IF NOT EXISTS lentqikan_sfzx_update AFTER UPDATE OF sfzx ON lentqikan WHEN new.sfzx IS NULL BEGIN UPDATE lentqikan SET sfzx = 0 WHERE id = new.id; END;"},
     };
     return steps;
 }

@@ -397,6 +397,11 @@ private:
         Query taken(&db_);
         taken.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(m_.table, m_.numberField));
         taken.setKeepPrepared(true);
+        Query history(&db_);
+        if (!m_.historySql.isEmpty()) {
+            history.setSql(m_.historySql);
+            history.setKeepPrepared(true);
+        }
         // The values of every row read, for the insert pass: the sheet is read once.
         rows_.open();
         // Grown with the rows read: the sheet's own dimensions may claim anything.
@@ -431,6 +436,12 @@ private:
                     if (!taken.eof())
                         tail = QStringLiteral("行的%1在数据库中重复，请检查！").arg(noun);
                     taken.close();
+                    if (tail.isEmpty() && !m_.historySql.isEmpty()) {
+                        history.open({&key, 1});
+                        if (!history.eof())
+                            tail = m_.historyTail;
+                        history.close();
+                    }
                 }
                 if (tail.isEmpty()) {
                     const auto it = seen.constFind(number);

@@ -50,6 +50,11 @@ struct ImportMember {
     QString table;         // "book"
     QString numberCaption; // "图书编号": rows without it are passed over
     QString numberField;   // "tsbh"
+    // A number no row holds may still be refused for the history it carries:
+    // a statement yielding a row then (the number as ?1), and the text after
+    // "第N行". Empty: no such test.
+    QString historySql;
+    QString historyTail;
     QStringList captions;  // every caption the sheet must have
     QVector<ImportCheck> checks; // after the number's own checks, in order
     QVector<ImportField> fields;

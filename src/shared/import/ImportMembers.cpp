@@ -1,5 +1,7 @@
 #include "shared/import/ExcelImport.h"
 
+#include "shared/DepartedReaders.h"
+
 namespace zorvik {
 
 namespace {
@@ -143,9 +145,12 @@ ImportMember makeReader()
         {ImportCheck::Required, deposit, {}, {}, {}, {}},
         {ImportCheck::Money, deposit, {}, {}, {}, {}},
     };
-    return member(QStringLiteral("reader"), QStringLiteral("读者编号"), QStringLiteral("dzbh"), fields, checks,
-                  QStringLiteral("读者数据导入模板.xls"), QStringLiteral("读者资料Excel导入"),
-                  QStringLiteral("Tfrmreadermanage_in_excel"));
+    ImportMember m = member(QStringLiteral("reader"), QStringLiteral("读者编号"), QStringLiteral("dzbh"), fields, checks,
+                            QStringLiteral("读者数据导入模板.xls"), QStringLiteral("读者资料Excel导入"),
+                            QStringLiteral("Tfrmreadermanage_in_excel"));
+    m.historySql = readerHistorySql(QStringLiteral("?1"));
+    m.historyTail = departedNumberRowTail();
+    return m;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "shared/TDM.h"
 #include "shared/Hourglass.h"
 #include "shared/Pinyin.h"
+#include "shared/SearchCondition.h"
 #include "shared/db/QueryModel.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/DialogKeys.h"
@@ -144,8 +145,8 @@ QString CodeTableWindow::filterWhere(QVariantMap* params) const
         return {};
     QStringList parts;
     for (const QString& c : layout_.filterColumns)
-        parts << QStringLiteral("%1 LIKE :filter").arg(c);
-    params->insert(QStringLiteral("filter"), QStringLiteral("%") + Edtcbs->text().trimmed() + QStringLiteral("%"));
+        parts << QStringLiteral("%1 LIKE :filter ESCAPE '\\'").arg(c);
+    params->insert(QStringLiteral("filter"), containsPattern(Edtcbs->text().trimmed()));
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" OR "));
 }
 

@@ -226,6 +226,10 @@ TEST_F(CodeTableWindowTest, PublisherFilterDecidesWhatIsPicked)
     EXPECT_EQ(w->rowCount(), 1);
     w->Edtcbs->setText(QStringLiteral("人民'"));
     EXPECT_EQ(w->rowCount(), 0) << "a quote is searched for like any other character";
+    for (const QString& wildcard : {QStringLiteral("RM_Y"), QStringLiteral("%")}) {
+        w->Edtcbs->setText(wildcard);
+        EXPECT_EQ(w->rowCount(), 0) << "\"%\" and \"_\" are found as typed";
+    }
     w->Edtcbs->setText(QStringLiteral("人民"));
     EXPECT_EQ(footer(*w), QStringLiteral("合计：|2"));
     w->grid()->setCurrentRow(1);

@@ -223,6 +223,25 @@ TEST_P(LendingDeskTest, ReaderLookupFillsThePanelAndReDatesTheList)
     EXPECT_EQ(desk->LV1->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
+// A reader whose category is gone is refused at the lookup: the listed items
+// keep their due dates and nothing can be lent to anyone.
+TEST_P(LendingDeskTest, AReaderWhoseCategoryIsGoneIsNotTaken)
+{
+    lookUpReader(QStringLiteral("R1"));
+    addByKey(n("B1"));
+    ASSERT_EQ(listed(), QStringList{n("B1")});
+    messages.clear();
+    lookUpReader(QStringLiteral("R3"));
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("读者〖孙三〗的读者类别“教师”不存在，请检查读者类别设置！")});
+    EXPECT_EQ(label("Lbldzbh"), QString());
+    EXPECT_EQ(label("Lbllimit_bs"), QString());
+    EXPECT_EQ(desk->LV1->topLevelItem(0)->text(5), QStringLiteral("2027-01-16"));
+    desk->BtnLentClick();
+    EXPECT_EQ(scalar(sql("SELECT count(*) FROM {loans}")).toInt(), 0);
+    EXPECT_EQ(scalar(sql("SELECT zt FROM {items} WHERE {number} = :n"), {{QStringLiteral("n"), n("B1")}}).toString(),
+              QStringLiteral("在馆"));
+}
+
 // Each refusal of the desk: message (book / periodical), title, icon, the
 // field it leaves and the focus ("item" is the kind's item field).
 TEST_P(LendingDeskTest, EveryRefusalOfTheDesk)
@@ -258,8 +277,12 @@ TEST_P(LendingDeskTest, EveryRefusalOfTheDesk)
          {"该图书处于“借出”状态，请另选！", "该期刊处于“借出”状态，请另选！"}, "提醒", I, "item", "", "item"},
         {"duplicate", [&] { reader("R1")(); addByKey(QStringLiteral("978-1")); addByKey(QStringLiteral("978-1")); },
          {"该图书已经在欲借书栏内了！", "该期刊已经在欲借期刊栏内了！"}, "提醒", I, "item", "978-1", "item"},
-        {"category without a row", [&] { reader("R3")(); addByKey(QStringLiteral("978-1")); },
-         {"读者类别“教师”不存在，请检查读者类别设置！", "读者类别“教师”不存在，请检查读者类别设置！"}, "提醒", I, "item",
+        {"reader whose category has no row", reader("R3"),
+         {"读者〖孙三〗的读者类别“教师”不存在，请检查读者类别设置！", "读者〖孙三〗的读者类别“教师”不存在，请检查读者类别设置！"},
+         "提醒", W, "Edtdzbh", "输入后按回车键", "Edtdzbh"},
+        {"adding after the category went",
+         [&] { reader("R1")(); exec(QStringLiteral("DELETE FROM dzlb")); addByKey(QStringLiteral("978-1")); },
+         {"读者类别“学生”不存在，请检查读者类别设置！", "读者类别“学生”不存在，请检查读者类别设置！"}, "提醒", I, "item",
          "978-1", ""},
         {"search grid without reader", [this] { desk->BtnItemInfoClick(); },
          {"请先输入读者信息资料！", "请先输入读者信息资料！"}, "提醒", I, "Edtdzbh", "输入后按回车键", "Edtdzbh"},

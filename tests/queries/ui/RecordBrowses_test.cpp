@@ -265,6 +265,21 @@ TEST_P(KindBrowseTest, WithdrawalUndoTakesTheListedCopyOnly)
     EXPECT_EQ(takeMessages(), QStringList({kindText("表格内没有可撤销注销的图书资料！")}));
 }
 
+// A copy lent again since the list was read keeps its status; the
+// operator is told why.
+TEST_P(KindBrowseTest, WithdrawalUndoLeavesACopyLentSince)
+{
+    WithdrawalBrowseWindow* ww = openWithdrawals();
+    selectRow(qikan() ? QStringLiteral("qkmc") : QStringLiteral("tsmc"), QStringLiteral("新"));
+    exec(sql("UPDATE book SET zt = '借出' WHERE tsbh = 'W1' AND tsmc = '新'"));
+    ww->TBtnchexiaozhuxiaoClick();
+    EXPECT_EQ(takeMessages(), QStringList({kindText("确实要将图书〖W1〗，《新》撤销注销吗？"),
+                                           kindText("所选图书〖W1〗，《新》现为“借出”状态，已经不是“注销”状态，不能撤销注销！")}));
+    EXPECT_EQ(text(sql("SELECT group_concat(zt, ',') FROM (SELECT zt FROM book WHERE tsbh = 'W1' ORDER BY id)")),
+              QStringLiteral("注销,借出"));
+    EXPECT_EQ(text(sql("SELECT count(*) FROM zxbook WHERE tsbh = 'W1'")), QStringLiteral("1"));
+}
+
 TEST_P(KindBrowseTest, LongWithdrawalListPagesByTheWithdrawalRow)
 {
     exec(sql("INSERT INTO book (tsbh, tsmc, zt) VALUES ('W2', '多', '注销')"));

@@ -430,6 +430,106 @@ TEST_F(ReaderChoosersTest, SearchDialogRefusesAnEmptyChoiceAndSearches)
     EXPECT_EQ(window.text("Lbldzbh"), QString());
 }
 
+// What is typed is found literally: "%" and "_" match only themselves.
+TEST_F(ReaderChoosersTest, SearchDialogTakesWildcardsLiterally)
+{
+    exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, pyjm, lxdh, dzbm, zt) VALUES"
+                        " ('RX1', '孙%三', 'SS', '555_01', '一班', '正常'), ('R_1', '李四', 'LS', '5550', '一%班', '正常')"));
+    const struct {
+        const char* field;
+        const char* text;
+        QStringList found;
+    } cases[] = {
+        {"Edtdzbh", "R_1", {"R_1"}},
+        {"Edtdzbh", "R%1", {}},
+        {"Edtdzxm", "%", {"RX1"}},
+        {"Edtdzxm", "_", {}},
+        {"Edtlxdh", "_0", {"RX1"}},
+        {"Cmbdwbm", "%班", {"R_1"}},
+        {"Edtdzbh", "\\", {}},
+    };
+    ReaderSelectForYajin = 1;
+    StandInCaller window(ReaderCaller::Yajin);
+    onModal = [&](QDialog* d) {
+        auto* dialog = static_cast<Tfrmreadersearch_select*>(d);
+        for (const auto& c : cases) {
+            dialog->Edtdzbh->clear();
+            dialog->Edtdzxm->clear();
+            dialog->Edtlxdh->clear();
+            dialog->Cmbdwbm->setEditText(QString());
+            const QString text = QString::fromUtf8(c.text);
+            if (auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(c.field)))
+                edit->setText(text);
+            else
+                dialog->Cmbdwbm->setEditText(text);
+            dialog->BtnSearchClick();
+            QStringList found;
+            for (int r = 0; r < dialog->grid()->rowCount(); ++r)
+                found << dialog->grid()->value(r, QStringLiteral("dzbh")).toString();
+            EXPECT_EQ(found, c.found) << c.field << " " << c.text;
+        }
+        dialog->reject();
+    };
+    Tfrmreadersearch_select dialog(&window);
+    runModal(&dialog);
+}
+
+// The lending desks lend under the reader's category: a reader whose
+// category is gone is refused by the lookup and both choosers, the desk
+// keeps its panel empty and its listed items their dates.
+TEST_F(ReaderChoosersTest, LendingDesksRefuseAReaderWhoseCategoryIsGone)
+{
+    exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, pyjm, dzlb, zt) VALUES ('R3', '孙三', 'SS3', '已删类别', '正常'),"
+                        " ('R4', '李四', 'SS3', '已删类别', '正常')"));
+    const QString refusal = QStringLiteral("读者〖孙三〗的读者类别“已删类别”不存在，请检查读者类别设置！");
+    for (const ReaderCaller caller : {ReaderCaller::LentBook, ReaderCaller::LentQikan}) {
+        const ReaderCallerInfo& info = readerCaller(caller);
+        SCOPED_TRACE(info.window.toStdString());
+        StandInCaller window(caller);
+        window.show();
+        const QStringList dates = window.dueDates();
+
+        window.key()->setText(QStringLiteral("R3"));
+        EXPECT_EQ(ReaderKeyLookup(&window, caller), ReaderLookupResult::Refused);
+        EXPECT_EQ(takeMessages(), QStringList{refusal});
+        EXPECT_EQ(window.text("Lbldzbh"), QString());
+
+        bool stayedOpen = false;
+        chooseInPick(QStringLiteral("R3"), &stayedOpen);
+        window.key()->setText(QStringLiteral("SS3"));
+        EXPECT_EQ(ReaderKeyLookup(&window, caller), ReaderLookupResult::Several);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(takeMessages(), QStringList{refusal});
+        EXPECT_EQ(window.text("Lbldzbh"), QString());
+
+        *info.selectFlag = 1;
+        onModal = [&](QDialog* d) {
+            auto* dialog = static_cast<Tfrmreadersearch_select*>(d);
+            for (int r = 0; r < dialog->grid()->rowCount(); ++r)
+                if (dialog->grid()->value(r, QStringLiteral("dzbh")).toString() == QStringLiteral("R3"))
+                    dialog->grid()->setCurrentRow(r);
+            dialog->BtnSureClick();
+            stayedOpen = dialog->isVisible();
+            dialog->reject();
+        };
+        {
+            Tfrmreadersearch_select dialog(&window);
+            runModal(&dialog);
+        }
+        onModal = {};
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(takeMessages(), QStringList{refusal});
+        EXPECT_EQ(window.text("Lbldzbh"), QString());
+        EXPECT_EQ(window.dueDates(), dates);
+        EXPECT_FALSE(anyFlagSet());
+    }
+    // Other callers take the reader as it is.
+    StandInCaller renewal(ReaderCaller::XujieBook);
+    renewal.key()->setText(QStringLiteral("R3"));
+    EXPECT_EQ(ReaderKeyLookup(&renewal, ReaderCaller::XujieBook), ReaderLookupResult::One);
+    EXPECT_TRUE(takeMessages().isEmpty());
+}
+
 TEST_F(ReaderChoosersTest, PhotoDoubleClickOpensTheViewerOrSaysThereIsNone)
 {
     for (const ReaderCaller caller : {ReaderCaller::LentBook, ReaderCaller::Yajin}) {

@@ -32,7 +32,8 @@ QStringList column(Database& db, const QString& sql, const QString& field = QStr
 }
 
 // Every table with its columns and declared types, every index with its
-// table and columns: what two databases must share to count as one schema.
+// table and columns, every trigger as written: what two databases must share
+// to count as one schema.
 QMap<QString, QString> schemaOf(Database& db)
 {
     QMap<QString, QString> out;
@@ -55,6 +56,10 @@ QMap<QString, QString> schemaOf(Database& db)
         const QStringList cols = column(db, QStringLiteral("PRAGMA index_info(\"%1\")").arg(i));
         out.insert(QStringLiteral("index ") + i, table + u'(' + cols.join(u',') + u')');
     }
+    for (const QString& t : column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+        out.insert(QStringLiteral("trigger ") + t,
+                   scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = :n"), {{QStringLiteral("n"), t}})
+                       .toString());
     return out;
 }
 
@@ -140,6 +145,35 @@ TEST_F(SchemaUpgradeTest, DatabaseOfTheEarlierStepNumbersReachesTheProgramSchema
     ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
     EXPECT_EQ(version(), programSchemaVersion());
     EXPECT_EQ(schemaOf(db()), shipped);
+}
+
+// Loans written elsewhere with no written-off flag: the upgrade reads them
+// as 0, and from then on the database keeps the flag from being empty.
+TEST_F(SchemaUpgradeTest, EmptyWrittenOffFlagsBecomeZero)
+{
+    const auto shipped = schemaOf(db());
+    db().execScript(QStringLiteral(
+        "DROP TRIGGER lentbook_sfzx_insert; DROP TRIGGER lentbook_sfzx_update;"
+        " DROP TRIGGER lentqikan_sfzx_insert; DROP TRIGGER lentqikan_sfzx_update;"
+        " INSERT INTO lentbook (dzbh, tszt, sfzx) VALUES ('R1', '未还', NULL), ('R1', '遗失', 1);"
+        " INSERT INTO lentqikan (dzbh, qkzt, sfzx) VALUES ('R1', '未还', NULL); PRAGMA user_version = 28"));
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(schemaOf(db()), shipped);
+    const auto flags = [this] {
+        QString out;
+        for (const char* loans : {"lentbook", "lentqikan"})
+            out += scalar(QStringLiteral("SELECT group_concat(quote(sfzx), ',') FROM (SELECT sfzx FROM %1 ORDER BY id)")
+                              .arg(QLatin1String(loans)))
+                       .toString()
+                + u';';
+        return out;
+    };
+    EXPECT_EQ(flags(), QStringLiteral("0,1;0;"));
+    db().execScript(QStringLiteral("INSERT INTO lentbook (dzbh, tszt, sfzx) VALUES ('R2', '未还', NULL);"
+                                   " UPDATE lentqikan SET sfzx = NULL"));
+    EXPECT_EQ(flags(), QStringLiteral("0,1,0;0;"));
 }
 
 TEST_F(SchemaUpgradeTest, StepsAboveTheVersionRunOnceInOneGo)

@@ -180,6 +180,24 @@ TEST_P(ImportMembers, NumbersAlreadyInTableOrEarlierInSheet)
     EXPECT_EQ(count(), 4);
 }
 
+// A reader number held by no reader but by the deposit movements of one who
+// returned the card is refused; the movements stay as they were.
+class ReaderImport : public ImportMembers {};
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderImport, ::testing::Values(2),
+                         [](const testing::TestParamInfo<int>&) { return std::string("reader"); });
+
+TEST_P(ReaderImport, NumbersOfDepartedReadersRefused)
+{
+    ASSERT_EQ(m().table, QStringLiteral("reader"));
+    exec(QStringLiteral("INSERT INTO chongzhi (dzbh, dzxm, czje) VALUES ('N2', '孙三', -5)"));
+    const ImportResult r = import({header(), row("N1"), row("N2")});
+    EXPECT_EQ(r.outcome, ImportResult::RowRefused);
+    EXPECT_EQ(r.message, QStringLiteral("要导入的EXCEL数据中，第3行的读者编号仍留有已退卡或已删除读者的押金充退等历史记录，"
+                                        "不能再给其他读者使用，请检查！"));
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dzbh || dzxm || czje FROM chongzhi")).toString(), QStringLiteral("N2孙三-5"));
+}
+
 TEST_P(ImportMembers, EveryCaptionCheckedBeforeAnyRow)
 {
     for (const QString& missing : m().captions) {
