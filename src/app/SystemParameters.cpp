@@ -40,19 +40,6 @@ ParameterRefusal saveOtherParameters(Database& db, const QString& bookFine, cons
     return {};
 }
 
-QString plainAmount(const QVariant& amount)
-{
-    if (amount.isNull())
-        return QString();
-    const qint64 cents = toCents(amount.toDouble());
-    QString s = centsText(cents);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
-}
-
 namespace {
 struct RuleText {
     const char* lengthField;

@@ -52,16 +52,6 @@ qint64 changeDeposit(Database& db, const AccountReader& reader, qint64 amountCen
     return balance;
 }
 
-QString plainAmount(qint64 cents)
-{
-    QString s = centsText(cents);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
-}
-
 StatusTransition statusTransition(const QString& current, const QString& action)
 {
     if ((action == kLost || action == kSuspended) && action == current)

@@ -23,8 +23,6 @@ QString readerGoneText(const QString& number);
 // balance and one chongzhi row. Returns the balance the reader now has.
 qint64 changeDeposit(Database& db, const AccountReader& reader, qint64 amountCents, const QString& operatorName,
                      const QDate& day);
-// A balance as the success message writes it: no trailing zeros ("22.5", "-3").
-QString plainAmount(qint64 cents);
 
 // The four actions of the status window, in their list order.
 inline const QStringList& statusActions()
