@@ -40,13 +40,6 @@ ParameterRefusal saveOtherParameters(Database& db, const QString& bookFine, cons
     return {};
 }
 
-QString plainAmount(const QVariant& amount)
-{
-    if (amount.isNull())
-        return QString();
-    return plainAmount(toCents(amount.toDouble()));
-}
-
 namespace {
 struct RuleText {
     const char* lengthField;

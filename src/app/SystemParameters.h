@@ -20,8 +20,6 @@ ParameterRefusal saveNames(Database& db, const QString& title, const QString& li
 
 ParameterRefusal saveOtherParameters(Database& db, const QString& bookFine, const QString& qikanFine, bool exactSearch,
                                      bool backupHint);
-// An amount shown as a plain number without trailing zeros ("0.5").
-QString plainAmount(const QVariant& amount);
 
 struct NumberingInput {
     QString length; // as typed

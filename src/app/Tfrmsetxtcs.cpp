@@ -229,8 +229,13 @@ void Tfrmsetxtcs::load()
     }
     Edtsoftname->setText(s.value(QStringLiteral("title")).toString());
     Edttsg_name->setText(s.value(QStringLiteral("tsgmc")).toString());
-    Edtbookfakuan->setText(plainAmount(s.value(QStringLiteral("book_cqfk"))));
-    Edtqikanfakuan->setText(plainAmount(s.value(QStringLiteral("qikan_cqfk"))));
+    // A rate never set stays empty, for the save to ask for it.
+    const auto rate = [&s](const char* column) {
+        const QVariant v = s.value(QLatin1String(column));
+        return v.isNull() ? QString() : centsText(storedCents(v), AmountForm::Plain);
+    };
+    Edtbookfakuan->setText(rate("book_cqfk"));
+    Edtqikanfakuan->setText(rate("qikan_cqfk"));
     Cmbsearch_fs->setCurrentIndex(s.value(QStringLiteral("searchdefault")).toInt() == 1 ? 1 : 0);
     chk1->setChecked(s.value(QStringLiteral("back_hint")).toInt() != 0);
     bookid_len_Edt->setText(s.value(QStringLiteral("bookid_len")).toString());

@@ -187,7 +187,7 @@ void Tfrmfakuanmanage::TBtnFakuanClick()
 {
     if (!checkRight(this, QStringLiteral("sjgl_fakuanmanage_fk")))
         return;
-    if (!requireRows(QStringLiteral("表格内没有要罚款的记录！")))
+    if (!requireRecord(QStringLiteral("表格内没有要罚款的记录！")))
         return;
     const int row = grid()->currentRow();
     if (grid()->value(row, QStringLiteral("fjzf")).toString() != kFineDeferred) {
@@ -200,15 +200,15 @@ void Tfrmfakuanmanage::TBtnFakuanClick()
     Tfrmfakuanmanage_fk dialog(values, this);
     if (runModal(&dialog) != QDialog::Accepted)
         return;
-    // The row changes in place: a reload could drop it from the filter.
+    // The row changes in place (a reload could drop it from the filter); the
+    // footer follows it.
     grid()->model()->setRowValues(row, dialog.collected());
     grid()->setCurrentRow(row);
-    grid()->updateFooter();
 }
 
 void Tfrmfakuanmanage::TBtnDeleteClick()
 {
-    if (!requireRows(QStringLiteral("表格内没有要删除的罚款记录！")))
+    if (!requireRecord(QStringLiteral("表格内没有要删除的罚款记录！")))
         return;
     if (!checkRight(this, QStringLiteral("sjgl_fakuanmanage_delete")))
         return;
@@ -221,12 +221,10 @@ void Tfrmfakuanmanage::TBtnDeleteClick()
     QVector<qint64> ids;
     for (int r : rows)
         ids << grid()->value(r, QStringLiteral("id")).toLongLong();
-    const int current = grid()->currentRow();
     try {
         Hourglass wait;
         deleteFines(DM->FDCon1, ids);
-        grid()->refresh();
-        grid()->setCurrentRow(qMin(current, grid()->rowCount() - 1));
+        grid()->refreshAfterChange();
     } catch (const DbError& e) {
         error(this, e.text());
         return;

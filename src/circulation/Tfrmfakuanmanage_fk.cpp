@@ -23,7 +23,7 @@ namespace zorvik {
 
 namespace {
 
-QString moneyText(const QVariant& v) { return centsText(toCents(v.toDouble())); }
+QString moneyText(const QVariant& v) { return centsText(storedCents(v)); }
 
 QString dateText(const QVariant& v)
 {

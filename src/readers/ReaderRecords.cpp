@@ -26,15 +26,13 @@ bool numberTaken(Database& db, const QString& number, qint64 exceptId)
 QVariantMap ReaderRecord::columns() const
 {
     const bool photo = !photoJpeg.isEmpty();
-    return {{QStringLiteral("dzbh"), number},
+    QVariantMap columns{{QStringLiteral("dzbh"), number},
             {QStringLiteral("dzxm"), name},
             {QStringLiteral("pyjm"), initials},
             {QStringLiteral("dzxb"), sex},
             {QStringLiteral("dzlb"), category},
             {QStringLiteral("dzbm"), department},
-            {QStringLiteral("regdate"), registered},
             {QStringLiteral("lxdh"), phone},
-            {QStringLiteral("syyj"), fromCents(depositCents)},
             {QStringLiteral("bcjs"), borrowedNow},
             {QStringLiteral("ljjs"), borrowedTotal},
             {QStringLiteral("cqcs"), overdue},
@@ -42,6 +40,11 @@ QVariantMap ReaderRecord::columns() const
             {QStringLiteral("pic_type"), photo ? QVariant(QStringLiteral("jpg")) : QVariant()},
             {QStringLiteral("photo"), photo ? QVariant(photoJpeg) : QVariant()},
             {QStringLiteral("bz"), memo}};
+    if (registered)
+        columns.insert(QStringLiteral("regdate"), registered->isEmpty() ? QVariant() : QVariant(*registered));
+    if (depositCents)
+        columns.insert(QStringLiteral("syyj"), fromCents(*depositCents));
+    return columns;
 }
 
 ReaderSaveResult addReader(Database& db, const ReaderRecord& reader)

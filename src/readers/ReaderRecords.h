@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 namespace zorvik {
 
@@ -17,9 +18,11 @@ struct ReaderRecord {
     QString sex;        // dzxb
     QString category;   // dzlb
     QString department; // dzbm
-    QString registered; // regdate, yyyy-mm-dd
-    QString phone;      // lxdh
-    qint64 depositCents = 0;
+    // regdate, yyyy-mm-dd or empty; none: a modify leaves it as stored
+    std::optional<QString> registered;
+    QString phone; // lxdh
+    // syyj; none: a modify leaves it as stored
+    std::optional<qint64> depositCents;
     qint64 borrowedNow = 0;   // bcjs
     qint64 borrowedTotal = 0; // ljjs
     qint64 overdue = 0;       // cqcs

@@ -102,7 +102,7 @@ void Tfrmreader_yajin::BtnOKClick()
     if (fromGrid_)
         refreshReaderList();
     info(this,
-         QStringLiteral("操作成功！读者【") + reader.dzxm + QStringLiteral("】目前的押金为“") + plainAmount(balance)
+         QStringLiteral("操作成功！读者【") + reader.dzxm + QStringLiteral("】目前的押金为“") + centsText(balance, AmountForm::Plain)
              + QStringLiteral("”元。"),
          kRemind);
     if (fromGrid_)

@@ -177,7 +177,7 @@ void Tfrmreadermanage::TBtnAddClick()
 
 void Tfrmreadermanage::TBtnModifyClick()
 {
-    if (!requireRows(QStringLiteral("表格里没有要修改的读者资料！")))
+    if (!requireRecord(QStringLiteral("表格里没有要修改的读者资料！")))
         return;
     if (!checkRight(this, QStringLiteral("sjgl_readermanage_edit")))
         return;
@@ -189,7 +189,7 @@ void Tfrmreadermanage::DBGridEh1DblClick() { TBtnModifyClick(); }
 
 void Tfrmreadermanage::TBtnDeleteClick()
 {
-    if (!requireRows(QStringLiteral("表格内没有要删除的读者资料！")))
+    if (!requireRecord(QStringLiteral("表格内没有要删除的读者资料！")))
         return;
     if (!checkRight(this, QStringLiteral("sjgl_readermanage_delete")))
         return;
@@ -228,10 +228,8 @@ void Tfrmreadermanage::TBtnDeleteClick()
                  QStringLiteral("提醒"));
         return;
     }
-    const int row = grid()->currentRow();
     try {
-        grid()->refresh();
-        grid()->setCurrentRow(qMin(row, grid()->rowCount() - 1));
+        grid()->refreshAfterChange();
     } catch (const DbError& e) {
         error(this, e.text());
     }
@@ -258,7 +256,7 @@ void Tfrmreadermanage::TBtnRefreshClick() { FormShow(); }
 
 void Tfrmreadermanage::TBtnViewReaderLentInfoClick()
 {
-    if (!requireRows(QStringLiteral("表格内没有要查询借书的读者！")))
+    if (!requireRecord(QStringLiteral("表格内没有要查询借书的读者！")))
         return;
     const QString number = grid()->currentValue(QStringLiteral("dzbh")).toString();
     OpenLoanCount open;
@@ -278,7 +276,7 @@ void Tfrmreadermanage::TBtnViewReaderLentInfoClick()
 
 void Tfrmreadermanage::Pop_FK_InfoClick()
 {
-    if (!requireRows(QStringLiteral("表格内没有要查询罚款记录的读者！")))
+    if (!requireRecord(QStringLiteral("表格内没有要查询罚款记录的读者！")))
         return;
     const QString number = grid()->currentValue(QStringLiteral("dzbh")).toString();
     int fines = 0;
@@ -298,7 +296,7 @@ void Tfrmreadermanage::Pop_FK_InfoClick()
 
 void Tfrmreadermanage::Pop_YajinClick()
 {
-    if (!checkRight(this, QStringLiteral("base_yajin")) || !requireRows(QStringLiteral("表格内没有要进行充值的读者！")))
+    if (!checkRight(this, QStringLiteral("base_yajin")) || !requireRecord(QStringLiteral("表格内没有要进行充值的读者！")))
         return;
     YajinFromReaderGrid = 1;
     HandoverKey = grid()->currentValue(QStringLiteral("dzbh")).toString();
@@ -307,7 +305,7 @@ void Tfrmreadermanage::Pop_YajinClick()
 
 void Tfrmreadermanage::Pop_ZhuangtaiClick()
 {
-    if (!checkRight(this, QStringLiteral("base_zhuangtai")) || !requireRows(QStringLiteral("表格内没有要设置状态的读者！")))
+    if (!checkRight(this, QStringLiteral("base_zhuangtai")) || !requireRecord(QStringLiteral("表格内没有要设置状态的读者！")))
         return;
     ZhuangtaiFromReaderGrid = 1;
     HandoverKey = grid()->currentValue(QStringLiteral("dzbh")).toString();
@@ -383,7 +381,7 @@ void Tfrmreadermanage::Pop_PrintAllReaderClick()
 
 void Tfrmreadermanage::pop_barcode_printselectClick()
 {
-    if (requireRows(QStringLiteral("表格内没有要打印条码的读者数据！")))
+    if (requireRecord(QStringLiteral("表格内没有要打印条码的读者数据！")))
         print(QStringLiteral("reader_barcode"), true);
 }
 
@@ -395,7 +393,7 @@ void Tfrmreadermanage::pop_barcode_printallClick()
 
 void Tfrmreadermanage::pop_jsz_printselectClick()
 {
-    if (requireRows(QStringLiteral("表格内没有要打印借阅证的读者数据！")))
+    if (requireRecord(QStringLiteral("表格内没有要打印借阅证的读者数据！")))
         print(QStringLiteral("reader_jsz"), true);
 }
 

@@ -102,10 +102,7 @@ Tfrmreadermanage_add::Tfrmreadermanage_add(QWidget* parent) : QDialog(parent)
     Cmbdzlx = makeComboBox(this, QStringLiteral("Cmbdzlx"));
     BtnSelectDzlb = makePickButton(this, QStringLiteral("BtnSelectDzlb"), QStringLiteral("点击选择读者类别"));
     Edtphone = makeLineEdit(this, QStringLiteral("Edtphone"));
-    DTRegdate = new QDateEdit(this);
-    DTRegdate->setObjectName(QStringLiteral("DTRegdate"));
-    DTRegdate->setCalendarPopup(true);
-    DTRegdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTRegdate = makeDateField(this, QStringLiteral("DTRegdate"));
     Cmbdwbm = makeComboBox(this, QStringLiteral("Cmbdwbm"));
     BtnSelectDwbm = makePickButton(this, QStringLiteral("BtnSelectDwbm"), QStringLiteral("点击选择单位或部门"));
     Edtbcjs = makeLineEdit(this, QStringLiteral("Edtbcjs"));
@@ -227,10 +224,10 @@ void Tfrmreadermanage_add::loadReader(const QueryModel& list, int row)
     Cmbdzlx->setCurrentText(text("dzlb"));
     Edtphone->setText(text("lxdh"));
     Cmbdwbm->setCurrentText(text("dzbm"));
-    const QDate registered = QDate::fromString(text("regdate").left(10), Qt::ISODate);
-    if (registered.isValid())
-        DTRegdate->setDate(registered);
-    Edtyjje->setText(QString::number(fromCents(toCents(list.value(row, QStringLiteral("syyj")).toDouble()))));
+    setDateFieldText(DTRegdate, text("regdate"));
+    shownRegdate_ = dateFieldText(DTRegdate);
+    Edtyjje->setText(centsText(storedCents(list.value(row, QStringLiteral("syyj"))), AmountForm::Plain));
+    shownDeposit_ = Edtyjje->text();
     Edtbcjs->setText(number("bcjs"));
     Edtljjs->setText(number("ljjs"));
     Edtcqcs->setText(number("cqcs"));
@@ -406,12 +403,21 @@ bool Tfrmreadermanage_add::readRecord(ReaderRecord* r)
     };
     if (!count(Edtbcjs, &r->borrowedNow) || !count(Edtljjs, &r->borrowedTotal) || !count(Edtcqcs, &r->overdue))
         return false;
-    if (!parseCents(Edtyjje->text().trimmed(), &r->depositCents)) {
-        showMessage(this, QStringLiteral("输入的不是货币型数据格式！请检查。"), QStringLiteral("提示"),
-                    QMessageBox::Critical);
-        Edtyjje->setFocus();
-        return false;
+    // What the operator left as it was shown stays as it is stored: a
+    // balance that moved meanwhile is not put back, a reader registered
+    // without a date gets none.
+    if (adding_ || Edtyjje->text() != shownDeposit_) {
+        qint64 cents = 0;
+        if (!parseCents(Edtyjje->text().trimmed(), &cents)) {
+            showMessage(this, QStringLiteral("输入的不是货币型数据格式！请检查。"), QStringLiteral("提示"),
+                        QMessageBox::Critical);
+            Edtyjje->setFocus();
+            return false;
+        }
+        r->depositCents = cents;
     }
+    if (adding_ || dateFieldText(DTRegdate) != shownRegdate_)
+        r->registered = dateFieldText(DTRegdate);
     if (!photoBytes(&r->photoJpeg))
         return false;
     r->number = Edtdzbh->text().trimmed();
@@ -420,7 +426,6 @@ bool Tfrmreadermanage_add::readRecord(ReaderRecord* r)
     r->sex = Cmbsex->currentText().trimmed();
     r->category = Cmbdzlx->currentText().trimmed();
     r->department = Cmbdwbm->currentText().trimmed();
-    r->registered = DTRegdate->date().toString(Qt::ISODate);
     r->phone = Edtphone->text().trimmed();
     r->status = Edtdzzt->text().trimmed();
     r->memo = Edtmemo->toPlainText().trimmed();

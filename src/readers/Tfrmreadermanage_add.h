@@ -98,6 +98,9 @@ private:
     qint64 readerId_ = -1;
     bool adding_ = true;
     QByteArray shownJpeg_; // the bytes of the shown JPEG picture (source marker empty)
+    // Modify mode: the deposit and the registration date as the reader was shown.
+    QString shownDeposit_;
+    QString shownRegdate_;
 };
 
 // The reader list's way into the editor: ReaderAddMode chooses the mode;

@@ -186,11 +186,9 @@ void Tfrmreadersearch_select::BtnSearchClick()
 
 void Tfrmreadersearch_select::BtnSureClick()
 {
-    const int row = grid()->currentRow();
-    if (!grid()->isOpen() || !grid()->hasRows() || row < 0) {
-        info(this, QStringLiteral("表格内没有要选取的读者！"));
+    if (!requireRecord(QStringLiteral("表格内没有要选取的读者！")))
         return;
-    }
+    const int row = grid()->currentRow();
     try {
         ChosenReader reader;
         // A reader the caller refuses leaves the dialog open for another.

@@ -47,21 +47,20 @@ qint64 toCents(double amount) { return static_cast<qint64>(std::llround(amount *
 
 double fromCents(qint64 cents) { return static_cast<double>(cents) / 100.0; }
 
-QString centsText(qint64 cents)
+qint64 storedCents(const QVariant& amount) { return amount.isNull() ? 0 : toCents(amount.toDouble()); }
+
+QString centsText(qint64 cents, AmountForm form)
 {
     const bool neg = cents < 0;
-    const qint64 a = neg ? -cents : cents;
-    return QStringLiteral("%1%2.%3").arg(neg ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString plainAmount(qint64 cents)
-{
-    QString s = centsText(cents);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+    const quint64 a = neg ? 0 - quint64(cents) : quint64(cents);
+    const QString sign = neg ? QStringLiteral("-") : QString();
+    const QString yuan = QString::number(a / 100);
+    const quint64 fen = a % 100;
+    if (form == AmountForm::Plain && fen == 0)
+        return sign + yuan;
+    if (form == AmountForm::Plain && fen % 10 == 0)
+        return sign + yuan + QLatin1Char('.') + QString::number(fen / 10);
+    return sign + yuan + QLatin1Char('.') + QString::number(fen).rightJustified(2, QLatin1Char('0'));
 }
 
 bool parseCents(const QString& text, qint64* cents)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace zorvik {
 
@@ -20,9 +21,15 @@ void setToday(const QDate& date); // an invalid date goes back to the real clock
 // Money: whole cents in code, two decimals in statements and on screen.
 qint64 toCents(double amount);
 double fromCents(qint64 cents);
-QString centsText(qint64 cents); // "12.30", "-0.50"
-// An amount as a sentence writes it: no trailing zeros ("22.5", "-3", "0").
-QString plainAmount(qint64 cents);
+// An amount as the database holds it, in whole cents (NULL and text that is
+// no number: 0).
+qint64 storedCents(const QVariant& amount);
+// How an amount is written: with two decimals ("12.30", "-0.50"), or plain,
+// without trailing zeros ("12.3", "20", "-0.5").
+enum class AmountForm { TwoDecimals, Plain };
+// Every amount the program shows or writes into a message: exact yuan and
+// cents, whatever its size (a double printed with six digits is not).
+QString centsText(qint64 cents, AmountForm form = AmountForm::TwoDecimals);
 // Parses "12", "12.3", "12.30", "-1.5" with "." as the separator whatever the
 // locale; false for anything else.
 bool parseCents(const QString& text, qint64* cents);

@@ -209,11 +209,14 @@ TEST_F(FineLedgerTest, CollectionChangesTheRowInPlaceAndKeepsTheFilter)
         fk->BtnSureClick();
     };
     exec(QStringLiteral("UPDATE reader SET syyj=8 WHERE dzbh='R1'")); // read fresh
+    EXPECT_EQ(grid()->footerText(QStringLiteral("fkje")), QStringLiteral("37.50"));
     w->TBtnFakuanClick();
     EXPECT_EQ(labels, QStringList({"R1", "张三", "8.00", "35.00", "35.00", "", ""}));
     EXPECT_EQ(takeMessages(), QStringList({"请选择罚金支付方式！", "确实要收取读者〖张三〗的罚金【30】元吗？\r\r罚金支付方式为：从押金里扣。",
                                            "操作成功！"}));
     EXPECT_EQ(items(), QStringList({"B2", "B1"}));
+    // The footer follows the row changed in place.
+    EXPECT_EQ(grid()->footerText(QStringLiteral("fkje")), QStringLiteral("32.50"));
     EXPECT_EQ(grid()->currentRow(), 0);
     EXPECT_FALSE(red(0));
     EXPECT_EQ(grid()->value(0, QStringLiteral("fjzf")).toString(), kFineFromDeposit);

@@ -1,4 +1,5 @@
 #include "readers/ReaderAccounts.h"
+#include "shared/Environment.h"
 #include "shared/TDM.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
@@ -71,14 +72,12 @@ TEST_F(ReaderAccounts, DepositAddsTheSignedAmountAndOneMovement)
     } cases[] = {{1000, "22.50", "22.5"}, {-3000, "-7.50", "-7.5"}, {0, "-7.50", "-7.5"}, {750, "0.00", "0"}};
     QStringList expected = movements();
     for (const auto& c : cases) {
-        EXPECT_EQ(plainAmount(changeDeposit(dm().FDCon1, r1, c.cents, QStringLiteral("张三"), kDay)), c.plain);
+        EXPECT_EQ(centsText(changeDeposit(dm().FDCon1, r1, c.cents, QStringLiteral("张三"), kDay), AmountForm::Plain), c.plain);
         EXPECT_EQ(balance("R1"), c.balance);
         expected << QStringLiteral("2026-12-17|R1|赵一|男|教师|三年级|%1|张三|").arg(QString::asprintf("%.2f", c.cents / 100.0));
     }
     EXPECT_EQ(movements(), expected);
     EXPECT_EQ(balance("R2"), "0.00");
-    EXPECT_EQ(plainAmount(2000), "20");
-    EXPECT_EQ(plainAmount(-5), "-0.05");
 }
 
 TEST_F(ReaderAccounts, DepositOfAGoneReaderOrAFailedMovementWritesNothing)

@@ -282,6 +282,57 @@ TEST_F(ReaderEditorTest, WithoutTheRightTheDepositStaysAsStored)
     EXPECT_EQ(of(QStringLiteral("R0005"), QStringLiteral("syyj")).toDouble(), 12.5);
 }
 
+// An untouched save writes back what is stored: the deposit shows in exact
+// yuan and cents at any size, read-only or not, and a balance that moved
+// while the editor was open is not put back.
+TEST_F(ReaderEditorTest, AnUntouchedSaveKeepsTheDepositExactly)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"99.99", "99.99"}, {"10000.55", "10000.55"}, {"123456.78", "123456.78"}, {"1234567.89", "1234567.89"}};
+    for (const bool right : {true, false}) {
+        exec(QStringLiteral("UPDATE pass SET sjgl_readermanage_edityajin = %1").arg(right ? 1 : 0));
+        for (const auto& c : cases) {
+            exec(QStringLiteral("UPDATE reader SET syyj = %1 WHERE dzbh = 'R0005'").arg(QLatin1String(c.stored)));
+            DM->FDQy_Reader.refresh();
+            open(0, rowOf(QStringLiteral("R0005")));
+            EXPECT_EQ(editor->Edtyjje->isReadOnly(), !right);
+            EXPECT_EQ(editor->Edtyjje->text(), QLatin1String(c.shown)) << c.stored;
+            takeMessages();
+            editor->BtnSave->click();
+            EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("读者资料修改成功！")}) << c.stored;
+            EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', syyj) FROM reader WHERE dzbh = 'R0005'")).toString(),
+                      QLatin1String(c.stored));
+        }
+    }
+    open(0, rowOf(QStringLiteral("R0005")));
+    exec(QStringLiteral("UPDATE reader SET syyj = syyj + 5 WHERE dzbh = 'R0005'"));
+    editor->Edtdzxm->setText(QStringLiteral("张三三"));
+    editor->BtnSave->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', syyj) FROM reader WHERE dzbh = 'R0005'")).toString(),
+              QStringLiteral("1234572.89"));
+}
+
+// A reader registered without a date shows none and keeps none unless the
+// operator sets one.
+TEST_F(ReaderEditorTest, AnEmptyRegistrationDateStaysEmptyUntilOneIsSet)
+{
+    for (const char* stored : {"NULL", "''"}) {
+        exec(QStringLiteral("UPDATE reader SET regdate = %1 WHERE dzbh = 'R0002'").arg(QLatin1String(stored)));
+        DM->FDQy_Reader.refresh();
+        open(0, rowOf(QStringLiteral("R0002")));
+        EXPECT_EQ(editor->DTRegdate->text().trimmed(), QString()) << stored;
+        editor->BtnSave->click();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT quote(regdate) FROM reader WHERE dzbh = 'R0002'")).toString(),
+                  QLatin1String(stored));
+    }
+    open(0, rowOf(QStringLiteral("R0002")));
+    editor->DTRegdate->setDate(QDate(2026, 1, 2));
+    editor->BtnSave->click();
+    EXPECT_EQ(of(QStringLiteral("R0002"), QStringLiteral("regdate")).toString(), QStringLiteral("2026-01-02"));
+}
+
 TEST_F(ReaderEditorTest, EnterWalksTheFieldsAndCountsTakeDigitsOnly)
 {
     open(0, rowOf(QStringLiteral("R0002")));

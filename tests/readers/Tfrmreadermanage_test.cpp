@@ -1,4 +1,7 @@
+#include "readers/Tfrmreader_yajin.h"
 #include "readers/Tfrmreadermanage.h"
+#include "readers/Tfrmreadermanage_add.h"
+#include "readers/Tfrmsetzhuangtai.h"
 #include "readers/ui/ReaderTree.h"
 #include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
@@ -11,12 +14,14 @@
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 using namespace zorvik;
@@ -185,6 +190,76 @@ TEST_F(ReaderListTest, DeleteOneAndSeveralWithTheirRefusals)
     w->TBtnDeleteClick();
     EXPECT_EQ(takeMessages().last(), QStringLiteral("所选读者记录删除成功！"));
     EXPECT_EQ(numbers(), QStringList());
+}
+
+// Each change made from the list reads the list again; the next action still
+// falls on the reader the change was made for, and on none once it is gone.
+TEST_F(ReaderListTest, TheCurrentReaderStaysCurrentAcrossTheListsReloads)
+{
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::function<void(QDialog*)> inWindow;
+    } changes[] = {
+        {"状态设置", [this] { w->Pop_ZhuangtaiClick(); },
+         [](QDialog* d) {
+             auto* status = qobject_cast<Tfrmsetzhuangtai*>(d);
+             ASSERT_TRUE(status);
+             status->Cmbzhuangtai->setCurrentText(QStringLiteral("停用"));
+             status->BtnOKClick();
+         }},
+        {"充退押金", [this] { w->Pop_YajinClick(); },
+         [](QDialog* d) {
+             auto* deposit = qobject_cast<Tfrmreader_yajin*>(d);
+             ASSERT_TRUE(deposit);
+             deposit->Edtyajin->setText(QStringLiteral("10"));
+             deposit->BtnOKClick();
+         }},
+        {"修改", [this] { w->TBtnModifyClick(); },
+         [](QDialog* d) {
+             auto* editor = qobject_cast<Tfrmreadermanage_add*>(d);
+             ASSERT_TRUE(editor);
+             editor->Edtdzxm->setText(QStringLiteral("丁丁"));
+             editor->BtnSave->click();
+         }},
+    };
+    QString opened;
+    const auto modify = [&] {
+        opened.clear();
+        onModal = [&](QDialog* d) {
+            if (auto* editor = qobject_cast<Tfrmreadermanage_add*>(d))
+                opened = editor->Edtdzbh->text();
+            d->reject();
+        };
+        w->TBtnModifyClick();
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        grid()->setCurrentRow(3);
+        onModal = c.inWindow;
+        c.make();
+        ASSERT_EQ(grid()->value(3, QStringLiteral("dzbh")).toString(), QStringLiteral("R4"));
+        modify();
+        EXPECT_EQ(opened, QStringLiteral("R4"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from reader where dzbh = 'R4' and zt = '停用' and syyj = 30.25 "
+                                   "and dzxm = '丁丁'")),
+              1);
+    // A new order puts it elsewhere, and it stays current there.
+    grid()->sortBy({{QStringLiteral("syyj"), true}});
+    modify();
+    EXPECT_EQ(opened, QStringLiteral("R4"));
+
+    // Gone meanwhile: after the reload no action takes another reader.
+    exec(QStringLiteral("DELETE FROM reader WHERE dzbh = 'R4'"));
+    grid()->refresh();
+    takeMessages();
+    modify();
+    w->TBtnDeleteClick();
+    w->Pop_YajinClick();
+    EXPECT_EQ(opened, QString());
+    EXPECT_EQ(takeMessages(), QStringList(3, noRecordChosenText()));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from reader")), 3);
 }
 
 TEST_F(ReaderListTest, EmptyListAndRefusedRightsSayWhy)

@@ -87,10 +87,7 @@ CatalogueEditor::CatalogueEditor(const CatalogueKind& kind, QWidget* parent) : Q
             break;
         }
         case EditorField::Date:
-            DTRegdate = new QDateEdit(this);
-            DTRegdate->setObjectName(f.control);
-            DTRegdate->setCalendarPopup(true);
-            DTRegdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            DTRegdate = makeDateField(this, f.control);
             field = DTRegdate;
             break;
         case EditorField::Line:
@@ -203,16 +200,10 @@ void CatalogueEditor::loadItem(const QueryModel& list, int row)
     for (const EditorField& f : kind_.fields) {
         const QVariant v = list.value(row, f.column);
         if (f.kind == EditorField::Date) {
-            const QDate registered = QDate::fromString(v.toString().left(10), Qt::ISODate);
-            if (registered.isValid())
-                DTRegdate->setDate(registered);
+            setDateFieldText(DTRegdate, v.toString());
+            shownDate_ = dateFieldText(DTRegdate);
         } else if (f.column == kind_.price) {
-            QString price = centsText(toCents(v.toDouble()));
-            if (kind_.plainPrice) {
-                while (price.contains(u'.') && (price.endsWith(u'0') || price.endsWith(u'.')))
-                    price.chop(1);
-            }
-            price_->setText(price);
+            price_->setText(centsText(storedCents(v), kind_.plainPrice ? AmountForm::Plain : AmountForm::TwoDecimals));
         } else if (f.column == QLatin1String("jccs")) {
             count_->setText(QString::number(v.toLongLong()));
         } else if (QComboBox* box = combo(f.column)) {
@@ -363,9 +354,13 @@ QVariantMap CatalogueEditor::itemFields() const
 {
     QVariantMap fields;
     for (const EditorField& f : kind_.fields) {
-        if (f.kind == EditorField::Date)
-            fields.insert(f.column, DTRegdate->date().toString(Qt::ISODate));
-        else
+        if (f.kind == EditorField::Date) {
+            // A date left as it was shown stays as stored: an item registered
+            // without one keeps none.
+            const QString date = dateFieldText(DTRegdate);
+            if (adding_ || date != shownDate_)
+                fields.insert(f.column, date.isEmpty() ? QVariant() : QVariant(date));
+        } else
             fields.insert(f.column, edit(f.column)->text().trimmed());
     }
     qint64 cents = 0;

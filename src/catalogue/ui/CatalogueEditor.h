@@ -93,6 +93,7 @@ private:
     QLineEdit* status_ = nullptr;
     bool adding_ = true;
     qint64 itemId_ = -1;
+    QString shownDate_; // modify mode: the registration date as the item was shown
     QueryModel* list_ = nullptr;
 };
 

@@ -165,16 +165,13 @@ void CatalogueListWindow::reopen(const QString& where, const QVariantMap& params
 
 // The change is stored by then: a list that cannot be read again is shown,
 // not let out of the click.
-void CatalogueListWindow::refreshList(int row)
+void CatalogueListWindow::refreshList()
 {
     try {
-        grid()->refresh();
+        grid()->refreshAfterChange();
     } catch (const DbError& e) {
         error(this, e.text());
-        return;
     }
-    if (row >= 0)
-        grid()->setCurrentRow(row);
 }
 
 void CatalogueListWindow::TreeView1Change(QTreeWidgetItem* node)
@@ -232,7 +229,7 @@ void CatalogueListWindow::TBtnAddClick()
 
 void CatalogueListWindow::TBtnModifyClick()
 {
-    if (!requireRows(kind_.text("表格里没有要修改的%1资料！")))
+    if (!requireRecord(kind_.text("表格里没有要修改的%1资料！")))
         return;
     if (!checkRight(this, kind_.right("edit")))
         return;
@@ -242,7 +239,7 @@ void CatalogueListWindow::TBtnModifyClick()
 
 void CatalogueListWindow::TBtnDeleteClick()
 {
-    if (!requireRows(kind_.text("表格内没有要删除的%1资料！")))
+    if (!requireRecord(kind_.text("表格内没有要删除的%1资料！")))
         return;
     if (!checkRight(this, kind_.right("delete")))
         return;
@@ -294,7 +291,7 @@ void CatalogueListWindow::TBtnDeleteClick()
 
 void CatalogueListWindow::TBtnZhuxiaoClick()
 {
-    if (!requireRows(kind_.text("表格内没有要注销或取消注销的%1资料！")))
+    if (!requireRecord(kind_.text("表格内没有要注销或取消注销的%1资料！")))
         return;
     if (!checkRight(this, kind_.right("zhuxiao")))
         return;
@@ -326,10 +323,10 @@ void CatalogueListWindow::cancelWithdrawal()
     if (result.refusal == ItemRefusal::NotWithdrawn) {
         info(this, QStringLiteral("所选") + itemText(it) + QStringLiteral("已经不是“注销”状态，不能取消注销！"),
              QStringLiteral("提醒"));
-        refreshList(row);
+        refreshList();
         return;
     }
-    refreshList(row);
+    refreshList();
     info(this, kind_.text("所选%1取消注销，恢复“在馆”状态成功！"), QStringLiteral("提醒"));
 }
 
@@ -337,7 +334,7 @@ void CatalogueListWindow::withdrawSelected()
 {
     const QVector<int> selected = grid()->selectedRows();
     const int current = grid()->currentRow();
-    auto refreshKeepingRow = [this, current] { refreshList(current); };
+    auto refreshKeepingRow = [this] { refreshList(); };
     auto infoOf = [this](int r) {
         QStringList values;
         for (const QString& field : {kind_.tables->number, kind_.tables->title, kind_.author, QStringLiteral("cbs"),
@@ -373,7 +370,7 @@ void CatalogueListWindow::TBtnViewLentInfoClick()
 {
     if (!checkRight(this, kind_.lentRight))
         return;
-    if (!requireRows(kind_.text("表格里没有要查询借出情况的%1数据！")))
+    if (!requireRecord(kind_.text("表格里没有要查询借出情况的%1数据！")))
         return;
     const QString number = grid()->currentValue(kind_.tables->number).toString();
     int open = 0;
@@ -423,7 +420,7 @@ void CatalogueListWindow::pop_barcode_printallClick() { printReport(kind_.kind +
 
 void CatalogueListWindow::pop_barcode_printselectClick()
 {
-    if (requireRows(kind_.text("表格内没有要打印条码的%1数据！")))
+    if (requireRecord(kind_.text("表格内没有要打印条码的%1数据！")))
         printReport(kind_.kind + QStringLiteral("_barcode"), true);
 }
 
@@ -431,7 +428,7 @@ void CatalogueListWindow::pop_barcode_allClick(int style) { printReport(QStringL
 
 void CatalogueListWindow::pop_barcode_selectClick(int style)
 {
-    if (requireRows(kind_.text("表格内没有要打印书标的%1数据！")))
+    if (requireRecord(kind_.text("表格内没有要打印书标的%1数据！")))
         printReport(QStringLiteral("%1_bq%2").arg(kind_.kind).arg(style), true);
 }
 
@@ -471,10 +468,7 @@ void CatalogueListWindow::openEditor()
     QString code, name;
     if (*kind_.addMode == 1)
         categoryPreset(&code, &name);
-    const int row = grid()->currentRow();
-    showCatalogueEditor(kind_, this, *grid()->model(), row, code, name);
-    if (*kind_.addMode == 0)
-        grid()->setCurrentRow(row);
+    showCatalogueEditor(kind_, this, *grid()->model(), grid()->currentRow(), code, name);
 }
 // The search dialog rewrites the kind's list query, which the grid shows.
 void CatalogueListWindow::openSearch()

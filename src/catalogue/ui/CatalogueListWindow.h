@@ -63,7 +63,7 @@ private:
     void cancelWithdrawal();
     void withdrawSelected();
     void reopen(const QString& where, const QVariantMap& params);
-    void refreshList(int row = -1);
+    void refreshList();
     QString itemText(const ListedItem& it) const;
 
     // Where the windows and helpers of other tasks are reached; until they

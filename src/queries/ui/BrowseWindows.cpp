@@ -172,7 +172,7 @@ LoanBrowseWindow::LoanBrowseWindow(const CatalogueKind& kind, const LoanTables& 
 
 void LoanBrowseWindow::TBtnlost_fakuanClick()
 {
-    if (!requireRows(kind_.text("表格内没有可操作“遗失罚款”的%1数据！")))
+    if (!requireRecord(kind_.text("表格内没有可操作“遗失罚款”的%1数据！")))
         return;
     const QString right = overdue_ ? QStringLiteral("view_%1_chaoqi_lostfakuan") : QStringLiteral("view_%1_lostfakuan");
     if (!checkRight(this, right.arg(loans_.loans)))

@@ -51,19 +51,15 @@ std::function<void(BrowseWindow&)> searchOf(const ItemTables& t)
     };
 }
 
-// Reads the list again, keeping the current row where it was.
+// Reads the list again: the current record stays current, or, when the
+// change removed it, the row that took its place.
 void reread(BrowseWindow& w)
 {
-    DataGrid* g = w.grid();
-    const int row = g->currentRow();
     try {
-        g->refresh();
+        w.grid()->refreshAfterChange();
     } catch (const DbError& e) {
         error(&w, e.text());
-        return;
     }
-    if (g->rowCount() > 0)
-        g->setCurrentRow(qBound(0, row, g->rowCount() - 1));
 }
 
 // Runs a change of the listed row; the list is read again after it, and
@@ -257,15 +253,15 @@ LossBrowseWindow::LossBrowseWindow(const ItemTables& t, QWidget* parent) : Brows
 void LossBrowseWindow::TBtnchexiaolostClick()
 {
     const QString noun = t_.kindName;
-    if (!requireRows(QStringLiteral("表格内没有可撤销的遗失%1资料！").arg(noun)))
+    if (!requireRecord(QStringLiteral("表格内没有可撤销的遗失%1资料！").arg(noun)))
         return;
     if (!checkRight(this, QStringLiteral("view_%1_chexiao").arg(t_.losses)))
         return;
     const DataGrid& g = *grid();
     const ListedLoss loss{g.currentValue(QStringLiteral("id")).toLongLong(),
                           g.currentValue(QStringLiteral("fjzf")).toString().trimmed(),
-                          qRound64(g.currentValue(QStringLiteral("fkje")).toDouble() * 100)};
-    const QString amount = plainAmount(loss.cents);
+                          storedCents(g.currentValue(QStringLiteral("fkje")))};
+    const QString amount = centsText(loss.cents, AmountForm::Plain);
     QString question = QStringLiteral("确实要将%1〖%2〗，《%3》撤销遗失吗？")
                            .arg(noun, g.currentValue(t_.number).toString(), g.currentValue(t_.title).toString());
     QString done = QStringLiteral("所选%1撤销注销成功！").arg(noun);
@@ -293,7 +289,7 @@ WithdrawalBrowseWindow::WithdrawalBrowseWindow(const ItemTables& t, QWidget* par
 void WithdrawalBrowseWindow::TBtnchexiaozhuxiaoClick()
 {
     const QString noun = t_.kindName;
-    if (!requireRows(QStringLiteral("表格内没有可撤销注销的%1资料！").arg(noun)))
+    if (!requireRecord(QStringLiteral("表格内没有可撤销注销的%1资料！").arg(noun)))
         return;
     if (!checkRight(this, QStringLiteral("view_zhuxiao%1_chexiao").arg(t_.items)))
         return;
@@ -323,7 +319,7 @@ void Tfrmviewallreaderyajin::btnTBtnDeleteClick()
 {
     if (!checkRight(this, QStringLiteral("view_reader_yajin_delete")))
         return;
-    if (!requireRows(QStringLiteral("表格内没有可删除的读者充退押金数据！")))
+    if (!requireRecord(QStringLiteral("表格内没有可删除的读者充退押金数据！")))
         return;
     if (!ask(this, QStringLiteral("确实要删除选中的这条押金充退记录吗？\r\r删除后，将更新该读者的押金金额！")))
         return;

@@ -16,22 +16,106 @@ QueryModel::QueryModel(Database* db, QObject* parent) : QAbstractTableModel(pare
 
 void QueryModel::setQuery(const QString& base, const QString& orderBy, const QVariantMap& params)
 {
+    if (active_ && base == base_ && orderBy == order_ && params == params_) {
+        reload();
+        return;
+    }
     base_ = base;
     order_ = orderBy;
     params_ = params;
     startQuery();
 }
 
+// Another order shows the same records.
 void QueryModel::setOrderBy(const QString& orderBy)
 {
     order_ = orderBy;
-    startQuery();
+    if (active_)
+        reload();
+    else
+        startQuery();
 }
 
 void QueryModel::refresh()
 {
     if (!base_.isEmpty())
+        reload();
+}
+
+void QueryModel::reload()
+{
+    emit aboutToReload();
+    reloading_ = true;
+    try {
         startQuery();
+    } catch (...) {
+        reloading_ = false;
+        throw;
+    }
+    reloading_ = false;
+    emit reloaded();
+}
+
+QString QueryModel::whereSql(const QString& exprs, const QString& condition) const
+{
+    QString table, where;
+    if (!singleTable(&table, &where))
+        return QStringLiteral("SELECT %1 FROM (%2) WHERE %3").arg(exprs, base_, condition);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+        .arg(exprs, table, where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(where), condition);
+}
+
+int QueryModel::rowOfKey(const QVariant& key)
+{
+    if (!active_ || keyIndex_ < 0 || !key.isValid() || key.isNull())
+        return -1;
+    int found = -1;
+    for (auto it = pages_.cbegin(); it != pages_.cend(); ++it)
+        for (int r = 0; r < it->size(); ++r)
+            if (it->at(r).at(keyIndex_) == key && (found < 0 || it.key() * pageSize + r < found))
+                found = it.key() * pageSize + r;
+    if (found >= 0)
+        return found;
+    if (countKnown_ && rowCount_ <= pageSize)
+        return -1; // every row is in memory
+    const QString keyColumn = QStringLiteral("\"%1\"").arg(key_);
+    const auto bound = [&](Query& q) {
+        bindParams(q);
+        q.setParam(QStringLiteral("zv_key"), key);
+    };
+    bool desc = false;
+    qint64 row = -1;
+    if (orderIsKey(&desc)) {
+        // In key order the rows before it are those with a smaller key.
+        Query there(db_);
+        there.setSql(whereSql(QStringLiteral("count(*)"), keyColumn + QStringLiteral(" = :zv_key")));
+        bound(there);
+        there.open();
+        if (there.value(0).toLongLong() == 0)
+            return -1;
+        Query before(db_);
+        before.setSql(whereSql(QStringLiteral("count(*)"), keyColumn + (desc ? QStringLiteral(" > :zv_key") : QStringLiteral(" < :zv_key"))));
+        bound(before);
+        before.open();
+        row = before.value(0).toLongLong();
+    } else {
+        // Any other order: the keys in that order, up to the one looked for.
+        Query q(db_);
+        q.setSql(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3").arg(keyColumn, base_, order_));
+        bindParams(q);
+        q.open();
+        for (qint64 r = 0; !q.eof(); ++r, q.next()) {
+            if (q.value(0) == key) {
+                row = r;
+                break;
+            }
+        }
+        if (row < 0)
+            return -1;
+    }
+    if (row >= rowCount_)
+        ensureCount();
+    return row < rowCount_ ? static_cast<int>(row) : -1;
 }
 
 void QueryModel::clear()
@@ -154,8 +238,10 @@ std::optional<QueryModel::Totals> QueryModel::totalsFromMemory(const QVector<Tot
         if (c < 0)
             return std::nullopt;
         double plain = 0;
-        for (const Row& r : *it) {
-            const QVariant& v = r.at(c);
+        for (int row = 0; row < it->size(); ++row) {
+            // A row the window changed in place counts as it is shown.
+            const auto edited = rowEdits_.constFind(row);
+            const QVariant v = edited != rowEdits_.constEnd() && edited->contains(c) ? edited->value(c) : it->at(row).at(c);
             if (v.isNull())
                 continue;
             if (fields[i].money)

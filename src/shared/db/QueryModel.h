@@ -30,9 +30,13 @@ public:
 
     // base: "select ... from ... [where ...]" without order or limit.
     // orderBy: "id", "id desc", "tsmc desc, id"... (fixed text of the code).
+    // The statement it already runs, with the same parameters, is a reload.
     void setQuery(const QString& base, const QString& orderBy, const QVariantMap& params = {});
     // Runs the same statement again (after a change), keeping nothing cached.
+    // A reload: the rows are the same records, read anew (reloaded() follows).
     void refresh();
+    // True while a reload replaces the rows (between the reset's two signals).
+    bool isReloading() const { return reloading_; }
     void clear();
     // Releases the statement and the cached rows (a window closing).
     void deactivate() { clear(); }
@@ -43,8 +47,15 @@ public:
     QVariantMap params() const { return params_; }
     void setOrderBy(const QString& orderBy);
 
-    // The key column (default "id") used for deep pages when the order is by it.
+    // The key column (default "id") used for deep pages when the order is by
+    // it, and by which a view finds its current record again after a reload.
     void setKeyColumn(const QString& column) { key_ = column; }
+    // The key of a row; invalid when the query has no key column.
+    QVariant keyOf(int row) const { return keyIndex_ < 0 ? QVariant() : value(row, keyIndex_); }
+    // The first row holding this key in the current order, or -1 when no row
+    // does. Taken from the rows in memory, else counted or stepped through by
+    // the database (then the row count is known afterwards). Errors throw.
+    int rowOfKey(const QVariant& key);
 
     bool isActive() const { return active_; }
     // True once the full row count is known.
@@ -128,6 +139,9 @@ public:
     int fetchCount() const { return fetches_; }
 
 signals:
+    // Around a reload, the reset that reads the same records anew.
+    void aboutToReload();
+    void reloaded();
     void countChanged(int rows);
     void totalsReady(const zorvik::QueryModel::Totals& totals);
     // The background totals failed (the footer stays empty).
@@ -139,6 +153,9 @@ private:
     QVector<Row> fetchPage(int p) const;
     QVector<Row> runPage(const QString& sql, const QVariantMap& extra) const;
     void startQuery();
+    void reload();
+    // "select <exprs>" over the rows of the statement that meet `condition`.
+    QString whereSql(const QString& exprs, const QString& condition) const;
     void readTotalsAhead();
     void readTotals(const QVector<TotalField>& fields);
     bool orderIsKey(bool* descending) const;
@@ -175,6 +192,7 @@ private:
     QHash<int, QHash<int, QVariant>> rowEdits_;
 
     bool active_ = false;
+    bool reloading_ = false;
     bool countKnown_ = false;
     int rowCount_ = 0;
     int generation_ = 0;

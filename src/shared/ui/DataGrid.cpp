@@ -127,6 +127,25 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFooter);
+    // The footer follows the rows the window changes in place.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    scheduleFooter();
+            });
+    connect(model_, &QueryModel::aboutToReload, this, [this] {
+        const int row = currentRow();
+        held_ = row >= 0;
+        heldKey_ = held_ ? model_->keyOf(row) : QVariant();
+    });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!model_->isReloading()) {
+            // Another statement: its first row is current, as on opening.
+            held_ = false;
+            lost_ = false;
+        }
+    });
+    connect(model_, &QueryModel::reloaded, this, &DataGrid::findHeldRecord);
     connect(model_, &QueryModel::totalsReady, this, &DataGrid::showTotals);
     connect(model_, &QueryModel::totalsFailed, this, [this] { clearTotals(QString()); });
     connect(model_, &QueryModel::countChanged, footer_, qOverload<>(&QWidget::update));
@@ -160,6 +179,30 @@ void DataGrid::setQuery(const QString& base, const QString& orderBy, const QVari
 }
 
 void DataGrid::refresh() { model_->refresh(); }
+
+void DataGrid::findHeldRecord()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    int row = -1;
+    try {
+        row = model_->rowOfKey(heldKey_);
+    } catch (const DbError&) {
+        // Not found is the safe reading: nothing is current.
+    }
+    lost_ = row < 0;
+    if (row >= 0)
+        setCurrentRow(row);
+}
+
+void DataGrid::refreshAfterChange()
+{
+    const int row = currentRow();
+    model_->refresh();
+    if (currentRow() < 0 && row >= 0 && rowCount() > 0)
+        setCurrentRow(qMin(row, rowCount() - 1));
+}
 
 void DataGrid::close()
 {
@@ -405,7 +448,7 @@ int DataGrid::currentRow() const
     const QModelIndex i = view_->currentIndex();
     if (i.isValid())
         return i.row();
-    return hasRows() ? 0 : -1;
+    return hasRows() && !lost_ ? 0 : -1;
 }
 
 void DataGrid::setCurrentRow(int row)
@@ -421,6 +464,7 @@ void DataGrid::setCurrentRow(int row)
         }
     view_->selectionModel()->setCurrentIndex(model_->index(row, column),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lost_ = false;
 }
 
 void DataGrid::clearRowSelection() { view_->selectionModel()->clearSelection(); }

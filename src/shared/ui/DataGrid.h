@@ -17,6 +17,9 @@ namespace zorvik {
 class Database;
 class GridFooter;
 
+// What an action on the current record says when none is chosen.
+inline QString noRecordChosenText() { return QStringLiteral("表格内没有选中的记录，请先选择一条记录！"); }
+
 // The grid of every list window: a table view over a lazily fetched query,
 // laid out from the fieldshow rows of its kind, with a footer row of totals
 // computed by the database, whole-row multi-selection, red rows, movable and
@@ -36,7 +39,15 @@ public:
     // Opens the grid on a statement: base "select ... from ... [where ...]",
     // order a fixed text of the code. Errors are thrown (DbError).
     void setQuery(const QString& base, const QString& orderBy, const QVariantMap& params = {});
+    // Reads the rows again; the current record stays current, found by its
+    // key, wherever the rows now put it (so does a new order). When it is
+    // gone no row is current: an action on "the current row" must not fall
+    // on another record.
     void refresh();
+    // After a change made from the list: as refresh(), but when the change
+    // removed the current record, the row that took its place becomes
+    // current, and shows it.
+    void refreshAfterChange();
     void close(); // releases the statement and the cached rows
     bool isOpen() const;
     bool hasRows() const;
@@ -96,6 +107,8 @@ public:
     // selected (the rule of every action on selected rows).
     QVector<int> selectedRows() const;
     QVector<int> actionRows() const;
+    // The row the cursor is on: the first one of a new query until another
+    // is chosen; -1 when there is none, or when a reload lost the record.
     int currentRow() const;
     void setCurrentRow(int row);
     void clearRowSelection();
@@ -119,6 +132,7 @@ protected:
 
 private:
     void headerClicked(int logical);
+    void findHeldRecord();
     void scheduleFooter();
     QVector<QueryModel::TotalField> totalFields() const;
     void showTotals(const QueryModel::Totals& totals);
@@ -146,6 +160,11 @@ private:
     QMap<QString, QString> footerValues_;
     QMap<QString, QString> footerTexts_;
     int generation_ = 0;
+    // The current record's key across a reload, and whether one was held.
+    QVariant heldKey_;
+    bool held_ = false;
+    // A reload did not find the current record again.
+    bool lost_ = false;
     friend class GridFooter;
 };
 

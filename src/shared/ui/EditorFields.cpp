@@ -5,7 +5,9 @@
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/Messages.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,6 +31,55 @@ QComboBox* makeComboBox(QWidget* parent, const QString& name)
     c->setInsertPolicy(QComboBox::NoInsert);
     noSilentCut(c->lineEdit());
     return c;
+}
+
+namespace {
+
+// The field's lowest date stands for "no date" and shows as a blank.
+const QDate kNoDate(1752, 9, 14);
+
+// The calendar of an empty field opens on the current month, not on the
+// month that stands for no date.
+class EmptyDateCalendar : public QObject {
+public:
+    explicit EmptyDateCalendar(QDateEdit* field) : QObject(field), field_(field) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && field_->date() == kNoDate)
+            static_cast<QCalendarWidget*>(watched)->setCurrentPage(today().year(), today().month());
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QDateEdit* field_;
+};
+
+} // namespace
+
+QDateEdit* makeDateField(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumDate(kNoDate);
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setCalendarPopup(true);
+    d->calendarWidget()->installEventFilter(new EmptyDateCalendar(d));
+    d->setDate(kNoDate);
+    return d;
+}
+
+void setDateFieldText(QDateEdit* field, const QString& stored)
+{
+    const QDate date = QDate::fromString(stored.trimmed().left(10), Qt::ISODate);
+    field->setDate(date.isValid() && date > kNoDate ? date : kNoDate);
+}
+
+QString dateFieldText(const QDateEdit* field)
+{
+    return field->date() == kNoDate ? QString() : field->date().toString(Qt::ISODate);
 }
 
 QToolButton* makePickButton(QWidget* parent, const QString& name, const QString& hint)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QDateEdit;
 class QEvent;
 class QObject;
 class QLineEdit;
@@ -23,6 +24,15 @@ QComboBox* makeComboBox(QWidget* parent, const QString& name);
 QToolButton* makePickButton(QWidget* parent, const QString& name, const QString& hint);
 // The field and its button side by side, for one grid cell.
 QWidget* withPickButton(QWidget* field, QToolButton* button);
+
+// A date field of a record that may hold no date: it shows nothing until a
+// date is set or chosen, so that a record without one is saved without one.
+QDateEdit* makeDateField(QWidget* parent, const QString& name);
+// A stored yyyy-mm-dd text (a time after it is ignored) into the field; text
+// that is no date leaves the field empty.
+void setDateFieldText(QDateEdit* field, const QString& stored);
+// The field's date as yyyy-mm-dd; empty when it holds none.
+QString dateFieldText(const QDateEdit* field);
 
 // Fills a combo box's list with one column of a code table, in id order, on
 // the data module's scratch query; the typed text stays.

@@ -149,6 +149,16 @@ bool ListWindow::requireRows(const QString& message)
     return false;
 }
 
+bool ListWindow::requireRecord(const QString& message)
+{
+    if (!requireRows(message))
+        return false;
+    if (!grid_->actionRows().isEmpty())
+        return true;
+    info(this, noRecordChosenText());
+    return false;
+}
+
 void ListWindow::Pop_Grid_FieldViewClick()
 {
     const GridKind* kind = gridKind(spec_.kind);

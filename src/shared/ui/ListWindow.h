@@ -72,6 +72,9 @@ protected:
     void applyTreeWidth();
     // False, with the message (title "提示"), when the grid holds no rows.
     bool requireRows(const QString& message);
+    // For an action on the current or the selected records: as requireRows,
+    // and false too, saying so, when no record is chosen (a reload lost it).
+    bool requireRecord(const QString& message);
 
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

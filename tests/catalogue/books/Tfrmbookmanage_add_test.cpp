@@ -247,6 +247,21 @@ TEST_F(BookEditorTest, ModifyRenumbersTheBookEverywhere)
     EXPECT_EQ(DM->FDQy_Book.value(0, QStringLiteral("tsbh")).toString(), QStringLiteral("TS9"));
 }
 
+// An untouched save keeps the price to the cent at any size, and a book
+// registered without a date shows none and keeps none.
+TEST_F(BookEditorTest, AnUntouchedSaveKeepsThePriceAndAnEmptyDate)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, tsjg, jccs, djrq) VALUES ('TS1', 'A', 1234567.89, 0, NULL)"));
+    DM->FDQy_Book.refresh();
+    open(0, 0);
+    EXPECT_EQ(editor->Edtprice->text(), QStringLiteral("1234567.89"));
+    EXPECT_EQ(editor->DTRegdate->text().trimmed(), QString());
+    editor->BtnSaveClick();
+    EXPECT_EQ(lastText(), QStringLiteral("图书资料修改成功！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', tsjg) || quote(djrq) FROM book")).toString(),
+              QStringLiteral("1234567.89NULL"));
+}
+
 TEST_F(BookEditorTest, FailedModifyRollsTheCascadeBack)
 {
     exec(QStringLiteral("INSERT INTO book (tsbh, tsmc) VALUES ('TS1', 'A')"));

@@ -467,11 +467,26 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ParseCents,
                                            CentsCase{"1234567890123", true, 123456789012300},
                                            CentsCase{"12345678901234", false, 0}));
 
-TEST(Money, CentsText)
+// Both forms read back as the amount they were written from, at any size.
+TEST(Money, CentsTextInBothFormsReadsBackExactly)
 {
-    EXPECT_EQ(centsText(1230), QStringLiteral("12.30"));
-    EXPECT_EQ(centsText(-50), QStringLiteral("-0.50"));
-    EXPECT_EQ(centsText(0), QStringLiteral("0.00"));
+    const struct {
+        qint64 cents;
+        const char* fixed;
+        const char* plain;
+    } cases[] = {{1230, "12.30", "12.3"},       {-50, "-0.50", "-0.5"},
+                 {0, "0.00", "0"},              {-5, "-0.05", "-0.05"},
+                 {2000, "20.00", "20"},         {1000055, "10000.55", "10000.55"},
+                 {12345678, "123456.78", "123456.78"}, {123456789, "1234567.89", "1234567.89"},
+                 {123456789012300, "1234567890123.00", "1234567890123"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(centsText(c.cents), QString::fromLatin1(c.fixed));
+        EXPECT_EQ(centsText(c.cents, AmountForm::Plain), QString::fromLatin1(c.plain));
+        qint64 back = 0;
+        EXPECT_TRUE(parseCents(centsText(c.cents, AmountForm::Plain), &back) && back == c.cents) << c.plain;
+        EXPECT_EQ(storedCents(fromCents(c.cents)), c.cents) << c.fixed;
+    }
+    EXPECT_EQ(storedCents(QVariant()), 0);
     EXPECT_EQ(toCents(0.1 + 0.2), 30);
 }
 

@@ -113,6 +113,9 @@ TEST_F(QueryModelTest, TotalsFromMemoryEqualTheDatabasesWhenTheWholeResultIsInTh
     EXPECT_EQ(memory->rows, sql[0].toInt());
     EXPECT_EQ(memory->sums, (QVector<qint64>{qint64(std::llround(sql[1].toDouble() * 100)), sql[2].toLongLong()}));
     EXPECT_EQ(m.fetchCount(), fetches);
+    // A row the window changed in place counts with its new values.
+    m.setRowValues(1, {{QStringLiteral("tsjg"), m.value(1, QStringLiteral("tsjg")).toDouble() + 1.25}});
+    EXPECT_EQ(m.totalsFromMemory(fields)->sums[0], memory->sums[0] + 125);
     // A result larger than a page is totalled by the database.
     m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
     EXPECT_FALSE(m.totalsFromMemory(fields).has_value());
@@ -175,6 +178,43 @@ TEST_F(QueryModelTest, EmptyResultKeepsColumnsAndMoneyShowsTwoDecimals)
     m.setCaptions({{QStringLiteral("tsbh"), QStringLiteral("图书编号")}});
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("图书编号"));
     EXPECT_EQ(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("tsmc"));
+}
+
+// A view finds its record again after a reload, wherever the order puts it:
+// in the first page, deep in a long result, or nowhere.
+TEST_F(QueryModelTest, FindsTheRowOfAKeyInAnyOrderAndStatementForm)
+{
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    const struct {
+        const char* base;
+        const char* order;
+        QVariantMap params;
+        int key;
+        bool there;
+    } cases[] = {
+        {"select * from book", "id", {}, 3, true},
+        {"select * from book", "id", {}, 2600, true},
+        {"select * from book", "id desc", {}, 17, true},
+        {"select * from book", "tsmc desc, id", {}, 1234, true},
+        {"select * from book", "id", {}, 99999, false},
+        {"select * from book where zt = :zt", "id desc", lent, 20, true},
+        {"select * from book where zt = :zt", "id", lent, 21, false},
+        {"select b.* from book b where b.zt = :zt", "id", lent, 2990, true},
+        {"select b.* from book b where b.zt = :zt", "tsjg, id", lent, 2990, true},
+    };
+    for (const auto& c : cases) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromLatin1(c.base), QString::fromLatin1(c.order), c.params);
+        const int row = m.rowOfKey(c.key);
+        const std::string what = std::string(c.base) + " / " + c.order + " / " + std::to_string(c.key);
+        if (!c.there) {
+            EXPECT_EQ(row, -1) << what;
+            continue;
+        }
+        ASSERT_GE(row, 0) << what;
+        EXPECT_LT(row, m.rowCount()) << what;
+        EXPECT_EQ(m.value(row, QStringLiteral("id")).toInt(), c.key) << what;
+    }
 }
 
 TEST_F(QueryModelTest, RefreshSeesChanges)
