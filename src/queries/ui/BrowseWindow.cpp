@@ -12,13 +12,22 @@
 #include "shared/ui/ReportPrinting.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace zorvik {
 
 namespace {
 const QString kSeparator = QStringLiteral("|");
-}
+QRect screenArea;
+} // namespace
+
+void BrowseWindow::setScreenArea(const QRect& area) { screenArea = area; }
 
 BrowseWindow::BrowseWindow(const BrowseSpec& spec, QWidget* parent) : ListWindow(spec.list, parent), spec_(spec)
 {
@@ -121,6 +130,88 @@ void BrowseWindow::open(const QString& where, const QVariantMap& params)
         grid()->setQuery(statement(where), spec_.orderBy, all);
     } catch (const DbError& e) {
         error(this, e.text());
+    }
+}
+
+void BrowseWindow::applyColumns()
+{
+    ListWindow::applyColumns();
+    if (!spec_.keepInView.isEmpty())
+        keepColumnsInView();
+}
+
+void BrowseWindow::keepColumnsInView()
+{
+    QTableView* view = grid()->view();
+    QHeaderView* header = view->horizontalHeader();
+    const QueryModel* model = grid()->model();
+    int end = 0;
+    for (const QString& field : spec_.keepInView) {
+        const int logical = model->fieldIndex(field);
+        if (logical >= 0 && !header->isSectionHidden(logical))
+            end = std::max(end, header->sectionPosition(logical) + header->sectionSize(logical));
+    }
+    // Room is kept for a vertical scroll bar that more rows would bring.
+    int room = view->viewport()->width();
+    if (!view->verticalScrollBar()->isVisible())
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    int overflow = end - room;
+    if (overflow <= 0)
+        return;
+    // The window grows once, when it opens; a size the user gave it later stays.
+    if (!grown_) {
+        grown_ = true;
+        const QRect area = screenArea.isEmpty() && screen() ? screen()->availableGeometry() : screenArea;
+        const int frame = std::max(0, frameGeometry().width() - width());
+        const int grow = std::min(overflow, area.width() - frame - width());
+        if (grow > 0) {
+            resize(width() + grow, height());
+            const int right = area.x() + area.width() - frame - width();
+            move(std::max(area.x(), std::min(x(), right)), y());
+            overflow -= grow;
+        }
+    }
+    // The other columns give up width widest first: a long text (shown left
+    // aligned) down to its caption, a short value (a date, a number) down to
+    // what keeps it whole.
+    struct Column {
+        int logical;
+        int floor;
+    };
+    QVector<Column> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || spec_.keepInView.contains(model->fieldNames().value(logical), Qt::CaseInsensitive))
+            continue;
+        const bool longText = model->rowCount() > 0
+            && (model->data(model->index(0, logical), Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+        int floor = header->sectionSizeHint(logical);
+        if (!longText)
+            floor = std::max(floor, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(logical));
+        if (header->sectionSize(logical) > floor)
+            columns.append({logical, floor});
+    }
+    while (overflow > 0) {
+        auto widest = columns.end();
+        int next = 0; // the width of the next widest column
+        for (auto c = columns.begin(); c != columns.end(); ++c) {
+            const int size = header->sectionSize(c->logical);
+            if (size <= c->floor)
+                continue;
+            if (widest == columns.end() || size > header->sectionSize(widest->logical)) {
+                if (widest != columns.end())
+                    next = std::max(next, header->sectionSize(widest->logical));
+                widest = c;
+            } else {
+                next = std::max(next, size);
+            }
+        }
+        if (widest == columns.end())
+            break;
+        const int size = header->sectionSize(widest->logical);
+        const int target = std::max({widest->floor, size - overflow, std::min(next, size - 1)});
+        header->resizeSection(widest->logical, target);
+        overflow -= size - target;
     }
 }
 

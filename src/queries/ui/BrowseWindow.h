@@ -5,6 +5,7 @@
 #include "shared/ui/ListWindow.h"
 
 #include <QMap>
+#include <QRect>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,11 @@ struct BrowseSpec {
     QStringList moneyFields;
     QStringList checkFields;   // shown as check boxes
     QVector<DataGrid::FooterSum> sums;
+    // Fields that show without scrolling when the list opens: columns laid
+    // out wider than the grid make the window grow within its screen, then the
+    // widest other columns give up width (in the view only: the settings keep
+    // their widths).
+    QStringList keepInView;
 
     QString subject;           // "图书" in the export and print messages
     QString exportMessage;     // empty: "表格内没有要导出到EXCEL的" + subject + "数据！"
@@ -75,6 +81,10 @@ public:
     explicit BrowseWindow(const BrowseSpec& spec, QWidget* parent = nullptr);
 
     const BrowseSpec& browse() const { return spec_; }
+    void applyColumns() override;
+    // The screen area the window grows within (empty: its screen's available
+    // geometry).
+    static void setScreenArea(const QRect& area);
     // The statement of the list with an extra condition (empty: the fixed
     // statement's own): the extra condition first, then the joins.
     QString statement(const QString& where) const;
@@ -96,6 +106,10 @@ protected:
 private:
     // Closes and reopens the grid query on the statement; errors are shown.
     void open(const QString& where, const QVariantMap& params);
+    // Brings the keepInView columns into the grid's viewport.
+    void keepColumnsInView();
+
+    bool grown_ = false;
 
     BrowseSpec spec_;
 };

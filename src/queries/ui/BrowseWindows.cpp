@@ -146,6 +146,7 @@ BrowseSpec overdueSpec(const CatalogueKind& k, const LoanTables& t)
     s.statusField.clear();
     s.normalStatus.clear();
     s.checkFields.clear();
+    s.keepInView = {QStringLiteral("cqts"), QStringLiteral("cqfk")};
     // Today and the rate are read anew at every show, refresh and search.
     s.params = [&k] { return LoanTables::overdueParams(today(), fineRateUnits(DM->FDCon1, *k.tables)); };
     s.search = [&k, &t](BrowseWindow& w) {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 #include <QValidator>
 #include <QComboBox>
@@ -164,6 +165,37 @@ TEST_P(OverdueTest, OpenLoansPastDueWithDaysAndFineAsOfToday)
         EXPECT_EQ(shown("cqfk"), desk);
     }
     EXPECT_TRUE(takeMessages().isEmpty());
+}
+
+// On a 1440 x 900 screen the days and the fine, laid out from the shipped
+// columns past the window's opening width, show without scrolling; the
+// settings keep their widths.
+TEST_P(OverdueTest, DaysAndFineShowOnAScreen1440By900)
+{
+    const Kind& k = GetParam();
+    const QRect area(0, 0, 1440, 860); // below a task bar
+    BrowseWindow::setScreenArea(area);
+    const auto widths = [&] {
+        return scalar(QStringLiteral("SELECT group_concat(f_width) FROM fieldshow WHERE table_name = '%1'").arg(k.loans));
+    };
+    const QVariant stored = widths();
+    open();
+    BrowseWindow::setScreenArea({});
+    QApplication::processEvents();
+    EXPECT_LE(w->frameGeometry().width(), area.width());
+    EXPECT_GE(w->x(), area.x());
+    QTableView* view = w->grid()->view();
+    QueryModel* m = w->grid()->model();
+    for (const char* field : {"cqts", "cqfk"}) {
+        const int c = m->fieldIndex(field);
+        EXPECT_GE(view->horizontalHeader()->sectionViewportPosition(c), 0) << field;
+        EXPECT_LE(view->horizontalHeader()->sectionViewportPosition(c) + view->columnWidth(c), view->viewport()->width())
+            << field;
+    }
+    // A date stays whole.
+    const int due = m->fieldIndex("yhrq");
+    EXPECT_GE(view->columnWidth(due), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(due));
+    EXPECT_EQ(widths(), stored);
 }
 
 TEST_P(OverdueTest, FooterOfAListLargerThanMemoryIsReadAsOfToday)
