@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,12 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
 
     LV1 = makeReportList(GroupBox2, QStringLiteral("单击鼠标右键,弹出高级菜单"), kind.columns, kind.widths, {2, 3, 4, 5});
     LV1->setMinimumHeight(220);
+    // Wide enough for every column, the due date last among them, without
+    // scrolling sideways: the desk grows to fit the list.
+    int listWidth = 2 * LV1->frameWidth() + LV1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int w : kind.widths)
+        listWidth += w;
+    LV1->setMinimumWidth(listWidth);
     itemLayout->addWidget(LV1);
     auto* menu = new QMenu(LV1);
     menu->addAction(QStringLiteral("全选"), this, &LendingDesk::pop_select_allClick)->setObjectName(QStringLiteral("pop_select_all"));
