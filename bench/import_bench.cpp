@@ -22,7 +22,7 @@ using namespace zorvik;
 namespace {
 
 constexpr int kCatalogue = 1000000;
-constexpr int kSheetRows = 100000;
+constexpr int kGeneratedRows = 100000;
 
 using zorvik_bench::ms;
 
@@ -42,7 +42,7 @@ bool writeSheet(const QString& path)
     const QStringList captions = bookImport().captions;
     for (int c = 0; c < captions.size(); ++c)
         x.worksheet_write_string(ws, 0, c, captions[c].toUtf8().constData(), nullptr);
-    for (int r = 1; r <= kSheetRows; ++r) {
+    for (int r = 1; r <= kGeneratedRows; ++r) {
         for (int c = 0; c < captions.size(); ++c) {
             const QString& cap = captions[c];
             if (cap == QStringLiteral("图书价格")) {
@@ -75,7 +75,7 @@ double bare(Database& db)
                        "INSERT INTO book (tsbh,tsmc,pyjm,yzz,isbn,cbs,cbrq,flh,tslb,tsjg,tskb,tsyz,tsys,fujian,cfsj,nrty,"
                        "djrq,djr,zt,jccs) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                        -1, &add, nullptr);
-    for (int r = 1; r <= kSheetRows; ++r) {
+    for (int r = 1; r <= kGeneratedRows; ++r) {
         const QByteArray number = QStringLiteral("I%1").arg(r, 7, 10, QLatin1Char('0')).toUtf8();
         sqlite3_bind_text(find, 1, number.constData(), number.size(), SQLITE_TRANSIENT);
         sqlite3_step(find);
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write %s\n", qPrintable(sheet));
         return 1;
     }
-    std::printf("wrote %d rows with libxlsxwriter: %.0f ms, %lld KB\n", kSheetRows, ms(t),
+    std::printf("wrote %d rows with libxlsxwriter: %.0f ms, %lld KB\n", kGeneratedRows, ms(t),
                 QFileInfo(sheet).size() / 1024);
 
     t.restart();
