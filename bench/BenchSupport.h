@@ -217,9 +217,20 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
     dm.FDCon1.backgroundReader().openAhead();
 }
 
-// Runs the event loop until the grid's footer shows its count ("…" stands while
-// the totals are read). False when the totals failed or did not come within
-// limitMs; the caller says so instead of waiting for ever.
+// The footer shows the totals themselves: a row count (the sums are set with
+// it), not the "…" that stands while the background connection reads them,
+// nor the empty footer of a grid without a query or whose totals failed.
+inline bool footerShowsTotals(const zorvik::DataGrid* g)
+{
+    bool isCount = false;
+    g->footerCountText().toLongLong(&isCount);
+    return isCount;
+}
+
+// Runs the event loop until the grid's footer shows its real totals: every
+// clock that names a footer stops here, never on the placeholder. False when
+// the totals failed or did not come within limitMs; the caller says so
+// instead of waiting for ever.
 inline bool waitForFooter(zorvik::DataGrid* g, int limitMs = 600000)
 {
     bool failed = false;
@@ -227,11 +238,10 @@ inline bool waitForFooter(zorvik::DataGrid* g, int limitMs = 600000)
         QObject::connect(g->model(), &zorvik::QueryModel::totalsFailed, [&failed] { failed = true; });
     QElapsedTimer t;
     t.start();
-    while (!failed && t.elapsed() < limitMs
-           && (g->footerCountText().isEmpty() || g->footerCountText() == QStringLiteral("…")))
+    while (!failed && t.elapsed() < limitMs && !footerShowsTotals(g))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QObject::disconnect(c);
-    const bool shown = !g->footerCountText().isEmpty() && g->footerCountText() != QStringLiteral("…");
+    const bool shown = footerShowsTotals(g);
     if (!shown)
         std::fprintf(stderr, "the footer totals %s\n", failed ? "failed" : "did not come");
     return shown;

@@ -262,8 +262,12 @@ void benchRecords(Database& db)
     YajinOneReader = 1;
     HandoverKey = reader(4242);
     dw = new Tfrmviewallreaderyajin;
-    const double one = firstScreen(dw);
-    std::printf("one reader's movements     %8.1f ms  (%d rows, footer %s)\n", one, dw->grid()->rowCount(),
+    // The figure shows the footer's sum, so its clock runs until that sum is there.
+    const double one = timed([dw] {
+        firstScreen(dw);
+        zorvik_bench::waitForFooter(dw->grid());
+    });
+    std::printf("one reader's movements     %8.1f ms  (with footer: %d rows, footer %s)\n", one, dw->grid()->rowCount(),
                 qPrintable(dw->grid()->footerText(QStringLiteral("czje"))));
     delete dw;
     setMessageHook({});
@@ -284,8 +288,7 @@ void overdueAndToday(Database& db)
     const double first = ms(clock);
     // The footer as the window shows it: read in the background after the first screen.
     clock.restart();
-    while (w->grid()->footerCountText().isEmpty() || w->grid()->footerCountText() == QStringLiteral("…"))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    zorvik_bench::waitForFooter(w->grid());
     const double footer = ms(clock);
     std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", first,
                 bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));

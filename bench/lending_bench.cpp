@@ -162,8 +162,7 @@ int main(int argc, char** argv)
         grid.show();
         QApplication::processEvents();
         const double first = ms(t);
-        while (grid.DBGridEh1->footerCountText().isEmpty() || grid.DBGridEh1->footerCountText() == QStringLiteral("…"))
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        zorvik_bench::waitForFooter(grid.DBGridEh1);
         std::printf("search grid, %s: first screen %.0f ms, with footer %.0f ms, %s rows (target <= 300)\n", when, first,
                     ms(t), qPrintable(grid.DBGridEh1->footerCountText()));
     }

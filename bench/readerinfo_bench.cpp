@@ -98,12 +98,6 @@ void generate(Database& db)
 
 using zorvik_bench::ms;
 
-void waitForFooter(DataGrid* g)
-{
-    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
-        QApplication::processEvents();
-}
-
 void plan(Database& db, const QString& sql)
 {
     Query q(&db);
@@ -164,8 +158,8 @@ int main(int argc, char** argv)
             Tfrmviewreaderlentinfo w;
             w.show();
             QApplication::processEvents();
-            waitForFooter(w.DBGridEh1);
-            waitForFooter(w.DBGridEh2);
+            zorvik_bench::waitForFooter(w.DBGridEh1);
+            zorvik_bench::waitForFooter(w.DBGridEh2);
             const double open = ms(t);
             // The window's own statements again, without building and painting it.
             t.restart();
@@ -183,7 +177,7 @@ int main(int argc, char** argv)
             Tfrmviewreaderfakuaninfo w;
             w.show();
             QApplication::processEvents();
-            waitForFooter(w.DBGridEh1);
+            zorvik_bench::waitForFooter(w.DBGridEh1);
             const double open = ms(t);
             t.restart();
             w.FormShow();

@@ -111,13 +111,6 @@ void generate(Database& db)
     sqlite3_finalize(st);
 }
 
-// Until the footer shows anything, "…" too: not the totals themselves.
-void pumpUntilFooter(DataGrid* g)
-{
-    for (int i = 0; i < 1000 && g->footerCountText().isEmpty(); ++i)
-        QApplication::processEvents();
-}
-
 // The same statement on the bare handle, every row stepped through.
 double bareScan(sqlite3* h, const QByteArray& sql, const QByteArray& value, int* rows)
 {
@@ -147,7 +140,7 @@ int main(int argc, char** argv)
         Tfrmreadermanage w;
         w.show();
         QApplication::processEvents();
-        pumpUntilFooter(w.grid());
+        zorvik_bench::waitForFooter(w.grid());
         std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, ms(t),
                     qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("syyj"))));
 
@@ -155,7 +148,7 @@ int main(int argc, char** argv)
         t.restart();
         w.readerTree()->setCurrentItem(leaf.first());
         QApplication::processEvents();
-        pumpUntilFooter(w.grid());
+        zorvik_bench::waitForFooter(w.grid());
         std::printf("category leaf (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
                     qPrintable(w.grid()->footerCountText()));
 
@@ -167,7 +160,7 @@ int main(int argc, char** argv)
             c.addText(QStringLiteral("dzxm"), QStringLiteral("读者1234"), false);
             t.restart();
             c.applyTo(dm.FDQy_Reader, readerListSelect(), QStringLiteral("id"));
-            pumpUntilFooter(w.grid());
+            zorvik_bench::waitForFooter(w.grid());
             grid.push_back(ms(t));
             bare.push_back(bareScan(dm.FDCon1.handle(),
                                     (readerListSelect() + QStringLiteral(" where dzxm like '%' || ? || '%' order by id")).toUtf8(),
@@ -180,7 +173,7 @@ int main(int argc, char** argv)
         if (pass == 1) {
             w.readerTree()->setCurrentItem(w.readerTree()->topLevelItem(0));
             QApplication::processEvents();
-            pumpUntilFooter(w.grid());
+            zorvik_bench::waitForFooter(w.grid());
             std::printf("resident before scrolling %ld KB\n", zorvik_bench::rssKb("VmRSS:"));
             t.restart();
             QScrollBar* bar = w.grid()->view()->verticalScrollBar();
@@ -217,7 +210,7 @@ int main(int argc, char** argv)
             Tfrmreadersearch_select dialog;
             dialog.show();
             QApplication::processEvents();
-            pumpUntilFooter(dialog.grid());
+            zorvik_bench::waitForFooter(dialog.grid());
             std::printf("reader search dialog with footer (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
                         qPrintable(dialog.grid()->footerCountText()));
             std::vector<double> search, bareSearch;
@@ -225,7 +218,7 @@ int main(int argc, char** argv)
                 dialog.Edtdzxm->setText(QStringLiteral("读者1234"));
                 t.restart();
                 dialog.BtnSearchClick();
-                pumpUntilFooter(dialog.grid());
+                zorvik_bench::waitForFooter(dialog.grid());
                 search.push_back(ms(t));
                 bareSearch.push_back(bareScan(dm.FDCon1.handle(),
                                               (readerListSelect() + QStringLiteral(" where (dzxm like ?1 or pyjm like ?1) order by id"))
