@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/WindowOpeners.h"
+
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -87,6 +89,5 @@ TaskAction taskAction(const QString& handler);
 // The one place where the windows of the program are registered.
 void registerInstalledWindows();
 
-inline QString notInstalledText() { return QStringLiteral("该功能尚未安装。"); }
 
 } // namespace zorvik

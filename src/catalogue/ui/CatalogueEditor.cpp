@@ -14,6 +14,7 @@
 #include "shared/ui/FirstShow.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/WindowOpeners.h"
 #include "shared/ui/PickTargets.h"
 #include "shared/ui/QuickEntryBox.h"
 #include "shared/ui/RightCheck.h"
@@ -271,7 +272,7 @@ void CatalogueEditor::BtnSearchIDClick()
     if (kind_.lookup && *kind_.lookup)
         (*kind_.lookup)(*this, lookupEdit->text());
     else
-        info(this, QStringLiteral("该功能尚未安装。"));
+        info(this, notInstalledText());
 }
 
 void CatalogueEditor::titleChanged()

@@ -459,7 +459,7 @@ void CatalogueListWindow::FormClose()
 
 // ---- Call points of the windows and helpers of other tasks ----------------
 
-void CatalogueListWindow::notInstalled() { info(this, QStringLiteral("该功能尚未安装。")); }
+void CatalogueListWindow::notInstalled() { info(this, notInstalledText()); }
 
 // The editor: the kind's add mode says add (1, preset from categoryPreset) or
 // modify (0, filled from the current row).

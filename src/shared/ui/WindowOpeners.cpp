@@ -21,7 +21,7 @@ bool openWindow(const QString& name, QWidget* parent, const QString& key)
 {
     const auto it = openers().constFind(name);
     if (it == openers().constEnd() || !*it) {
-        info(parent, QStringLiteral("该功能尚未安装。"));
+        info(parent, notInstalledText());
         return false;
     }
     (*it)(parent, key);

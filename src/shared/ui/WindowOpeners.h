@@ -16,6 +16,9 @@ namespace zorvik {
 // when it takes none.
 using WindowOpener = std::function<void(QWidget* parent, const QString& key)>;
 
+// What a task or window with nothing installed behind it says.
+inline QString notInstalledText() { return QStringLiteral("该功能尚未安装。"); }
+
 void registerOpener(const QString& name, WindowOpener opener);
 // Opens the named window; where nothing is registered under the name it says
 // that the function is not installed and returns false.

@@ -99,6 +99,19 @@ protected:
         }
         return dm().open(err);
     }
+    // Puts the fixture's database back into the state an earlier program left
+    // (the script ends by setting its version) and opens it as the program
+    // does: it must reach the shipped schema.
+    void reopenFrom(const QString& earlierState)
+    {
+        const auto shipped = schemaOf(db());
+        db().execScript(earlierState);
+        dm().disconnect();
+        QString err;
+        ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+        EXPECT_EQ(version(), programSchemaVersion());
+        EXPECT_EQ(schemaOf(db()), shipped);
+    }
 };
 
 TEST_F(SchemaUpgradeTest, ProgramStepsAreNumberedAndIdempotent)
@@ -134,33 +147,24 @@ TEST_F(SchemaUpgradeTest, FirstSchemaDatabaseReachesTheProgramSchemaAtOpening)
 // stand now: a database it left at version 21 still reaches the schema.
 TEST_F(SchemaUpgradeTest, DatabaseOfTheEarlierStepNumbersReachesTheProgramSchemaAtOpening)
 {
-    const auto shipped = schemaOf(db());
-    db().execScript(QStringLiteral(
+    reopenFrom(QStringLiteral(
         "DROP INDEX lostbook_footer; DROP INDEX lostqikan_footer;"
         " CREATE INDEX lostbook_tsbh ON lostbook (tsbh); CREATE INDEX lostqikan_qkbh ON lostqikan (qkbh);"
         " DROP INDEX reader_dzbh_names; DROP INDEX lentbook_overdue_items; DROP INDEX lentqikan_overdue_items;"
         " DROP INDEX reader_dzxm; CREATE INDEX reader_dzbh ON reader (dzbh); PRAGMA user_version = 21"));
-    dm().disconnect();
-    QString err;
-    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
-    EXPECT_EQ(version(), programSchemaVersion());
-    EXPECT_EQ(schemaOf(db()), shipped);
 }
 
 // Loans written elsewhere with no written-off flag: the upgrade reads them
 // as 0, and from then on the database keeps the flag from being empty.
 TEST_F(SchemaUpgradeTest, EmptyWrittenOffFlagsBecomeZero)
 {
-    const auto shipped = schemaOf(db());
-    db().execScript(QStringLiteral(
+    reopenFrom(QStringLiteral(
         "DROP TRIGGER lentbook_sfzx_insert; DROP TRIGGER lentbook_sfzx_update;"
         " DROP TRIGGER lentqikan_sfzx_insert; DROP TRIGGER lentqikan_sfzx_update;"
         " INSERT INTO lentbook (dzbh, tszt, sfzx) VALUES ('R1', '未还', NULL), ('R1', '遗失', 1);"
         " INSERT INTO lentqikan (dzbh, qkzt, sfzx) VALUES ('R1', '未还', NULL); PRAGMA user_version = 28"));
-    dm().disconnect();
-    QString err;
-    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
-    EXPECT_EQ(schemaOf(db()), shipped);
+    if (HasFatalFailure())
+        return;
     const auto flags = [this] {
         QString out;
         for (const char* loans : {"lentbook", "lentqikan"})
