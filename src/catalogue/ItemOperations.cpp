@@ -1,6 +1,8 @@
 #include "catalogue/ItemOperations.h"
 
+#include "shared/Categories.h"
 #include "shared/db/Database.h"
+#include "shared/db/KeptTotals.h"
 #include "shared/OpenLoan.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
@@ -28,6 +30,18 @@ bool existsById(Database& db, const ItemTables& t, qint64 id)
 
 ItemCheck refused(ItemRefusal r, int index, const QString& status = QString()) { return {r, index, status}; }
 } // namespace
+
+void keepItemListTotals(const ItemTables& t)
+{
+    // Every form a category node's condition takes: the first letter as a
+    // range or as a letter, and a code anywhere in the number.
+    QStringList nodes;
+    for (const ItemFilter& f : {categoryFilter(1, QStringLiteral("A")), categoryFilter(1, QStringLiteral("AB")),
+                                categoryFilter(2, QStringLiteral("A"))})
+        nodes << f.where;
+    keepTotals(QStringLiteral("select * from ") + t.items, nodes, {{t.price, true}, {QStringLiteral("jccs"), false}},
+               QStringLiteral("SELECT sum(n), sum(%1), sum(jccs) FROM %2_totals AS %2").arg(t.price, t.items));
+}
 
 const ItemTables& bookTables()
 {

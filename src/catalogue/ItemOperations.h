@@ -33,6 +33,11 @@ struct ItemTables {
 const ItemTables& bookTables();
 const ItemTables& qikanTables();
 
+// The item list ("select * from <items>"), whole and filtered by a category
+// node, has its count, price and loan counts kept by the database; the
+// catalogue lists, the browses and the desks' search grids all show it.
+void keepItemListTotals(const ItemTables& t);
+
 // An item as the list showed it.
 struct ListedItem {
     qint64 id = 0;

@@ -1,5 +1,6 @@
 #include "circulation/Fines.h"
 
+#include "shared/db/KeptTotals.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
@@ -12,6 +13,22 @@ QString fineListSelect()
 }
 
 QString fineListOrder() { return QStringLiteral("fakuan.id desc"); }
+
+QStringList fineGroupColumns()
+{
+    return {QStringLiteral("fakuan.zllb"), QStringLiteral("fakuan.fkyy"), QStringLiteral("fakuan.fjzf")};
+}
+
+QString fineLeafCondition(const QString& column) { return column + QStringLiteral("=:leaf"); }
+
+void keepFineListTotals()
+{
+    QStringList leaves;
+    for (const QString& c : fineGroupColumns())
+        leaves << fineLeafCondition(c);
+    keepTotals(fineListSelect(), leaves, {{QStringLiteral("fkje"), true}, {QStringLiteral("price"), true}},
+               QStringLiteral("SELECT sum(n), sum(fkje), sum(price) FROM fakuan_totals AS fakuan"));
+}
 
 void collectFine(Database& db, const FineCollection& c, const QString& operatorName, const QDate& day)
 {

@@ -14,6 +14,11 @@ class Database;
 // department; a fine whose reader is gone is not listed.
 QString fineListSelect();
 QString fineListOrder(); // newest first
+// The columns the ledger's tree groups by, and a leaf's condition on one.
+QStringList fineGroupColumns(); // fakuan.zllb, fakuan.fkyy, fakuan.fjzf
+QString fineLeafCondition(const QString& column); // "<column>=:leaf"
+// The ledger's count and sums, whole and per leaf, are kept by the database.
+void keepFineListTotals();
 
 // An empty text goes into a fine or loss row as NULL.
 inline QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }

@@ -80,6 +80,7 @@ Tfrmfakuanmanage::Tfrmfakuanmanage(QWidget* parent) : ListWindow(fineListSpec(),
     addSeparator();
     addButton(QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), [this] { TBtnCloseClick(); });
 
+    keepFineListTotals();
     grid()->model()->setMoneyFields({QStringLiteral("fkje"), QStringLiteral("price")});
     grid()->setFooter(QStringLiteral("合计："), {{QStringLiteral("fkje"), true}, {QStringLiteral("price"), true}});
     grid()->setRowColor([](const QueryModel& m, int row) {
@@ -117,10 +118,10 @@ void Tfrmfakuanmanage::BuildFakuanTree()
         QString column;
         QStringList leaves;
     } groups[] = {
-        {QStringLiteral("资料类别"), QStringLiteral("fakuan.zllb"), {QStringLiteral("图书"), QStringLiteral("期刊")}},
-        {QStringLiteral("罚款原因"), QStringLiteral("fakuan.fkyy"),
+        {QStringLiteral("资料类别"), fineGroupColumns().at(0), {QStringLiteral("图书"), QStringLiteral("期刊")}},
+        {QStringLiteral("罚款原因"), fineGroupColumns().at(1),
          {QStringLiteral("图书逾期归还"), QStringLiteral("期刊逾期归还"), QStringLiteral("图书遗失"), QStringLiteral("期刊遗失")}},
-        {QStringLiteral("罚金支付"), QStringLiteral("fakuan.fjzf"), fineWays()},
+        {QStringLiteral("罚金支付"), fineGroupColumns().at(2), fineWays()},
     };
     for (const auto& g : groups) {
         auto* group = new QTreeWidgetItem(root, {g.caption});
@@ -178,7 +179,7 @@ void Tfrmfakuanmanage::TreeView1Change(QTreeWidgetItem* node)
         SearchWhere.clear();
         grid()->close();
     } else {
-        SearchWhere = column + QStringLiteral("=:leaf");
+        SearchWhere = fineLeafCondition(column);
         openList(SearchWhere, {{QStringLiteral("leaf"), node->text(0)}});
     }
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/ItemOperations.h"
 #include "shared/OpenLoan.h"
+#include "shared/db/KeptTotals.h"
 
 namespace zorvik {
 
@@ -26,6 +27,13 @@ QString LoanTables::totalsSelect() const
 QString LoanTables::joins() const
 {
     return QStringLiteral("%1.%2=%3.%2 and %1.dzbh=reader.dzbh").arg(loans, number, items);
+}
+
+void LoanTables::keepTotals() const
+{
+    zorvik::keepTotals(select() + QStringLiteral(" where ") + joins(), {},
+                       {{price(), true}, {QStringLiteral("cqts"), false}, {QStringLiteral("cqfk"), true}},
+                       QStringLiteral("SELECT sum(n), sum(%1), sum(cqts), sum(cqfk) FROM %2_totals").arg(price(), loans));
 }
 
 ItemFilter LoanTables::openLoansOf(const QString& itemNumber) const

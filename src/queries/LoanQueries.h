@@ -31,6 +31,8 @@ struct LoanTables {
     QString totalsSelect() const;
     // "lentbook.tsbh=book.tsbh and lentbook.dzbh=reader.dzbh"
     QString joins() const;
+    // The browse of all loans has its count and sums kept by the database.
+    void keepTotals() const;
     // The statement is paged as a subquery: its own column names.
     QString orderBy() const { return QStringLiteral("id desc"); }
     // The open loans of one item.

@@ -120,6 +120,12 @@ std::vector<ExpectedTable> expectedSchema()
         {"fieldshow", {id(), text("table_name"), text("field_name"), text("f_name"), integer("f_width"),
                        integer("index_id"), integer("is_show")}},
         {"lenttemp", {id(), text("tsbh")}},
+        // The footers' totals, kept by triggers.
+        {"book_totals", {text("flh"), integer("n"), integer("tsjg"), integer("jccs")}},
+        {"qikan_totals", {text("flh"), integer("n"), integer("qkjg"), integer("jccs")}},
+        {"lentbook_totals", {integer("n"), integer("tsjg"), integer("cqts"), integer("cqfk")}},
+        {"lentqikan_totals", {integer("n"), integer("qkjg"), integer("cqts"), integer("cqfk")}},
+        {"fakuan_totals", {text("zllb"), text("fkyy"), text("fjzf"), integer("n"), integer("fkje"), integer("price")}},
     };
 }
 
@@ -158,7 +164,7 @@ TEST_F(ShippedDatabase, EveryTableAndColumnAsExpected)
         expectedTables << QString::fromLatin1(t.name);
     expectedTables.sort();
     EXPECT_EQ(actualTables, expectedTables);
-    EXPECT_EQ(expectedTables.size(), 24);
+    EXPECT_EQ(expectedTables.size(), 29);
 
     for (const ExpectedTable& t : expected) {
         SCOPED_TRACE(t.name);
@@ -180,11 +186,12 @@ TEST_F(ShippedDatabase, EveryTableAndColumnAsExpected)
         EXPECT_EQ(i, t.columns.size());
 
         // Every id but the category tree's is assigned by the database and
-        // never reused; the settings row has none.
+        // never reused; the settings row and the totals have none.
         const QString sql = scalar(QStringLiteral("select sql from sqlite_master where type='table' and name=:n"),
                                    {{QStringLiteral("n"), QString::fromLatin1(t.name)}})
                                 .toString();
-        const bool autoId = QByteArray(t.name) != "booklb" && QByteArray(t.name) != "zvset";
+        const bool autoId = QByteArray(t.name) != "booklb" && QByteArray(t.name) != "zvset"
+            && !QByteArray(t.name).endsWith("_totals");
         EXPECT_EQ(sql.contains(QStringLiteral("AUTOINCREMENT")), autoId);
 
         // Uniqueness is the windows' business; references are text keys.

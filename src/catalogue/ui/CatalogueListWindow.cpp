@@ -109,6 +109,7 @@ CatalogueListWindow::CatalogueListWindow(const CatalogueKind& kind, QWidget* par
     addSeparator();
     addButton(QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), [this] { TBtnCloseClick(); });
 
+    keepItemListTotals(*kind_.tables);
     DataGrid* g = grid();
     g->model()->setMoneyFields({kind_.price});
     g->setFooter(QStringLiteral("合计："), {{kind_.price, true}, {QStringLiteral("jccs"), false}});

@@ -131,6 +131,7 @@ ItemSearchGrid::ItemSearchGrid(const LendingKind& kind, QWidget* parent) : QDial
     DBGridEh1 = new DataGrid(&DM->FDCon1, &DM->FDQuery7, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumnKind(kind.gridKind);
+    keepItemListTotals(*kind.tables);
     DBGridEh1->model()->setMoneyFields({kind.tables->price});
     DBGridEh1->setFooter(QStringLiteral("合计："), {{kind.tables->price, true}, {QStringLiteral("jccs"), false}});
     DBGridEh1->setRowColor([](const QueryModel& m, int row) {

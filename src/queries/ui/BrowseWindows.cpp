@@ -49,6 +49,7 @@ BrowseSpec catalogueSpec(const CatalogueKind& k, const QString& name)
     s.list.treeRoot = k.treeRoot;
     s.list.treeWidthColumn = QStringLiteral("viewall%1_treeview_width").arg(k.kind);
     s.list.minWidth = 958;
+    keepItemListTotals(*k.tables);
     s.select = QStringLiteral("select * from ") + k.tables->items;
     s.statusField = QStringLiteral("zt");
     s.normalStatus = QStringLiteral("在馆");
@@ -100,6 +101,7 @@ BrowseSpec loanSpec(const CatalogueKind& k, const LoanTables& t)
     s.list.gridMenu = true;
     s.countPrefix = QStringLiteral("    共打印记录数：");
     s.designRight = QStringLiteral("view_%1_desiger").arg(t.loans);
+    t.keepTotals();
     s.select = t.select();
     s.joins = t.joins();
     s.totalsSelect = t.totalsSelect();

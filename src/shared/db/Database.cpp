@@ -342,7 +342,12 @@ void Database::checkIntegrity()
                 problems << row;
         }
         if (rc != SQLITE_DONE) {
-            const DbError e = lastEngineError(rc);
+            // A check that cannot read on has met a page it cannot take: the
+            // file is damaged, whatever general code the engine gave.
+            const int code = db_ ? sqlite3_errcode(db_) : rc;
+            const bool damaged = code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_NOMEM
+                && code != SQLITE_INTERRUPT;
+            const DbError e = damaged ? engineError(SQLITE_CORRUPT, lastError()) : lastEngineError(rc);
             sqlite3_finalize(st);
             throw e;
         }

@@ -3,6 +3,7 @@
 #include "shared/Environment.h"
 #include "shared/db/BackgroundReader.h"
 #include "shared/db/Database.h"
+#include "shared/db/KeptTotals.h"
 #include "shared/db/Query.h"
 
 #include <QRegularExpression>
@@ -174,8 +175,9 @@ void QueryModel::startQuery()
         // A full page: the count and sums are read on the background
         // connection while the rows are laid out and painted. Not started
         // before the page is read: beside a search that finds a handful,
-        // a second scan of the table only slows the first.
-        if (!countKnown_)
+        // a second scan of the table only slows the first. A count the
+        // database keeps costs less than the page itself: read at once.
+        if (!countKnown_ && !readKeptCount())
             readTotalsAhead();
     } catch (...) {
         cancelTotals();
@@ -185,6 +187,25 @@ void QueryModel::startQuery()
     endResetModel();
     if (countKnown_)
         emit countChanged(rowCount_);
+}
+
+bool QueryModel::readKeptCount()
+{
+    const auto kept = keptCount(base_);
+    if (!kept)
+        return false;
+    try {
+        Query k(db_);
+        k.setSql(*kept);
+        bindParams(k);
+        k.open();
+        rowCount_ = std::max(rowCount_, static_cast<int>(k.value(0).toLongLong()));
+        countKnown_ = true;
+        return true;
+    } catch (const DbError&) {
+        // The list still opens; its count is then read the long way.
+        return false;
+    }
 }
 
 void QueryModel::readTotalsAhead()
@@ -266,8 +287,36 @@ std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalF
         return std::nullopt;
     if (auto t = totalsFromMemory(fields))
         return t;
+    if (const auto kept = keptTotals(base_, fields)) {
+        try {
+            return readTotalsWith(*kept, fields);
+        } catch (const DbError&) {
+            // Read the long way instead, which reports a failure to the footer.
+        }
+    }
     readTotals(fields);
     return std::nullopt;
+}
+
+QueryModel::Totals QueryModel::readTotalsWith(const QString& sql, const QVector<TotalField>& fields)
+{
+    Query q(db_);
+    q.setSql(sql);
+    bindParams(q);
+    q.open();
+    QVariantList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.value(i);
+    const Totals t = totalsFromValues(fields, values);
+    adoptCount(t.rows);
+    return t;
+}
+
+QString QueryModel::totalsSql(const QVector<TotalField>& fields) const
+{
+    if (const auto kept = keptTotals(base_, fields))
+        return *kept;
+    return aggregateSql(totalsExprs(fields));
 }
 
 void QueryModel::cancelTotals()
@@ -297,16 +346,7 @@ QueryModel::Totals QueryModel::totalsNow(const QVector<TotalField>& fields)
 {
     if (auto t = totalsFromMemory(fields))
         return *t;
-    Query q(db_);
-    q.setSql(totalsSql(fields));
-    bindParams(q);
-    q.open();
-    QVariantList values;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        values << q.value(i);
-    const Totals t = totalsFromValues(fields, values);
-    adoptCount(t.rows);
-    return t;
+    return readTotalsWith(totalsSql(fields), fields);
 }
 
 void QueryModel::ensureCount()
@@ -314,7 +354,7 @@ void QueryModel::ensureCount()
     if (!active_ || countKnown_)
         return;
     Query q(db_);
-    q.setSql(aggregateSql(QStringLiteral("count(*)")));
+    q.setSql(keptCount(base_).value_or(aggregateSql(QStringLiteral("count(*)"))));
     bindParams(q);
     q.open();
     adoptCount(static_cast<int>(q.value(0).toLongLong()));

@@ -111,8 +111,11 @@ public:
     void setFooterFields(const QVector<TotalField>& fields) { footerFields_ = fields; }
     // Read now on this connection.
     Totals totalsNow(const QVector<TotalField>& fields);
-    // The statement the totals are read with.
-    QString totalsSql(const QVector<TotalField>& fields) const { return aggregateSql(totalsExprs(fields)); }
+    // "count(*)" and each field's sum, money in whole cents row by row.
+    static QString totalsExprs(const QVector<TotalField>& fields);
+    // The statement the totals are read with: the kept totals where the
+    // database keeps them for this statement (see KeptTotals.h).
+    QString totalsSql(const QVector<TotalField>& fields) const;
 
     // A narrower statement for the count and totals: where the statement is
     // `select` (followed by its where part), they are read through `narrow`,
@@ -157,6 +160,11 @@ private:
     // "select <exprs>" over the rows of the statement that meet `condition`.
     QString whereSql(const QString& exprs, const QString& condition) const;
     void readTotalsAhead();
+    // The count the database keeps for this statement, read with the first
+    // page; false when it keeps none or it cannot be read.
+    bool readKeptCount();
+    // The count and sums read now on this connection with this statement.
+    Totals readTotalsWith(const QString& sql, const QVector<TotalField>& fields);
     void readTotals(const QVector<TotalField>& fields);
     bool orderIsKey(bool* descending) const;
     void adoptCount(int n);
@@ -164,7 +172,6 @@ private:
     // "select * from <table> [where ...]": the table and the condition.
     bool singleTable(QString* table, QString* where) const;
     QString aggregateSql(const QString& exprs) const;
-    static QString totalsExprs(const QVector<TotalField>& fields);
     Totals totalsFromValues(const QVector<TotalField>& fields, const QVariantList& values) const;
     void totalsArrived(quint64 ticket, const QVariantList& values, const QString& error);
     void cancelTotals();

@@ -400,9 +400,10 @@ TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)
 {
     exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
                         " INSERT INTO book (tsbh, tsmc, zt) SELECT 'X' || i, 'x', '在馆' FROM n"));
-    zorvik_test::refuseFunction(DM->FDCon1, "count");
-    // Clicked before the count read in the background can arrive: the
+    // The list's count is kept by the database; refused, the list opens and
+    // reads it in the background. Clicked before that can arrive, the
     // export counts the rows itself, and that fails.
+    zorvik_test::refuseColumnReads(DM->FDCon1, "book_totals", "n");
     w->TBtnRefreshClick();
     bool opened = false;
     setExportOpener([&](const QString&) { return opened = true; });

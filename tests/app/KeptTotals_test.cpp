@@ -1,0 +1,438 @@
+// The footers' kept totals against the statements they stand for, after
+// every kind of write: raw statements of any writer, the program's own
+// operations, an import, the clearing window, a restore and the schema
+// upgrade that builds them for an installed database.
+#include "app/DataBackup.h"
+#include "app/DataMaintenance.h"
+#include "catalogue/ItemOperations.h"
+#include "circulation/Fines.h"
+#include "queries/LoanQueries.h"
+#include "readers/ReaderAccounts.h"
+#include "shared/Categories.h"
+#include "shared/Environment.h"
+#include "shared/TDM.h"
+#include "shared/db/Database.h"
+#include "shared/db/KeptTotals.h"
+#include "shared/db/Query.h"
+#include "shared/db/QueryModel.h"
+#include "shared/db/SchemaUpgrade.h"
+#include "shared/import/ExcelImport.h"
+#include "support/Fixture.h"
+#include "support/SheetWriter.h"
+
+#include <QDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace zorvik;
+
+namespace {
+
+using Fields = QVector<QueryModel::TotalField>;
+
+// One footer: a statement, its parameters and the sums shown under it.
+struct Footer {
+    QString statement;
+    QVariantMap params;
+    Fields fields;
+    QString name;
+};
+
+const QStringList kCodes = {QString(), QStringLiteral(""), QStringLiteral("A1"), QStringLiteral("A2"),
+                            QStringLiteral("B1"), QStringLiteral("AB3"), QStringLiteral("I247.5"), QStringLiteral("Z")};
+const QVariantList kPrices = {QVariant(), 0, 12.5, 0.125, 30, 99.99, QStringLiteral("7.05")};
+const QVariantList kCounts = {QVariant(), 0, 1, 5};
+const QVariantList kDays = {QVariant(), 0, 3, 10};
+const QVariantList kFines = {QVariant(), 0, 0.3, 1.25, 2.5};
+const QVariantList kKinds = {QStringLiteral("图书"), QStringLiteral("期刊"), QVariant()};
+const QVariantList kReasons = {QStringLiteral("图书逾期归还"), QStringLiteral("图书遗失"), QStringLiteral("期刊遗失"), QVariant()};
+const QVariantList kWays = {kFineFromDeposit, kFineCash, kFineDeferred, QVariant()};
+
+QVariant codeValue(const QString& c) { return c.isNull() ? QVariant() : QVariant(c); }
+
+// Every footer the database keeps, with each category node and fine leaf the
+// random library can hold.
+std::vector<Footer> keptFooters()
+{
+    std::vector<Footer> out;
+    for (const ItemTables* t : {&bookTables(), &qikanTables()}) {
+        keepItemListTotals(*t);
+        const QString base = QStringLiteral("select * from ") + t->items;
+        const Fields fields{{t->price, true}, {QStringLiteral("jccs"), false}};
+        out.push_back({base, {}, fields, t->items});
+        const std::pair<int, const char*> nodes[] = {{1, "A"}, {1, "B"}, {1, "Z"}, {1, "AB"}, {2, "A1"},
+                                                      {2, "1"},  {3, "247"}, {2, "B"}, {2, "%"}};
+        for (const auto& [level, code] : nodes) {
+            const ItemFilter f = categoryFilter(level, QString::fromUtf8(code));
+            out.push_back({base + QStringLiteral(" where ") + f.where, f.params, fields,
+                           t->items + QStringLiteral(" node ") + QString::fromUtf8(code)});
+        }
+    }
+    for (const LoanTables* t : {&bookLoanTables(), &qikanLoanTables()}) {
+        t->keepTotals();
+        out.push_back({t->select() + QStringLiteral(" where ") + t->joins(), {},
+                       {{t->price(), true}, {QStringLiteral("cqts"), false}, {QStringLiteral("cqfk"), true}}, t->loans});
+    }
+    keepFineListTotals();
+    const Fields fineFields{{QStringLiteral("fkje"), true}, {QStringLiteral("price"), true}};
+    out.push_back({fineListSelect(), {}, fineFields, QStringLiteral("fakuan")});
+    const QVariantList* leaves[] = {&kKinds, &kReasons, &kWays};
+    for (int i = 0; i < 3; ++i) {
+        const QString column = fineGroupColumns().at(i);
+        for (const QVariant& v : *leaves[i])
+            if (!v.isNull())
+                out.push_back({fineListSelect() + QStringLiteral(" where ") + fineLeafCondition(column),
+                               {{QStringLiteral("leaf"), v}}, fineFields, column + QLatin1Char('=') + v.toString()});
+    }
+    return out;
+}
+
+class KeptTotals : public zorvik_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        footers_ = keptFooters();
+    }
+
+    // The footer's figures read from what the database keeps, and by walking
+    // the statement as a footer without them would: count, then each sum.
+    QVector<qint64> figures(const Footer& f, bool kept)
+    {
+        QString sql;
+        if (kept) {
+            const auto k = keptTotals(f.statement, f.fields);
+            EXPECT_TRUE(k.has_value()) << f.name.toStdString();
+            sql = k.value_or(QString());
+        } else {
+            sql = QStringLiteral("SELECT %1 FROM (%2)").arg(QueryModel::totalsExprs(f.fields), f.statement);
+        }
+        Query q(&dm().FDCon1);
+        q.setSql(sql);
+        for (auto it = f.params.begin(); it != f.params.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        QVector<qint64> out;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            out << qint64(std::llround(q.value(i).toDouble()));
+        return out;
+    }
+
+    // The footers that differ from their statements, named for the failure.
+    QStringList drifted()
+    {
+        QStringList out;
+        for (const Footer& f : footers_) {
+            const QVector<qint64> kept = figures(f, true);
+            const QVector<qint64> walked = figures(f, false);
+            if (kept != walked) {
+                QStringList k, w;
+                for (qint64 v : kept)
+                    k << QString::number(v);
+                for (qint64 v : walked)
+                    w << QString::number(v);
+                out << QStringLiteral("%1: kept %2, walked %3").arg(f.name, k.join(u','), w.join(u','));
+            }
+        }
+        return out;
+    }
+
+    template <typename T> const T& pick(const QList<T>& from) { return from.at(int(rng_() % from.size())); }
+    QString itemNumber(bool book) { return (book ? QStringLiteral("T") : QStringLiteral("Q")) + QString::number(rng_() % 10); }
+    QString readerNumber() { return QStringLiteral("R") + QString::number(rng_() % 7); }
+    // A random row id of a table, 0 when it is empty.
+    qint64 anyId(const QString& table)
+    {
+        return scalar(QStringLiteral("SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET abs(:r) % max(1, (SELECT count(*) FROM %1))")
+                          .arg(table),
+                      {{QStringLiteral("r"), qint64(rng_() % 1000)}})
+            .toLongLong();
+    }
+
+    // One write of any writer: a row added, changed or removed by a plain
+    // statement, on every table and column the footers read.
+    void rawWrite()
+    {
+        const bool book = rng_() % 2 == 0;
+        const ItemTables& t = book ? bookTables() : qikanTables();
+        const LoanTables& l = book ? bookLoanTables() : qikanLoanTables();
+        switch (rng_() % 14) {
+        case 0:
+        case 1:
+            exec(QStringLiteral("INSERT INTO %1 (%2, %3, flh, %4, jccs, zt) VALUES (:n, 'x', :flh, :p, :j, '在馆')")
+                     .arg(t.items, t.number, t.title, t.price),
+                 {{QStringLiteral("n"), itemNumber(book)}, {QStringLiteral("flh"), codeValue(pick(kCodes))},
+                  {QStringLiteral("p"), pick(kPrices)}, {QStringLiteral("j"), pick(kCounts)}});
+            break;
+        case 2: {
+            const QStringList columns = {QStringLiteral("flh"), t.number, t.price, QStringLiteral("jccs"), QStringLiteral("zt")};
+            const QString c = pick(columns);
+            const QVariant v = c == QStringLiteral("flh") ? codeValue(pick(kCodes))
+                : c == t.number                           ? QVariant(itemNumber(book))
+                : c == t.price                            ? pick(kPrices)
+                : c == QStringLiteral("jccs")             ? pick(kCounts)
+                                                          : QVariant(QStringLiteral("借出"));
+            exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(t.items, c),
+                 {{QStringLiteral("v"), v}, {QStringLiteral("id"), anyId(t.items)}});
+            break;
+        }
+        case 3:
+            exec(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), anyId(t.items)}});
+            break;
+        case 4:
+            exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, zt) VALUES (:n, '读者', '正常')"),
+                 {{QStringLiteral("n"), readerNumber()}});
+            break;
+        case 5:
+            exec(QStringLiteral("UPDATE reader SET %1 = :v WHERE id = :id")
+                     .arg(rng_() % 3 ? QStringLiteral("dzbh") : QStringLiteral("dzxm")),
+                 {{QStringLiteral("v"), readerNumber()}, {QStringLiteral("id"), anyId(QStringLiteral("reader"))}});
+            break;
+        case 6:
+            exec(QStringLiteral("DELETE FROM reader WHERE id = :id"), {{QStringLiteral("id"), anyId(QStringLiteral("reader"))}});
+            break;
+        case 7:
+        case 8:
+            exec(QStringLiteral("INSERT INTO %1 (%2, dzbh, %3, cqts, cqfk, sfzx) VALUES (:n, :r, '未还', :d, :f, 0)")
+                     .arg(l.loans, l.number, l.status),
+                 {{QStringLiteral("n"), itemNumber(book)}, {QStringLiteral("r"), readerNumber()},
+                  {QStringLiteral("d"), pick(kDays)}, {QStringLiteral("f"), pick(kFines)}});
+            break;
+        case 9: {
+            // A return: the days and fine written with the state.
+            exec(QStringLiteral("UPDATE %1 SET %2 = '已还', cqts = :d, cqfk = :f WHERE id = :id").arg(l.loans, l.status),
+                 {{QStringLiteral("d"), pick(kDays)}, {QStringLiteral("f"), pick(kFines)}, {QStringLiteral("id"), anyId(l.loans)}});
+            break;
+        }
+        case 10: {
+            const bool item = rng_() % 2;
+            exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(l.loans, item ? l.number : QStringLiteral("dzbh")),
+                 {{QStringLiteral("v"), item ? itemNumber(book) : readerNumber()}, {QStringLiteral("id"), anyId(l.loans)}});
+            break;
+        }
+        case 11:
+            exec(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(l.loans), {{QStringLiteral("id"), anyId(l.loans)}});
+            break;
+        case 12:
+            exec(QStringLiteral("INSERT INTO fakuan (dzbh, zllb, fkyy, fjzf, fkje, price) VALUES (:r, :k, :y, :w, :f, :p)"),
+                 {{QStringLiteral("r"), readerNumber()}, {QStringLiteral("k"), pick(kKinds)}, {QStringLiteral("y"), pick(kReasons)},
+                  {QStringLiteral("w"), pick(kWays)}, {QStringLiteral("f"), pick(kFines)}, {QStringLiteral("p"), pick(kPrices)}});
+            break;
+        case 13: {
+            const QStringList columns = {QStringLiteral("dzbh"), QStringLiteral("zllb"), QStringLiteral("fkyy"),
+                                         QStringLiteral("fjzf"), QStringLiteral("fkje"), QStringLiteral("price"), QString()};
+            const QString c = pick(columns);
+            if (c.isEmpty()) {
+                exec(QStringLiteral("DELETE FROM fakuan WHERE id = :id"), {{QStringLiteral("id"), anyId(QStringLiteral("fakuan"))}});
+                break;
+            }
+            const QVariant v = c == QStringLiteral("dzbh") ? QVariant(readerNumber())
+                : c == QStringLiteral("zllb")              ? pick(kKinds)
+                : c == QStringLiteral("fkyy")              ? pick(kReasons)
+                : c == QStringLiteral("fjzf")              ? pick(kWays)
+                : c == QStringLiteral("fkje")              ? pick(kFines)
+                                                           : pick(kPrices);
+            exec(QStringLiteral("UPDATE fakuan SET %1 = :v WHERE id = :id").arg(c),
+                 {{QStringLiteral("v"), v}, {QStringLiteral("id"), anyId(QStringLiteral("fakuan"))}});
+            break;
+        }
+        }
+    }
+
+    // One of the program's own writes.
+    void programWrite(int step)
+    {
+        Database& db = dm().FDCon1;
+        const bool book = rng_() % 2 == 0;
+        const ItemTables& t = book ? bookTables() : qikanTables();
+        const qint64 id = anyId(t.items);
+        const ListedItem item{id, scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id = :id").arg(t.number, t.items),
+                                         {{QStringLiteral("id"), id}})
+                                      .toString(),
+                              QStringLiteral("x"),
+                              scalar(QStringLiteral("SELECT zt FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), id}})
+                                  .toString()};
+        switch (rng_() % 6) {
+        case 0:
+            if (withdrawItems(db, t, {item}, QStringLiteral("破损"), QString(), QStringLiteral("2026-12-17"),
+                              QStringLiteral("admin"))
+                    .ok())
+                cancelWithdrawal(db, t, {item.id, item.number, item.title, QStringLiteral("注销")});
+            break;
+        case 1:
+            deleteItems(db, t, {item});
+            break;
+        case 2:
+            changeReaderNumber(db, readerNumber(), readerNumber());
+            break;
+        case 3: {
+            // An import of three new items, with a category and a price.
+            const ImportMember& m = book ? bookImport() : periodicalImport();
+            QVector<QVariantList> rows{QVariantList(m.captions.begin(), m.captions.end())};
+            for (int r = 0; r < 3; ++r) {
+                QVariantList row;
+                for (const QString& caption : m.captions) {
+                    QStringList fields;
+                    bool date = false;
+                    for (const ImportField& f : m.fields)
+                        if (f.caption == caption) {
+                            fields << f.field;
+                            date = date || f.kind == ImportField::Date;
+                        }
+                    if (caption == m.numberCaption)
+                        row << QStringLiteral("I%1x%2").arg(step).arg(r);
+                    else if (fields.contains(QStringLiteral("flh")))
+                        row << pick(kCodes).toUpper();
+                    else if (fields.contains(t.price))
+                        row << 4.5 * r;
+                    else if (fields.contains(t.title))
+                        row << QStringLiteral("导入");
+                    else if (date)
+                        row << QStringLiteral("2026-12-01");
+                    else
+                        row << QVariant();
+                }
+                rows << row;
+            }
+            const QString path = folder() + QStringLiteral("/import.xlsx");
+            ASSERT_TRUE(zorvik_test::writeSheet(path, rows));
+            const ImportResult r = runImport(db, m, path);
+            EXPECT_EQ(r.outcome, ImportResult::Imported) << r.message.toStdString();
+            break;
+        }
+        case 4:
+            clearHistory(db, {QStringLiteral("Chk_ghts"), QStringLiteral("Chk_ghqk"), QStringLiteral("Chk_fk")},
+                         QDate(2000, 1, 1), QDate(2100, 1, 1));
+            break;
+        case 5:
+            // Later writes go on, then the earlier state comes back whole.
+            if (backup_.isEmpty()) {
+                QDir().mkpath(folder() + QStringLiteral("/bk"));
+                backup_ = backupIntoFolder(dm(), folder() + QStringLiteral("/bk"), today());
+            } else {
+                restoreDatabase(dm(), backup_, today());
+                backup_.clear();
+            }
+            break;
+        }
+    }
+
+    // Random writes; the footers that drifted at the first step where any did.
+    QStringList writeAtRandom(unsigned seed, int steps)
+    {
+        rng_.seed(seed);
+        for (int step = 0; step < steps; ++step) {
+            if (rng_() % 8 == 0) {
+                try {
+                    programWrite(step);
+                } catch (const DbError&) {
+                    // Refused as the program refuses it (a reader gone...), rolled back.
+                }
+            } else
+                rawWrite();
+            // Some statements change many rows at once.
+            if (rng_() % 25 == 0)
+                exec(QStringLiteral("UPDATE book SET tsjg = tsjg + 1, jccs = jccs + 1 WHERE flh >= 'A' AND flh < 'B'"));
+            const QStringList d = drifted();
+            if (!d.isEmpty())
+                return QStringList{QStringLiteral("step %1").arg(step)} + d;
+        }
+        return {};
+    }
+
+    std::vector<Footer> footers_;
+    std::mt19937 rng_;
+    QString backup_;
+};
+
+TEST_F(KeptTotals, EveryFooterMatchesItsStatementAfterRandomWrites)
+{
+    exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const QStringList d = writeAtRandom(seed, 400);
+        EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+    }
+    // The writes reached every footer: none of them is still empty.
+    for (const Footer& f : footers_)
+        if (!f.name.contains(QStringLiteral("node")) && !f.name.contains(u'='))
+            EXPECT_GT(figures(f, false).value(0), 0) << f.name.toStdString();
+}
+
+// Each trigger carries a part of the figures: without any one of them, the
+// same writes leave some footer wrong.
+class WithoutOneTrigger : public KeptTotals, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WithoutOneTrigger, SomeFooterDrifts)
+{
+    exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    exec(QStringLiteral("DROP TRIGGER %1").arg(QString::fromLatin1(GetParam())));
+    QStringList d;
+    for (unsigned seed : {1u, 2u, 3u})
+        if (d.isEmpty())
+            d = writeAtRandom(seed, 400);
+    EXPECT_FALSE(d.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, WithoutOneTrigger,
+    ::testing::Values("book_totals_insert", "book_totals_delete", "book_totals_update", "qikan_totals_insert",
+                      "qikan_totals_delete", "qikan_totals_update", "lentbook_totals_insert", "lentbook_totals_delete",
+                      "lentbook_totals_update", "lentqikan_totals_insert", "lentqikan_totals_delete",
+                      "lentqikan_totals_update", "reader_totals_insert", "reader_totals_delete", "reader_totals_update",
+                      "fakuan_totals_insert", "fakuan_totals_delete", "fakuan_totals_update"),
+    [](const auto& info) { return std::string(info.param); });
+
+TEST_F(KeptTotals, EveryTriggerOfTheSchemaIsTried)
+{
+    const QStringList tried = {"book_totals_insert", "book_totals_delete", "book_totals_update", "qikan_totals_insert",
+                               "qikan_totals_delete", "qikan_totals_update", "lentbook_totals_insert",
+                               "lentbook_totals_delete", "lentbook_totals_update", "lentqikan_totals_insert",
+                               "lentqikan_totals_delete", "lentqikan_totals_update", "reader_totals_insert",
+                               "reader_totals_delete", "reader_totals_update", "fakuan_totals_insert",
+                               "fakuan_totals_delete", "fakuan_totals_update"};
+    Query q(&dm().FDCon1);
+    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%' ORDER BY name"));
+    q.open();
+    QStringList found;
+    for (; !q.eof(); q.next())
+        found << q.text(QStringLiteral("name"));
+    QStringList expected = tried;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
+// An installed database of the schema before the kept totals gets them built
+// from its rows when it is opened.
+TEST_F(KeptTotals, AnOlderDatabaseHasItsTotalsBuiltAtOpening)
+{
+    exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    rng_.seed(7);
+    for (int i = 0; i < 300; ++i)
+        rawWrite();
+    Query triggers(&dm().FDCon1);
+    triggers.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'"));
+    triggers.open();
+    QStringList names;
+    for (; !triggers.eof(); triggers.next())
+        names << triggers.text(QStringLiteral("name"));
+    triggers.close();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& n : names)
+        exec(QStringLiteral("DROP TRIGGER %1").arg(n));
+    const QStringList objects = {"book_totals", "qikan_totals", "lentbook_totals", "lentqikan_totals", "fakuan_totals"};
+    for (const QString& o : objects)
+        exec(QStringLiteral("DROP TABLE %1").arg(o));
+    const int before = programSchemaVersion() - 1;
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(before));
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(schemaVersionOf(dm().FDCon1), programSchemaVersion());
+    const QStringList d = drifted();
+    EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+    EXPECT_GT(figures(footers_.front(), true).value(0), 0);
+}
+
+} // namespace
