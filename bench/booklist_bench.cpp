@@ -154,18 +154,23 @@ int bareRound(const QString& folder)
     t.restart();
     run("SELECT * FROM book WHERE id IN (SELECT id FROM book ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC");
     const double first = ms(t);
-    run("SELECT count(*),sum(round(tsjg * 100)),sum(jccs) FROM book");
+    // The totals as the database keeps them, which the list reads.
+    run("SELECT sum(n), sum(tsjg), sum(jccs) FROM book_totals AS book");
     const double totals = ms(t);
     t.restart();
     run("SELECT * FROM book WHERE id IN (SELECT id FROM book WHERE (flh >= 'T' AND flh < 'U') ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC");
-    run("SELECT count(*),sum(round(tsjg * 100)),sum(jccs) FROM book WHERE flh >= 'T' AND flh < 'U'");
+    run("SELECT sum(n), sum(tsjg), sum(jccs) FROM book_totals AS book WHERE flh >= 'T' AND flh < 'U'");
     const double category = ms(t);
     t.restart();
     run("SELECT * FROM book WHERE id IN (SELECT id FROM book WHERE (tsmc like ?1 escape '\\') ORDER BY id ASC LIMIT 256 OFFSET 0) ORDER BY id ASC",
         kSearch.toUtf8());
     const double search = ms(t);
+    // What the footer cost walking the table, before the totals were kept.
+    t.restart();
+    run("SELECT count(*),sum(round(tsjg * 100)),sum(jccs) FROM book");
+    const double walk = ms(t);
     sqlite3_close(db);
-    std::printf("%.1f %.1f %.1f %.1f %.1f\n", open, first, totals, category, search);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", open, first, totals, category, search, walk);
     return 0;
 }
 
@@ -198,6 +203,13 @@ int newProcessRounds(const QString& self, const QString& folder)
     for (int c = 0; c < 5; ++c)
         std::printf("%-40s %7.0f ms %7.0f ms %6.2f\n", names[c], median(0, c), median(1, c),
                     median(1, c) > 0 ? median(0, c) / median(1, c) : 0.0);
+    QVector<double> after;
+    for (const auto& row : figures[0])
+        after << row.value(2) - row.value(1);
+    std::sort(after.begin(), after.end());
+    std::printf("%-40s %7.1f ms (the bare kept totals: %.1f ms)\n", "footer after the first rows", after[after.size() / 2],
+                median(1, 2) - median(1, 1));
+    std::printf("%-40s %7.0f ms bare\n", "the footer walking the table instead", median(1, 5));
     return 0;
 }
 

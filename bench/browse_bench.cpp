@@ -350,7 +350,8 @@ int main(int argc, char** argv)
     // ZORVIK_BENCH_SHOTS=folder: the browse with its footer.
     if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
         w->grab().save(shots + QStringLiteral("/loan-browse.png"));
-    std::printf("footer after first screen  %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", footer,
+    std::printf("footer after first screen  %8.1f ms  (bare kept %8.1f ms, before: bare as written %8.1f ms, bare narrow %8.1f ms)\n", footer,
+                bare(db, QStringLiteral("SELECT sum(n), sum(tsjg), sum(cqts), sum(cqfk) FROM lentbook_totals")),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1)").arg(all)),
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1 where %2)")
                              .arg(t.totalsSelect(), t.joins())));

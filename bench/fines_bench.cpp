@@ -88,7 +88,9 @@ int main(int argc, char** argv)
     zorvik_bench::waitForFooter(w.grid());
     const double footer = ms(t);
     const double footerBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect() + ")", {});
-    std::printf("footer after it: %.0f ms, %s rows; bare %.0f ms\n", footer, qPrintable(w.grid()->footerCountText()), footerBare);
+    const double keptBare = bare(h, QStringLiteral("select sum(n), sum(fkje), sum(price) from fakuan_totals"), {});
+    std::printf("footer after it: %.1f ms, %s rows; bare kept %.1f ms, walking %.0f ms\n", footer,
+                qPrintable(w.grid()->footerCountText()), keptBare, footerBare);
 
     const auto leaf = w.treeWidget()->findItems(QStringLiteral("以后再罚"), Qt::MatchExactly | Qt::MatchRecursive);
     t.restart();
@@ -98,7 +100,10 @@ int main(int argc, char** argv)
     const double leafMs = ms(t);
     const double leafBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect()
                                         + " where fakuan.fjzf=?)", {QStringLiteral("以后再罚")});
-    std::printf("leaf with footer: %.0f ms, %s rows; bare %.0f ms\n", leafMs, qPrintable(w.grid()->footerCountText()), leafBare);
+    const double leafKept = bare(h, QStringLiteral("select sum(n), sum(fkje), sum(price) from fakuan_totals as fakuan where fakuan.fjzf=?"),
+                                 {QStringLiteral("以后再罚")});
+    std::printf("leaf with footer: %.1f ms, %s rows; bare kept %.1f ms, walking %.0f ms\n", leafMs,
+                qPrintable(w.grid()->footerCountText()), leafKept, leafBare);
 
     SearchCondition c;
     c.addText(QStringLiteral("fakuan.zlmc"), QStringLiteral("藏书"), false);

@@ -163,8 +163,18 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const double first = ms(t);
         zorvik_bench::waitForFooter(grid.DBGridEh1);
-        std::printf("search grid, %s: first screen %.0f ms, with footer %.0f ms, %s rows (target <= 300)\n", when, first,
-                    ms(t), qPrintable(grid.DBGridEh1->footerCountText()));
+        const double footer = ms(t) - first;
+        std::printf("search grid, %s: first screen %.0f ms, with footer %.0f ms (footer after the rows %.1f ms), %s rows\n",
+                    when, first, ms(t), footer, qPrintable(grid.DBGridEh1->footerCountText()));
+    }
+    // The same totals bare: as the database keeps them, and walking the items.
+    const QString items = tables.items, price = tables.price;
+    for (const QString& sql : {QStringLiteral("SELECT sum(n), sum(%1), sum(jccs) FROM %2_totals AS %2").arg(price, items),
+                               QStringLiteral("SELECT count(*), sum(round(%1 * 100)), sum(jccs) FROM %2").arg(price, items)}) {
+        QElapsedTimer t;
+        t.start();
+        scalar(db, sql);
+        std::printf("bare: %s  %.1f ms\n", qPrintable(sql), ms(t));
     }
     return 0;
 }

@@ -175,9 +175,9 @@ void QueryModel::startQuery()
         // A full page: the count and sums are read on the background
         // connection while the rows are laid out and painted. Not started
         // before the page is read: beside a search that finds a handful,
-        // a second scan of the table only slows the first. A count the
-        // database keeps costs less than the page itself: read at once.
-        if (!countKnown_ && !readKeptCount())
+        // a second scan of the table only slows the first. Totals the
+        // database keeps are read when the footer asks for them.
+        if (!countKnown_ && !keptTotals(base_, footerFields_))
             readTotalsAhead();
     } catch (...) {
         cancelTotals();
@@ -187,25 +187,6 @@ void QueryModel::startQuery()
     endResetModel();
     if (countKnown_)
         emit countChanged(rowCount_);
-}
-
-bool QueryModel::readKeptCount()
-{
-    const auto kept = keptCount(base_);
-    if (!kept)
-        return false;
-    try {
-        Query k(db_);
-        k.setSql(*kept);
-        bindParams(k);
-        k.open();
-        rowCount_ = std::max(rowCount_, static_cast<int>(k.value(0).toLongLong()));
-        countKnown_ = true;
-        return true;
-    } catch (const DbError&) {
-        // The list still opens; its count is then read the long way.
-        return false;
-    }
 }
 
 void QueryModel::readTotalsAhead()
@@ -311,6 +292,8 @@ QueryModel::Totals QueryModel::readTotalsWith(const QString& sql, const QVector<
     adoptCount(t.rows);
     return t;
 }
+
+bool QueryModel::totalsKept(const QVector<TotalField>& fields) const { return keptTotals(base_, fields).has_value(); }
 
 QString QueryModel::totalsSql(const QVector<TotalField>& fields) const
 {

@@ -111,6 +111,9 @@ public:
     void setFooterFields(const QVector<TotalField>& fields) { footerFields_ = fields; }
     // Read now on this connection.
     Totals totalsNow(const QVector<TotalField>& fields);
+    // True when the database keeps this statement's count and these sums:
+    // requestTotals then reads them at once, a handful of rows.
+    bool totalsKept(const QVector<TotalField>& fields) const;
     // "count(*)" and each field's sum, money in whole cents row by row.
     static QString totalsExprs(const QVector<TotalField>& fields);
     // The statement the totals are read with: the kept totals where the
@@ -160,9 +163,6 @@ private:
     // "select <exprs>" over the rows of the statement that meet `condition`.
     QString whereSql(const QString& exprs, const QString& condition) const;
     void readTotalsAhead();
-    // The count the database keeps for this statement, read with the first
-    // page; false when it keeps none or it cannot be read.
-    bool readKeptCount();
     // The count and sums read now on this connection with this statement.
     Totals readTotalsWith(const QString& sql, const QVector<TotalField>& fields);
     void readTotals(const QVector<TotalField>& fields);

@@ -126,7 +126,10 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(header, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
 
-    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFooter);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        paintedSinceReset_ = false;
+        scheduleFooter();
+    });
     // The footer follows the rows the window changes in place.
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
@@ -163,6 +166,13 @@ DataGrid::~DataGrid() = default;
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport() && event->type() == QEvent::Paint) {
+        paintedSinceReset_ = true;
+        if (footerAfterPaint_) {
+            footerAfterPaint_ = false;
+            QTimer::singleShot(0, this, [this] { scheduleFooter(); });
+        }
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // Let the view move to the clicked row first.
         QTimer::singleShot(0, this, [this] { emit gridDoubleClicked(); });
@@ -382,6 +392,13 @@ void DataGrid::scheduleFooter()
     ++generation_;
     if (!model_->isActive()) {
         clearTotals(QString());
+        return;
+    }
+    // Kept totals are there at once, but the count of a large list costs the
+    // view its section layout: the rows of a new statement are painted first.
+    footerAfterPaint_ = !paintedSinceReset_ && view_->isVisible() && model_->totalsKept(totalFields());
+    if (footerAfterPaint_) {
+        clearTotals(QStringLiteral("…"));
         return;
     }
     if (const auto totals = model_->requestTotals(totalFields()))

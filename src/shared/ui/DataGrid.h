@@ -160,6 +160,9 @@ private:
     QMap<QString, QString> footerValues_;
     QMap<QString, QString> footerTexts_;
     int generation_ = 0;
+    // No paint of the rows since the last reset; a footer waiting for it.
+    bool paintedSinceReset_ = false;
+    bool footerAfterPaint_ = false;
     // The current record's key across a reload, and whether one was held.
     QVariant heldKey_;
     bool held_ = false;
