@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zorvik {
 
@@ -123,10 +126,12 @@ void QueryModel::clear()
     beginResetModel();
     ++generation_;
     cancelTotals();
+    giveCacheBack();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
     pages_.clear();
+    passed_.clear();
     lastUse_.clear();
     anchors_.clear();
     rowEdits_.clear();
@@ -139,6 +144,7 @@ void QueryModel::startQuery()
     ++generation_;
     cancelTotals();
     pages_.clear();
+    passed_.clear();
     lastUse_.clear();
     anchors_.clear();
     rowEdits_.clear();
@@ -529,6 +535,16 @@ const QVector<QueryModel::Row>* QueryModel::page(int p) const
         } catch (const DbError&) {
             return nullptr;
         }
+        // Made room for before the insertion: a removal may move the
+        // hash's other entries.
+        if (passing_) {
+            passed_ << p;
+            while (passed_.size() > passingPages) {
+                const int passed = passed_.takeFirst();
+                pages_.remove(passed);
+                lastUse_.remove(passed);
+            }
+        }
         if (pages_.size() >= maxPages) {
             auto oldest = std::min_element(lastUse_.begin(), lastUse_.end());
             pages_.remove(oldest.key());
@@ -540,6 +556,45 @@ const QVector<QueryModel::Row>* QueryModel::page(int p) const
     }
     lastUse_[p] = ++useClock_;
     return &it.value();
+}
+
+void QueryModel::setPassing(bool passing)
+{
+    if (passing == passing_)
+        return;
+    passing_ = passing;
+    passed_.clear();
+    if (!passing) {
+        giveCacheBack();
+        return;
+    }
+    if (!active_ || rowCount_ <= maxPages * pageSize)
+        return;
+    try {
+        const int kib = db_->cacheKib();
+        if (kib > passingCacheKib) {
+            db_->setCacheKib(passingCacheKib);
+            heldCacheKib_ = kib;
+        }
+    } catch (const DbError&) {
+        // The cache keeps its size: the drag only costs memory.
+    }
+}
+
+void QueryModel::giveCacheBack()
+{
+    if (heldCacheKib_ == 0)
+        return;
+    try {
+        db_->setCacheKib(heldCacheKib_);
+    } catch (const DbError&) {
+    }
+    heldCacheKib_ = 0;
+#ifdef __GLIBC__
+    // The pages the cache dropped lie scattered among live blocks, where
+    // the allocator does not give them back by itself.
+    malloc_trim(0);
+#endif
 }
 
 int QueryModel::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toLower(), -1); }

@@ -126,6 +126,11 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(header, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
 
+    // A drag of the scroll bar passes over rows it shows only once.
+    QScrollBar* vbar = view_->verticalScrollBar();
+    connect(vbar, &QAbstractSlider::sliderPressed, model_, [this] { model_->setPassing(true); });
+    connect(vbar, &QAbstractSlider::sliderReleased, model_, [this] { model_->setPassing(false); });
+
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::scheduleFooter);
     // The footer follows the rows the window changes in place.
     connect(model_, &QAbstractItemModel::dataChanged, this,
@@ -159,7 +164,12 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(find, &QShortcut::activated, this, [this] { GridFind::open(this); });
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // A shared model outlives a grid closed in the middle of a drag.
+    if (view_->verticalScrollBar()->isSliderDown())
+        model_->setPassing(false);
+}
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
