@@ -10,9 +10,11 @@
 //   booklist_bench --new-process [folder]   5 rounds of the book list, each in a fresh process: the
 //                                           program's own opening path beside a bare program sending
 //                                           the same statements; medians
-//   booklist_bench --drag [folder]          3 rounds, each in a fresh process: the book list opened,
+//   booklist_bench --drag [folder [searched]]  3 rounds, each in a fresh process: the book list opened,
 //                                           a jump to the last row and back, then its scroll bar
-//                                           dragged from the top to the bottom; memory before and after
+//                                           dragged from the top to the bottom; memory before and after.
+//                                           searched: a title search over the table first fills the
+//                                           page cache, as a session that searched has it
 
 #include "app/Installation.h"
 #include "shared/TDM.h"
@@ -294,11 +296,13 @@ void waitForPaint(bool* painted)
 // the view painting the rows under it after every step, as a drag does. The
 // last line: first screen, jump, drag and slowest step in ms, then VmRSS and
 // VmHWM in MB after opening and after the drag.
-int dragRound(const QString& folder)
+int dragRound(const QString& folder, bool searched)
 {
     TDM dm;
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
+    if (searched)
+        zorvik_bench::runBare(dm.FDCon1.handle(), "SELECT count(*) FROM book WHERE tsmc LIKE '%第12345%'");
     Tfrmbookmanage w;
     PaintWatch watch;
     w.grid()->view()->viewport()->installEventFilter(&watch);
@@ -332,6 +336,7 @@ int dragRound(const QString& folder)
     double slowest = 0;
     t.restart();
     bar->setSliderDown(true);
+    const double press = ms(t);
     for (int i = 1; i <= kSteps; ++i) {
         const int v = lo + int(qint64(hi - lo) * i / kSteps);
         if (v == bar->sliderPosition())
@@ -343,10 +348,14 @@ int dragRound(const QString& folder)
         waitForPaint(&watch.painted);
         slowest = std::max(slowest, ms(step));
     }
+    QElapsedTimer release;
+    release.start();
     bar->setSliderDown(false);
+    const double released = ms(release);
     QApplication::processEvents();
     const double drag = ms(t);
     printMemory("after the drag", dm, m);
+    std::printf("slider pressed in %.1f ms, released in %.1f ms\n", press, released);
     const int bottom = view->rowAt(view->viewport()->height() - 1);
     std::printf("%d rows, last %s; bottom row shown %s; %d fetches\n", m->rowCount(), qPrintable(last),
                 qPrintable(m->value(bottom < 0 ? m->rowCount() - 1 : bottom, QStringLiteral("tsbh")).toString()),
@@ -358,7 +367,7 @@ int dragRound(const QString& folder)
     return 0;
 }
 
-int dragRounds(const QString& self, const QString& folder)
+int dragRounds(const QString& self, const QString& folder, const QString& searched)
 {
     constexpr int kRounds = 3;
     QVector<QVector<double>> rows;
@@ -366,7 +375,7 @@ int dragRounds(const QString& self, const QString& folder)
         zorvik_bench::printLoad();
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(self, {QStringLiteral("--drag-round"), folder});
+        p.start(self, {QStringLiteral("--drag-round"), folder, searched});
         p.waitForFinished(-1);
         const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
         for (const QByteArray& line : lines.mid(0, lines.size() - 1))
@@ -409,13 +418,14 @@ int main(int argc, char** argv)
         return printRound(folder);
     if (mode == QStringLiteral("--bare-round"))
         return bareRound(folder);
+    const QString extra = argc > folderArg + 1 ? QString::fromLocal8Bit(argv[folderArg + 1]) : QString();
     if (mode == QStringLiteral("--drag-round"))
-        return dragRound(folder);
+        return dragRound(folder, extra == QLatin1String("searched"));
     if (mode == QStringLiteral("--drag")) {
         TDM dm; // makes the data once, outside the rounds
         zorvik_bench::openInstallation(folder, dm, generate);
         dm.disconnect();
-        return dragRounds(QCoreApplication::applicationFilePath(), folder);
+        return dragRounds(QCoreApplication::applicationFilePath(), folder, extra);
     }
     if (mode == QStringLiteral("--new-process")) {
         TDM dm; // makes the data once, outside the rounds
