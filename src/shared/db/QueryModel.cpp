@@ -560,16 +560,20 @@ const QVector<QueryModel::Row>* QueryModel::page(int p) const
 
 void QueryModel::setPassing(bool passing)
 {
-    if (passing == passing_)
-        return;
-    passing_ = passing;
     passed_.clear();
     if (!passing) {
+        passing_ = false;
         giveCacheBack();
         return;
     }
-    if (!active_ || rowCount_ <= maxPages * pageSize)
+    // Only over a list longer than the kept pages and in key order, where
+    // each page is reached from the last one's key and the walk goes on
+    // through the table; in another order every page is sorted out of the
+    // whole result again, which the cache and the kept pages may hold.
+    bool desc = false;
+    if (passing_ || !active_ || rowCount_ <= maxPages * pageSize || keyIndex_ < 0 || !orderIsKey(&desc))
         return;
+    passing_ = true;
     try {
         const int kib = db_->cacheKib();
         if (kib > passingCacheKib) {
