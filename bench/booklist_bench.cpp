@@ -10,6 +10,11 @@
 //   booklist_bench --new-process [folder]   5 rounds of the book list, each in a fresh process: the
 //                                           program's own opening path beside a bare program sending
 //                                           the same statements; medians
+//   booklist_bench --drag [folder [searched]]  3 rounds, each in a fresh process: the book list opened,
+//                                           a jump to the last row and back, then its scroll bar
+//                                           dragged from the top to the bottom; memory before and after.
+//                                           searched: a title search over the table first fills the
+//                                           page cache, as a session that searched has it
 
 #include "app/Installation.h"
 #include "shared/TDM.h"
@@ -28,6 +33,7 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +42,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <cstdio>
+#include <malloc.h>
 #include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
@@ -273,6 +280,139 @@ int printRound(const QString& folder)
     return 0;
 }
 
+// Where the memory is: the process, the engine (every connection) and the
+// main connection's page cache, the allocator, and the model's kept pages.
+void printMemory(const char* what, const TDM& dm, const QueryModel* m)
+{
+    sqlite3_int64 engine = 0, engineHigh = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &engine, &engineHigh, 0);
+    int cache = 0, cacheHigh = 0;
+    sqlite3_db_status(dm.FDCon1.handle(), SQLITE_DBSTATUS_CACHE_USED, &cache, &cacheHigh, 0);
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%-22s VmRSS %4ld MB, VmHWM %4ld MB | engine %4lld MB (peak %lld), main cache %3d MB"
+                " | heap in use %4zu MB, free %3zu MB, mapped %3zu MB | kept pages %d\n",
+                what, zorvik_bench::rssKb("VmRSS:") / 1024, zorvik_bench::rssKb("VmHWM:") / 1024, engine >> 20,
+                engineHigh >> 20, cache >> 20, heap.uordblks >> 20, heap.fordblks >> 20, heap.hblkhd >> 20,
+                m->cachedPages());
+}
+
+// Runs the event loop until the view has painted again.
+void waitForPaint(bool* painted)
+{
+    while (!*painted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// One fresh process: the book list opened, a jump to the last row and back to
+// the first, then the scroll bar dragged from its top to its bottom in steps,
+// the view painting the rows under it after every step, as a drag does. The
+// last line: first screen, jump, drag and slowest step in ms, then VmRSS and
+// VmHWM in MB after opening and after the drag.
+int dragRound(const QString& folder, bool searched)
+{
+    TDM dm;
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
+    if (searched)
+        zorvik_bench::runBare(dm.FDCon1.handle(), "SELECT count(*) FROM book WHERE tsmc LIKE '%第12345%'");
+    Tfrmbookmanage w;
+    PaintWatch watch;
+    w.grid()->view()->viewport()->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    w.show();
+    waitForPaint(&watch.painted);
+    const double first = ms(t);
+    zorvik_bench::waitForFooter(w.grid());
+    QApplication::processEvents();
+    QTableView* view = w.grid()->view();
+    QueryModel* m = w.grid()->model();
+    printMemory("list opened", dm, m);
+    const long openRss = zorvik_bench::rssKb("VmRSS:"), openHwm = zorvik_bench::rssKb("VmHWM:");
+
+    auto key = [&](int k) {
+        watch.painted = false;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(view, &press);
+        waitForPaint(&watch.painted);
+    };
+    t.restart();
+    key(Qt::Key_End);
+    const double jump = ms(t);
+    const QString last = m->value(view->currentIndex().row(), QStringLiteral("tsbh")).toString();
+    key(Qt::Key_Home);
+
+    QScrollBar* bar = view->verticalScrollBar();
+    constexpr int kSteps = 400;
+    const int lo = bar->minimum(), hi = bar->maximum();
+    double slowest = 0;
+    t.restart();
+    bar->setSliderDown(true);
+    const double press = ms(t);
+    for (int i = 1; i <= kSteps; ++i) {
+        const int v = lo + int(qint64(hi - lo) * i / kSteps);
+        if (v == bar->sliderPosition())
+            continue;
+        QElapsedTimer step;
+        step.start();
+        watch.painted = false;
+        bar->setSliderPosition(v);
+        waitForPaint(&watch.painted);
+        slowest = std::max(slowest, ms(step));
+    }
+    QElapsedTimer release;
+    release.start();
+    bar->setSliderDown(false);
+    const double released = ms(release);
+    QApplication::processEvents();
+    const double drag = ms(t);
+    printMemory("after the drag", dm, m);
+    std::printf("slider pressed in %.1f ms, released in %.1f ms\n", press, released);
+    const int bottom = view->rowAt(view->viewport()->height() - 1);
+    std::printf("%d rows, last %s; bottom row shown %s; %d fetches\n", m->rowCount(), qPrintable(last),
+                qPrintable(m->value(bottom < 0 ? m->rowCount() - 1 : bottom, QStringLiteral("tsbh")).toString()),
+                m->fetchCount());
+    std::printf("%.1f %.1f %.1f %.1f %ld %ld %ld %ld\n", first, jump, drag, slowest, openRss / 1024, openHwm / 1024,
+                zorvik_bench::rssKb("VmRSS:") / 1024, zorvik_bench::rssKb("VmHWM:") / 1024);
+    w.close();
+    DM = nullptr;
+    return 0;
+}
+
+int dragRounds(const QString& self, const QString& folder, const QString& searched)
+{
+    constexpr int kRounds = 3;
+    QVector<QVector<double>> rows;
+    for (int round = 0; round < kRounds; ++round) {
+        zorvik_bench::printLoad();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, {QStringLiteral("--drag-round"), folder, searched});
+        p.waitForFinished(-1);
+        const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+        for (const QByteArray& line : lines.mid(0, lines.size() - 1))
+            std::printf("  %s\n", line.constData());
+        QVector<double> row;
+        for (const QByteArray& f : lines.last().split(' '))
+            row << f.toDouble();
+        rows << row;
+    }
+    auto median = [&](int column) {
+        QVector<double> v;
+        for (const auto& row : rows)
+            v << row.value(column);
+        return zorvik_bench::median(v);
+    };
+    std::printf("median of %d fresh processes:\n", kRounds);
+    std::printf("first screen painted            %7.1f ms\n", median(0));
+    std::printf("jump to the last row (Ctrl+End) %7.1f ms\n", median(1));
+    std::printf("drag top to bottom (400 steps)  %7.0f ms, slowest step %.1f ms\n", median(2), median(3));
+    std::printf("list opened                     VmRSS %4.0f MB, VmHWM %4.0f MB\n", median(4), median(5));
+    std::printf("after the drag                  VmRSS %4.0f MB, VmHWM %4.0f MB (target VmRSS <= 170)\n", median(6),
+                median(7));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +430,15 @@ int main(int argc, char** argv)
         return printRound(folder);
     if (mode == QStringLiteral("--bare-round"))
         return bareRound(folder);
+    const QString extra = argc > folderArg + 1 ? QString::fromLocal8Bit(argv[folderArg + 1]) : QString();
+    if (mode == QStringLiteral("--drag-round"))
+        return dragRound(folder, extra == QLatin1String("searched"));
+    if (mode == QStringLiteral("--drag")) {
+        TDM dm; // makes the data once, outside the rounds
+        zorvik_bench::openInstallation(folder, dm, generate);
+        dm.disconnect();
+        return dragRounds(QCoreApplication::applicationFilePath(), folder, extra);
+    }
     if (mode == QStringLiteral("--new-process")) {
         TDM dm; // makes the data once, outside the rounds
         zorvik_bench::openInstallation(folder, dm, generate);

@@ -163,6 +163,21 @@ void Database::setCacheKib(int kib)
     execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
+int Database::cacheKib() const
+{
+    auto pragma = [this](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        qint64 v = 0;
+        if (db_ && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    };
+    // Set in KiB it reads negative, in pages positive.
+    const qint64 size = pragma("PRAGMA cache_size");
+    return int(size < 0 ? -size : size * pragma("PRAGMA page_size") / 1024);
+}
+
 void Database::open(const QString& path, const QString& key)
 {
     QFileInfo fi(path);

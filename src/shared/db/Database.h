@@ -64,6 +64,8 @@ public:
     // several times slower with SQLite's own default.
     static constexpr int kDefaultCacheKib = 65536; // 64 MB: the lists' working set, under 200 MB after a full scroll
     void setCacheKib(int kib);
+    // The limit now in force; 0 when it cannot be read.
+    int cacheKib() const;
 
     // Runs statements without parameters (schema scripts, pragmas, fixed text).
     void execScript(const QString& sql);

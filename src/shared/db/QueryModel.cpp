@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zorvik {
 
@@ -124,10 +127,12 @@ void QueryModel::clear()
     beginResetModel();
     ++generation_;
     cancelTotals();
+    giveCacheBack();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
     pages_.clear();
+    passed_.clear();
     lastUse_.clear();
     anchors_.clear();
     rowEdits_.clear();
@@ -140,6 +145,7 @@ void QueryModel::startQuery()
     ++generation_;
     cancelTotals();
     pages_.clear();
+    passed_.clear();
     lastUse_.clear();
     anchors_.clear();
     rowEdits_.clear();
@@ -552,6 +558,16 @@ const QVector<QueryModel::Row>* QueryModel::page(int p) const
         } catch (const DbError&) {
             return nullptr;
         }
+        // Made room for before the insertion: a removal may move the
+        // hash's other entries.
+        if (passing_) {
+            passed_ << p;
+            while (passed_.size() > passingPages) {
+                const int passed = passed_.takeFirst();
+                pages_.remove(passed);
+                lastUse_.remove(passed);
+            }
+        }
         if (pages_.size() >= maxPages) {
             auto oldest = std::min_element(lastUse_.begin(), lastUse_.end());
             pages_.remove(oldest.key());
@@ -563,6 +579,49 @@ const QVector<QueryModel::Row>* QueryModel::page(int p) const
     }
     lastUse_[p] = ++useClock_;
     return &it.value();
+}
+
+void QueryModel::setPassing(bool passing)
+{
+    passed_.clear();
+    if (!passing) {
+        passing_ = false;
+        giveCacheBack();
+        return;
+    }
+    // Only over a list longer than the kept pages and in key order, where
+    // each page is reached from the last one's key and the walk goes on
+    // through the table; in another order every page is sorted out of the
+    // whole result again, which the cache and the kept pages may hold.
+    bool desc = false;
+    if (passing_ || !active_ || rowCount_ <= maxPages * pageSize || keyIndex_ < 0 || !orderIsKey(&desc))
+        return;
+    passing_ = true;
+    try {
+        const int kib = db_->cacheKib();
+        if (kib > passingCacheKib) {
+            db_->setCacheKib(passingCacheKib);
+            heldCacheKib_ = kib;
+        }
+    } catch (const DbError&) {
+        // The cache keeps its size: the drag only costs memory.
+    }
+}
+
+void QueryModel::giveCacheBack()
+{
+    if (heldCacheKib_ == 0)
+        return;
+    try {
+        db_->setCacheKib(heldCacheKib_);
+    } catch (const DbError&) {
+    }
+    heldCacheKib_ = 0;
+#ifdef __GLIBC__
+    // The pages the cache dropped lie scattered among live blocks, where
+    // the allocator does not give them back by itself.
+    malloc_trim(0);
+#endif
 }
 
 int QueryModel::fieldIndex(const QString& name) const { return fieldIndex_.value(name.toLower(), -1); }

@@ -141,6 +141,17 @@ public:
     static constexpr int maxPages = 40;
     int cachedPages() const { return pages_.size(); }
 
+    // Set while the view's scroll bar is dragged: the rows of every position
+    // the drag passes are read to paint it once. Over a list in key order
+    // longer than the kept pages, only the last passingPages of the pages
+    // read meanwhile stay, and as the drag walks the table through the
+    // connection's page cache, filling it with pages no one reads again,
+    // the cache is held to passingCacheKib until the drag ends; then it gets
+    // its size back and the memory freed is handed back to the system.
+    void setPassing(bool passing);
+    static constexpr int passingPages = 4;
+    static constexpr int passingCacheKib = 8192;
+
     // Statements run so far (for tests and the benchmark).
     int fetchCount() const { return fetches_; }
 
@@ -219,6 +230,12 @@ private:
     mutable quint64 useClock_ = 0;
     mutable QMap<int, QPair<QVariant, QVariant>> anchors_;
     mutable int fetches_ = 0;
+    bool passing_ = false;
+    // The pages read while passing, oldest first.
+    mutable QList<int> passed_;
+    // The cache's limit before a drag held it small; 0 while not held.
+    int heldCacheKib_ = 0;
+    void giveCacheBack();
     int keyIndex_ = -1;
 };
 

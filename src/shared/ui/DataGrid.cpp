@@ -126,6 +126,11 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(header, &QHeaderView::geometriesChanged, footer_, qOverload<>(&QWidget::update));
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
 
+    // A drag of the scroll bar passes over rows it shows only once.
+    QScrollBar* vbar = view_->verticalScrollBar();
+    connect(vbar, &QAbstractSlider::sliderPressed, model_, [this] { model_->setPassing(true); });
+    connect(vbar, &QAbstractSlider::sliderReleased, model_, [this] { model_->setPassing(false); });
+
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         paintedSinceReset_ = false;
         scheduleFooter();
@@ -162,7 +167,12 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
     connect(find, &QShortcut::activated, this, [this] { GridFind::open(this); });
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // A shared model outlives a grid closed in the middle of a drag.
+    if (view_->verticalScrollBar()->isSliderDown())
+        model_->setPassing(false);
+}
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
@@ -394,9 +404,11 @@ void DataGrid::scheduleFooter()
         clearTotals(QString());
         return;
     }
-    // Kept totals are there at once, but the count of a large list costs the
-    // view its section layout: the rows of a new statement are painted first.
-    footerAfterPaint_ = !paintedSinceReset_ && view_->isVisible() && model_->totalsKept(totalFields());
+    // Kept totals are there at once, but the count of a list longer than its
+    // first page costs the view its layout of every row: the rows of a new
+    // statement are painted first.
+    footerAfterPaint_ = !paintedSinceReset_ && !model_->countKnown() && view_->isVisible()
+        && model_->totalsKept(totalFields());
     if (footerAfterPaint_) {
         clearTotals(QStringLiteral("…"));
         return;

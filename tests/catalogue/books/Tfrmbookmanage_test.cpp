@@ -394,6 +394,28 @@ TEST_F(BookListTest, ExportWritesEveryRowOfTheGridsQuery)
     EXPECT_TRUE(column.contains(QStringLiteral("TS0001")));
 }
 
+// A list longer than its first page takes its count and sums from what the
+// database keeps, once its rows are painted: the whole list and a category
+// node, with the rows added since the window opened.
+TEST_F(BookListTest, TheFooterOfALongListFollowsItsPaintedRows)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                        " INSERT INTO book (tsbh, tsmc, zt, flh, tsjg, jccs) SELECT 'X' || i, 'x', '在馆', 'T' || i, 0.25, 1 FROM n"));
+    const auto footerShown = [&] {
+        for (int i = 0; i < 200 && grid()->footerCountText() == QStringLiteral("…"); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return grid()->footerCountText();
+    };
+    w->TBtnRefreshClick();
+    EXPECT_EQ(footerShown(), QStringLiteral("306"));
+    EXPECT_EQ(grid()->footerText(QStringLiteral("tsjg")), QStringLiteral("169.84"));
+    EXPECT_EQ(grid()->footerText(QStringLiteral("jccs")), QStringLiteral("310"));
+    EXPECT_EQ(grid()->rowCount(), 306);
+    w->tree()->setCurrentItem(w->tree()->findNode(QStringLiteral("T-工业技术")));
+    EXPECT_EQ(footerShown(), QStringLiteral("303"));
+    EXPECT_EQ(grid()->footerText(QStringLiteral("tsjg")), QStringLiteral("122.50"));
+}
+
 // A list longer than one page whose count cannot be taken (the file busy
 // elsewhere): the export says so instead of throwing out of the click.
 TEST_F(BookListTest, ExportOfAListWhoseCountFailsShowsTheError)

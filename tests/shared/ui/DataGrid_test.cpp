@@ -1,0 +1,92 @@
+// A grid over a list longer than it keeps in memory, its scroll bar dragged.
+#include "shared/ui/DataGrid.h"
+
+#include "shared/TDM.h"
+#include "shared/db/QueryModel.h"
+#include "support/Fixture.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+
+using namespace zorvik;
+
+namespace {
+
+constexpr int kRows = 30000;
+
+class DataGridDragTest : public zorvik_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        // Row r in id order: number CD + r+1 in five digits, title 书名 + the
+        // same digits.
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO book (tsbh, tsmc, zt) SELECT printf('CD%05d', i), printf('书名%05d', i), '在馆' FROM n")
+                 .arg(kRows));
+        grid = std::make_unique<DataGrid>(&dm().FDCon1);
+        grid->resize(800, 400);
+        grid->show();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        Fixture::TearDown();
+    }
+    // The number shown in the row at the top of the view.
+    QString topNumber() const
+    {
+        const QueryModel* m = grid->model();
+        return m->data(m->index(grid->view()->rowAt(0), m->fieldIndex(QStringLiteral("tsbh")))).toString();
+    }
+    static QString number(qint64 row, bool descending)
+    {
+        return QStringLiteral("CD%1").arg(descending ? kRows - row : row + 1, 5, 10, QLatin1Char('0'));
+    }
+    // Drags the slider from where it is to `to` in steps, the view painting
+    // the rows under it after each; every top row is checked on the way.
+    void drag(int to, bool descending)
+    {
+        QScrollBar* bar = grid->view()->verticalScrollBar();
+        const int from = bar->value();
+        bar->setSliderDown(true);
+        for (int i = 1; i <= 40; ++i) {
+            bar->setSliderPosition(from + int(qint64(to - from) * i / 40));
+            QApplication::processEvents();
+            ASSERT_EQ(topNumber(), number(grid->view()->rowAt(0), descending)) << "position " << bar->value();
+        }
+        bar->setSliderDown(false);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<DataGrid> grid;
+};
+
+TEST_F(DataGridDragTest, RowsAreRightUnderADragAndAfterItWhereverTheViewGoes)
+{
+    // By key both ways (pages found from their neighbours' keys) and by
+    // another column (pages counted from the start).
+    for (const auto& [order, descending] : {std::pair{"id", false}, {"id desc", true}, {"tsmc", false}}) {
+        SCOPED_TRACE(order);
+        grid->setQuery(QStringLiteral("select * from book"), QString::fromLatin1(order));
+        grid->model()->ensureCount();
+        QApplication::processEvents();
+        QScrollBar* bar = grid->view()->verticalScrollBar();
+        ASSERT_EQ(grid->model()->rowCount(), kRows);
+        ASSERT_NO_FATAL_FAILURE(drag(bar->maximum(), descending));
+        EXPECT_EQ(grid->view()->rowAt(grid->view()->viewport()->height() - 1), kRows - 1);
+        // Back over the rows the drag passed, part of the way, then to the top.
+        ASSERT_NO_FATAL_FAILURE(drag(bar->maximum() / 3, descending));
+        ASSERT_NO_FATAL_FAILURE(drag(0, descending));
+        EXPECT_EQ(topNumber(), number(0, descending));
+        // Every row of the list still reads as it is stored, passed pages
+        // and kept ones alike.
+        const QueryModel* m = grid->model();
+        const int c = m->fieldIndex(QStringLiteral("tsbh"));
+        for (int r = 0; r < kRows; r += 61)
+            ASSERT_EQ(m->data(m->index(r, c)).toString(), number(r, descending)) << "row " << r;
+    }
+}
+
+} // namespace
