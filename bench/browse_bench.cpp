@@ -183,12 +183,15 @@ double firstScreen(BrowseWindow* w)
 
 void ensureRecords(TDM& dm)
 {
-    if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() > 0)
-        return;
-    std::printf("generating losses, withdrawals and deposit movements ...\n");
-    dm.FDCon1.begin();
-    generateRecords(dm.FDCon1);
-    dm.FDCon1.commit();
+    if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() == 0) {
+        std::printf("generating losses, withdrawals and deposit movements ...\n");
+        dm.FDCon1.begin();
+        generateRecords(dm.FDCon1);
+        dm.FDCon1.commit();
+    }
+    // A withdrawn book is "注销", or the withdrawal undo times a refusal; data
+    // sets written before this line are mended on their next run.
+    execSql(dm.FDCon1, QStringLiteral("UPDATE book SET zt = '注销' WHERE zt <> '注销' AND tsbh IN (SELECT tsbh FROM zxbook)"));
 }
 
 QString said; // the last message, answered Yes
