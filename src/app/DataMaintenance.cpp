@@ -3,6 +3,7 @@
 #include "shared/TDM.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
+#include "shared/db/SchemaUpgrade.h"
 #include "shared/db/TableWriter.h"
 #include "shared/db/Transaction.h"
 
@@ -39,7 +40,8 @@ void requireNames(const ClearItem& item)
 
 // Runs the chosen items of a list in one transaction; `remove` deletes one item.
 int runClearing(Database& db, const std::vector<ClearItem>& items, const QSet<QString>& chosen,
-                const ClearProgress& progress, const std::function<int(const ClearItem&)>& remove)
+                const ClearProgress& progress, const std::function<int(const ClearItem&)>& remove,
+                const std::function<void()>& finish = {})
 {
     int deleted = 0;
     Transaction t(db);
@@ -52,6 +54,8 @@ int runClearing(Database& db, const std::vector<ClearItem>& items, const QSet<QS
         if (progress)
             progress(++done);
     }
+    if (finish)
+        finish();
     t.commit();
     return deleted;
 }
@@ -111,12 +115,35 @@ int clearHistory(Database& db, const QSet<QString>& chosenBoxes, const QDate& fr
 
 int clearBaseTables(Database& db, const QSet<QString>& chosenBoxes, const ClearProgress& progress)
 {
-    return runClearing(db, baseClearItems(), chosenBoxes, progress, [&](const ClearItem& item) {
+    bool aroundTotals = false;
+    const int n = runClearing(db, baseClearItems(), chosenBoxes, progress, [&](const ClearItem& item) {
         int n = 0;
-        for (const QString& table : item.tables)
+        for (const QString& table : item.tables) {
+            // Fired row by row, the footers' triggers would cost the engine
+            // its truncation of the whole table (1,000,000 books: 58 s
+            // against 5 s): they step aside, and the totals are built anew.
+            Query triggers(&db);
+            triggers.setSql(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = :t "
+                                           "AND name LIKE '%\\_totals\\_%' ESCAPE '\\'"));
+            triggers.setParam(QStringLiteral("t"), table);
+            triggers.open();
+            QList<QPair<QString, QString>> held;
+            for (; !triggers.eof(); triggers.next())
+                held.append({triggers.text(QStringLiteral("name")), triggers.text(QStringLiteral("sql"))});
+            triggers.close();
+            for (const auto& [name, sql] : held)
+                db.execScript(QStringLiteral("DROP TRIGGER %1").arg(name));
             n += execSql(db, QStringLiteral("DELETE FROM %1").arg(table));
+            for (const auto& [name, sql] : held)
+                db.execScript(sql);
+            aroundTotals = aroundTotals || !held.isEmpty();
+        }
         return n;
+    }, [&] {
+        if (aroundTotals)
+            db.execScript(QString::fromUtf8(keptTotalsBuild()));
     });
+    return n;
 }
 
 } // namespace zorvik

@@ -253,7 +253,7 @@ protected:
                               QStringLiteral("x"),
                               scalar(QStringLiteral("SELECT zt FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), id}})
                                   .toString()};
-        switch (rng_() % 6) {
+        switch (rng_() % 7) {
         case 0:
             if (withdrawItems(db, t, {item}, QStringLiteral("破损"), QString(), QStringLiteral("2026-12-17"),
                               QStringLiteral("admin"))
@@ -305,6 +305,15 @@ protected:
             clearHistory(db, {QStringLiteral("Chk_ghts"), QStringLiteral("Chk_ghqk"), QStringLiteral("Chk_fk")},
                          QDate(2000, 1, 1), QDate(2100, 1, 1));
             break;
+        case 6: {
+            // A table emptied whole by the clearing window, now and then.
+            if (rng_() % 3)
+                break;
+            const QStringList boxes = {QStringLiteral("Chk_book"), QStringLiteral("Chk_qikan"), QStringLiteral("Chk_reader"),
+                                       QStringLiteral("Chk_fakuan")};
+            clearBaseTables(db, {pick(boxes)});
+            break;
+        }
         case 5:
             // Later writes go on, then the earlier state comes back whole.
             if (backup_.isEmpty()) {
@@ -354,6 +363,9 @@ TEST_F(KeptTotals, EveryFooterMatchesItsStatementAfterRandomWrites)
         const QStringList d = writeAtRandom(seed, 400);
         EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
     }
+    // The clearing window's tables got their triggers back.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'")).toInt(),
+              18);
     // The writes reached every footer: none of them is still empty.
     for (const Footer& f : footers_)
         if (!f.name.contains(QStringLiteral("node")) && !f.name.contains(u'='))

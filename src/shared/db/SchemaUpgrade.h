@@ -18,6 +18,9 @@ const std::vector<SchemaStep>& schemaSteps();
 int programSchemaVersion();
 // PRAGMA user_version of an open database.
 int schemaVersionOf(Database& db);
+// Builds the footers' kept totals anew from the tables as they stand, for a
+// writer that went around their triggers.
+const char* keptTotalsBuild();
 
 // Brings an open database to the program's schema: runs every step above its
 // PRAGMA user_version in one transaction and stores the new version. A
