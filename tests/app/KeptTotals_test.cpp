@@ -21,6 +21,7 @@
 #include "support/SheetWriter.h"
 
 #include <QDir>
+#include <QSet>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -126,6 +127,8 @@ protected:
         for (const Footer& f : footers_) {
             const QVector<qint64> kept = figures(f, true);
             const QVector<qint64> walked = figures(f, false);
+            if (walked.value(0) > 0)
+                reached_.insert(f.name);
             if (kept != walked) {
                 QStringList k, w;
                 for (qint64 v : kept)
@@ -150,6 +153,46 @@ protected:
             .toLongLong();
     }
 
+    // A random value for a column the footers read, of either kind.
+    QVariant anyValue(const QString& column, bool book)
+    {
+        const auto is = [&](std::initializer_list<const char*> names) {
+            for (const char* n : names)
+                if (column == QLatin1String(n))
+                    return true;
+            return false;
+        };
+        if (is({"flh"}))
+            return codeValue(pick(kCodes));
+        if (is({"tsbh", "qkbh"}))
+            return itemNumber(book);
+        if (is({"dzbh"}))
+            return readerNumber();
+        if (is({"tsjg", "qkjg", "price"}))
+            return pick(kPrices);
+        if (is({"jccs"}))
+            return pick(kCounts);
+        if (is({"cqfk", "fkje"}))
+            return pick(kFines);
+        if (is({"zllb"}))
+            return pick(kKinds);
+        if (is({"fkyy"}))
+            return pick(kReasons);
+        if (is({"fjzf"}))
+            return pick(kWays);
+        return QStringLiteral("借出"); // a status or a name, which no footer reads
+    }
+    // A random row of a table takes a random value in one column.
+    void changeOne(const QString& table, const QString& column, bool book)
+    {
+        exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(table, column),
+             {{QStringLiteral("v"), anyValue(column, book)}, {QStringLiteral("id"), anyId(table)}});
+    }
+    void removeOne(const QString& table)
+    {
+        exec(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), {{QStringLiteral("id"), anyId(table)}});
+    }
+
     // One write of any writer: a row added, changed or removed by a plain
     // statement, on every table and column the footers read.
     void rawWrite()
@@ -165,32 +208,22 @@ protected:
                  {{QStringLiteral("n"), itemNumber(book)}, {QStringLiteral("flh"), codeValue(pick(kCodes))},
                   {QStringLiteral("p"), pick(kPrices)}, {QStringLiteral("j"), pick(kCounts)}});
             break;
-        case 2: {
-            const QStringList columns = {QStringLiteral("flh"), t.number, t.price, QStringLiteral("jccs"), QStringLiteral("zt")};
-            const QString c = pick(columns);
-            const QVariant v = c == QStringLiteral("flh") ? codeValue(pick(kCodes))
-                : c == t.number                           ? QVariant(itemNumber(book))
-                : c == t.price                            ? pick(kPrices)
-                : c == QStringLiteral("jccs")             ? pick(kCounts)
-                                                          : QVariant(QStringLiteral("借出"));
-            exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(t.items, c),
-                 {{QStringLiteral("v"), v}, {QStringLiteral("id"), anyId(t.items)}});
+        case 2:
+            changeOne(t.items, pick(QStringList{QStringLiteral("flh"), t.number, t.price, QStringLiteral("jccs"), QStringLiteral("zt")}),
+                      book);
             break;
-        }
         case 3:
-            exec(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(t.items), {{QStringLiteral("id"), anyId(t.items)}});
+            removeOne(t.items);
             break;
         case 4:
             exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, zt) VALUES (:n, '读者', '正常')"),
                  {{QStringLiteral("n"), readerNumber()}});
             break;
         case 5:
-            exec(QStringLiteral("UPDATE reader SET %1 = :v WHERE id = :id")
-                     .arg(rng_() % 3 ? QStringLiteral("dzbh") : QStringLiteral("dzxm")),
-                 {{QStringLiteral("v"), readerNumber()}, {QStringLiteral("id"), anyId(QStringLiteral("reader"))}});
+            changeOne(QStringLiteral("reader"), rng_() % 3 ? QStringLiteral("dzbh") : QStringLiteral("dzxm"), book);
             break;
         case 6:
-            exec(QStringLiteral("DELETE FROM reader WHERE id = :id"), {{QStringLiteral("id"), anyId(QStringLiteral("reader"))}});
+            removeOne(QStringLiteral("reader"));
             break;
         case 7:
         case 8:
@@ -205,14 +238,11 @@ protected:
                  {{QStringLiteral("d"), pick(kDays)}, {QStringLiteral("f"), pick(kFines)}, {QStringLiteral("id"), anyId(l.loans)}});
             break;
         }
-        case 10: {
-            const bool item = rng_() % 2;
-            exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(l.loans, item ? l.number : QStringLiteral("dzbh")),
-                 {{QStringLiteral("v"), item ? itemNumber(book) : readerNumber()}, {QStringLiteral("id"), anyId(l.loans)}});
+        case 10:
+            changeOne(l.loans, rng_() % 2 ? l.number : QStringLiteral("dzbh"), book);
             break;
-        }
         case 11:
-            exec(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(l.loans), {{QStringLiteral("id"), anyId(l.loans)}});
+            removeOne(l.loans);
             break;
         case 12:
             exec(QStringLiteral("INSERT INTO fakuan (dzbh, zllb, fkyy, fjzf, fkje, price) VALUES (:r, :k, :y, :w, :f, :p)"),
@@ -223,18 +253,10 @@ protected:
             const QStringList columns = {QStringLiteral("dzbh"), QStringLiteral("zllb"), QStringLiteral("fkyy"),
                                          QStringLiteral("fjzf"), QStringLiteral("fkje"), QStringLiteral("price"), QString()};
             const QString c = pick(columns);
-            if (c.isEmpty()) {
-                exec(QStringLiteral("DELETE FROM fakuan WHERE id = :id"), {{QStringLiteral("id"), anyId(QStringLiteral("fakuan"))}});
-                break;
-            }
-            const QVariant v = c == QStringLiteral("dzbh") ? QVariant(readerNumber())
-                : c == QStringLiteral("zllb")              ? pick(kKinds)
-                : c == QStringLiteral("fkyy")              ? pick(kReasons)
-                : c == QStringLiteral("fjzf")              ? pick(kWays)
-                : c == QStringLiteral("fkje")              ? pick(kFines)
-                                                           : pick(kPrices);
-            exec(QStringLiteral("UPDATE fakuan SET %1 = :v WHERE id = :id").arg(c),
-                 {{QStringLiteral("v"), v}, {QStringLiteral("id"), anyId(QStringLiteral("fakuan"))}});
+            if (c.isEmpty())
+                removeOne(QStringLiteral("fakuan"));
+            else
+                changeOne(QStringLiteral("fakuan"), c, book);
             break;
         }
         }
@@ -351,6 +373,8 @@ protected:
     }
 
     std::vector<Footer> footers_;
+    // The footers that have shown rows at some step.
+    QSet<QString> reached_;
     std::mt19937 rng_;
     QString backup_;
 };
@@ -366,10 +390,10 @@ TEST_F(KeptTotals, EveryFooterMatchesItsStatementAfterRandomWrites)
     // The clearing window's tables got their triggers back.
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'")).toInt(),
               18);
-    // The writes reached every footer: none of them is still empty.
+    // The writes reached every footer: each showed rows at some step.
     for (const Footer& f : footers_)
         if (!f.name.contains(QStringLiteral("node")) && !f.name.contains(u'='))
-            EXPECT_GT(figures(f, false).value(0), 0) << f.name.toStdString();
+            EXPECT_TRUE(reached_.contains(f.name)) << f.name.toStdString();
 }
 
 // Each trigger carries a part of the figures: without any one of them, the

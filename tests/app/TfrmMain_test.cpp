@@ -375,20 +375,20 @@ TEST_F(MainWindowTest, DesksOpenWholeInsideTheClientArea)
             QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
             ASSERT_NE(sub, nullptr);
             const QRect frame = sub->geometry();
-            if (frame.width() <= area.width()) {
-                EXPECT_GE(frame.left(), 0);
-                EXPECT_LE(frame.right(), area.right());
-                EXPECT_LE(frame.left(), standard.x());
-            } else {
-                EXPECT_EQ(frame.left(), 0);
-            }
-            if (frame.height() <= area.height()) {
-                EXPECT_GE(frame.top(), 0);
-                EXPECT_LE(frame.bottom(), area.bottom());
-                EXPECT_LE(frame.top(), standard.y());
-            } else {
-                EXPECT_EQ(frame.top(), 0);
-            }
+            // Along each axis: whole inside the area and not past the
+            // standard place, or at the area's start when it cannot fit.
+            const auto placed = [](const char* axis, int start, int end, int size, int areaSize, int areaEnd, int standardStart) {
+                SCOPED_TRACE(axis);
+                if (size <= areaSize) {
+                    EXPECT_GE(start, 0);
+                    EXPECT_LE(end, areaEnd);
+                    EXPECT_LE(start, standardStart);
+                } else {
+                    EXPECT_EQ(start, 0);
+                }
+            };
+            placed("x", frame.left(), frame.right(), frame.width(), area.width(), area.right(), standard.x());
+            placed("y", frame.top(), frame.bottom(), frame.height(), area.height(), area.bottom(), standard.y());
             // Where the standard place fits, the desk is there.
             if (QRect(standard, frame.size()).bottom() <= area.bottom() && QRect(standard, frame.size()).right() <= area.right())
                 EXPECT_EQ(frame.topLeft(), standard);

@@ -35,22 +35,23 @@ void keepTotals(const QString& select, const QStringList& conditions, const QVec
         registry().insert(select + QStringLiteral(" where ") + c, {fields, keptSelect + QStringLiteral(" WHERE ") + c});
 }
 
+namespace {
+// The registered entry of a statement; fields: only when kept for exactly these.
+std::optional<QString> kept(const QString& statement, const QVector<QueryModel::TotalField>* fields)
+{
+    QMutexLocker hold(&lock());
+    const auto it = registry().constFind(statement);
+    if (it == registry().constEnd() || (fields && it->fields != *fields))
+        return std::nullopt;
+    return it->sql;
+}
+} // namespace
+
 std::optional<QString> keptTotals(const QString& statement, const QVector<QueryModel::TotalField>& fields)
 {
-    QMutexLocker hold(&lock());
-    const auto it = registry().constFind(statement);
-    if (it == registry().constEnd() || it->fields != fields)
-        return std::nullopt;
-    return it->sql;
+    return kept(statement, &fields);
 }
 
-std::optional<QString> keptCount(const QString& statement)
-{
-    QMutexLocker hold(&lock());
-    const auto it = registry().constFind(statement);
-    if (it == registry().constEnd())
-        return std::nullopt;
-    return it->sql;
-}
+std::optional<QString> keptCount(const QString& statement) { return kept(statement, nullptr); }
 
 } // namespace zorvik
