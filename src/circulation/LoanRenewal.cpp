@@ -106,9 +106,63 @@ RenewalOutcome checkRenewal(const RenewalKind& k, const RenewalRequest& r)
     return {};
 }
 
-QString renewalQuestion(const RenewalKind& k, const RenewalRequest& r)
+QDate renewedDueDate(Database& db, const RenewalKind& k, const QString& category, const QDate& day)
 {
-    return k.question + QString::number(r.checked.size()) + QStringLiteral("本）？");
+    const QVariant days = scalar(db, QStringLiteral("select %1 from dzlb where lbmc = :c limit 1").arg(k.tables->renewDays),
+                                 {{QStringLiteral("c"), category}});
+    if (!days.isValid() || days.isNull())
+        return {};
+    return day.addDays(days.toInt());
+}
+
+bool renewalMoves(const QString& dueDate, const QDate& renewed)
+{
+    const QDate due = QDate::fromString(dueDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    return !due.isValid() || due < renewed;
+}
+
+QVector<DeskLoan> loansNotMoved(const QVector<DeskLoan>& loans, const QDate& renewed)
+{
+    QVector<DeskLoan> kept;
+    for (const DeskLoan& l : loans)
+        if (!renewalMoves(l.dueDate, renewed))
+            kept << l;
+    return kept;
+}
+
+namespace {
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// One line per loan left alone: "《title》应还日期为yyyy-mm-dd".
+QString keptLines(const QVector<DeskLoan>& kept)
+{
+    QStringList lines;
+    for (const DeskLoan& l : kept)
+        lines << QStringLiteral("《") + l.title + QStringLiteral("》应还日期为") + l.dueDate.left(10);
+    return lines.join(u'\r');
+}
+} // namespace
+
+QString renewalQuestion(const RenewalKind& k, const RenewalRequest& r, const QDate& renewed, int notMoved)
+{
+    QString q = k.question + QString::number(r.checked.size()) + QStringLiteral("本）？\r\r续借后应还日期为") +
+                dateText(renewed) + QStringLiteral("。");
+    if (notMoved > 0)
+        q += QStringLiteral("\r其中") + QString::number(notMoved) + QStringLiteral("本的应还日期不早于此，不续借。");
+    return q;
+}
+
+QString nothingExtendedText(const RenewalKind& k, const QVector<DeskLoan>& kept)
+{
+    return QStringLiteral("所选") + k.itemWord + QStringLiteral("续借不会推后应还日期，未办理续借！\r\r") + keptLines(kept);
+}
+
+QString renewedText(const RenewalKind& k, const QVector<DeskLoan>& kept)
+{
+    if (kept.isEmpty())
+        return k.success;
+    return k.success + QStringLiteral("\r\r以下") + k.itemWord + QStringLiteral("续借不会推后应还日期，未续借：\r") +
+           keptLines(kept);
 }
 
 RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalRequest& r)
@@ -117,35 +171,46 @@ RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalReque
     if (!checked.ok())
         return checked;
     const ItemTables& t = *k.tables;
-    const QString today = r.day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = dateText(r.day);
 
     Transaction tx(db);
-    const QVariant days = scalar(db, QStringLiteral("select %1 from dzlb where lbmc = :c limit 1").arg(t.renewDays),
-                                 {{QStringLiteral("c"), r.category}});
-    if (!days.isValid() || days.isNull()) {
+    const QDate renewed = renewedDueDate(db, k, r.category, r.day);
+    if (!renewed.isValid()) {
         tx.rollback();
         return {RenewalRefusal::NoCategory, missingCategoryText(r.category)};
     }
-    const QString due = r.day.addDays(days.toInt()).toString(QStringLiteral("yyyy-MM-dd"));
-    // A renewal never shortens a loan: a due date later than the renewal's
-    // own (a long first term) stands.
-    const QString renew = QStringLiteral("update %1 set xjrq = :day, xjjsr = :op, "
-                                         "yhrq = case when date(yhrq) > :due then date(yhrq) else :due end")
-                              .arg(t.loans)
-        + openLoanCondition(t);
+    const QString due = dateText(renewed);
+    const QString stored = QStringLiteral("select coalesce(yhrq, '') from %1").arg(t.loans) + openLoanCondition(t);
+    const QString renew = QStringLiteral("update %1 set xjrq = :day, xjjsr = :op, yhrq = :due").arg(t.loans) +
+                          openLoanCondition(t);
+    QVector<DeskLoan> kept; // with their stored due dates
+    int extended = 0;
     TableWriter rows(db);
     for (const DeskLoan& l : r.checked) {
-        const int renewed = execSql(db, renew,
-                                    {{QStringLiteral("day"), today},
-                                     {QStringLiteral("op"), r.operatorName},
-                                     {QStringLiteral("due"), due},
-                                     {QStringLiteral("id"), l.id},
-                                     {QStringLiteral("dzbh"), r.dzbh},
-                                     {QStringLiteral("number"), l.number}});
-        if (renewed != 1) {
+        const QVariantMap loan{{QStringLiteral("id"), l.id},
+                               {QStringLiteral("dzbh"), r.dzbh},
+                               {QStringLiteral("number"), l.number}};
+        const QVariant storedDue = scalar(db, stored, loan);
+        if (!storedDue.isValid()) {
             tx.rollback();
             return {RenewalRefusal::LoanGone, loanGoneText(t, l.title)};
         }
+        DeskLoan now = l;
+        now.dueDate = storedDue.toString();
+        // A renewal that moves no date is no renewal: it is not counted.
+        if (!renewalMoves(now.dueDate, renewed)) {
+            kept << now;
+            continue;
+        }
+        QVariantMap p = loan;
+        p.insert(QStringLiteral("day"), today);
+        p.insert(QStringLiteral("op"), r.operatorName);
+        p.insert(QStringLiteral("due"), due);
+        if (execSql(db, renew, p) != 1) {
+            tx.rollback();
+            return {RenewalRefusal::LoanGone, loanGoneText(t, l.title)};
+        }
+        ++extended;
         execSql(db, QStringLiteral("update %1 set jccs = coalesce(jccs, 0) + 1 where %2 = :n").arg(t.items, t.number),
                 {{QStringLiteral("n"), l.number}});
         rows.append(QStringLiteral("readerlent_tj"), {{QStringLiteral("jcrq"), today},
@@ -153,14 +218,18 @@ RenewalOutcome renewLoans(Database& db, const RenewalKind& k, const RenewalReque
                                                       {QStringLiteral("dzbh"), r.dzbh},
                                                       {QStringLiteral("jcsl"), 1}});
     }
+    if (extended == 0) {
+        tx.rollback();
+        return {RenewalRefusal::NothingExtended, nothingExtendedText(k, kept)};
+    }
     if (execSql(db, QStringLiteral("update reader set ljjs = coalesce(ljjs, 0) + :s where dzbh = :r"),
-                {{QStringLiteral("s"), int(r.checked.size())}, {QStringLiteral("r"), r.dzbh}})
+                {{QStringLiteral("s"), extended}, {QStringLiteral("r"), r.dzbh}})
         != 1) {
         tx.rollback();
         return {RenewalRefusal::ReaderGone, readerGoneText(r.dzbh)};
     }
     tx.commit();
-    return {};
+    return {RenewalRefusal::None, renewedText(k, kept)};
 }
 
 } // namespace zorvik

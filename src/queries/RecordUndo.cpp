@@ -41,15 +41,25 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
     if (way != loss.way || fine != loss.cents)
         throw RowGone();
 
-    // Of copies sharing the number, the lost one; an old copy keeps its status.
-    requireOne(execSql(db,
-                       QStringLiteral("update %1 set zt=:lent where id=(select id from %1 where %2=:n "
-                                      "order by zt=:lost desc, id desc limit 1)")
-                           .arg(t.items, t.number),
-                       {{QStringLiteral("lent"), QStringLiteral("借出")},
-                        {QStringLiteral("lost"), QStringLiteral("遗失")},
-                        {QStringLiteral("n"), item}}),
-               cannotUndo(QStringLiteral("%1〖%2〗已不存在").arg(t.kindName, item)));
+    // Only a copy that is lost goes back on loan: of copies sharing the
+    // number the others keep their status, and with none lost (found, or
+    // changed by another program) there is nothing to undo.
+    const QVariantMap copy{{QStringLiteral("lent"), QStringLiteral("借出")},
+                           {QStringLiteral("lost"), QStringLiteral("遗失")},
+                           {QStringLiteral("n"), item}};
+    if (execSql(db,
+                QStringLiteral("update %1 set zt=:lent where id=(select id from %1 where %2=:n and zt=:lost "
+                               "order by id desc limit 1)")
+                    .arg(t.items, t.number),
+                copy)
+        != 1) {
+        const bool exists = scalar(db, QStringLiteral("select count(*) from %1 where %2=:n").arg(t.items, t.number),
+                                   {{QStringLiteral("n"), item}})
+                                .toInt()
+            > 0;
+        throw RowGone(cannotUndo(exists ? QStringLiteral("%1〖%2〗已不是“遗失”状态").arg(t.kindName, item)
+                                        : QStringLiteral("%1〖%2〗已不存在").arg(t.kindName, item)));
+    }
     execSql(db, QStringLiteral("delete from fakuan where fkyy=:reason and zlid=:n and dzbh=:r and fjzf=:way"),
             {{QStringLiteral("reason"), t.kindName + QStringLiteral("遗失")},
              {QStringLiteral("n"), item},

@@ -25,12 +25,13 @@ struct ListedLoss {
 };
 
 // Undoes a loss in one transaction, from the loss row re-read by its id: the
-// lost copy of the number goes back to "借出", the loan it wrote off is open
-// again, the reader has one more current loan and, for a fine taken from the
-// deposit, the fine back; the loss fines of the item, reader and way and the
-// loss row go. Throws RowGone (the loss row gone or changed; or, saying why,
-// the item, the written-off loan or the reader no longer there) or DbError;
-// either way nothing is written.
+// lost copy of the number (only a copy "遗失") goes back to "借出", the loan
+// it wrote off is open again, the reader has one more current loan and, for
+// a fine taken from the deposit, the fine back; the loss fines of the item,
+// reader and way and the loss row go. Throws RowGone (the loss row gone or
+// changed; or, saying why, no copy of the number lost any more, the
+// written-off loan or the reader no longer there) or DbError; either way
+// nothing is written.
 void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss);
 
 // Deletes a deposit movement by its id and takes its signed amount back out

@@ -54,7 +54,8 @@ TEST_P(LoanRenewalTest, RenewsTheCheckedLoansRowByRow)
     const auto loans = listed();
     ASSERT_EQ(loans.size(), 3);
     const RenewalRequest r = request({loans[0], loans[1]}, 3);
-    EXPECT_EQ(renewalQuestion(kind(), r), kind().question + QStringLiteral("2本）？"));
+    EXPECT_EQ(renewalQuestion(kind(), r, today().addDays(30), 0),
+              kind().question + QStringLiteral("2本）？\r\r续借后应还日期为") + date(30) + QStringLiteral("。"));
     const QString lent = loan(QStringLiteral("X1"), t().loanDate);
     ASSERT_TRUE(renew(r).ok());
     for (const QString& n : {QStringLiteral("X1"), QStringLiteral("X2")}) {
@@ -78,33 +79,42 @@ TEST_P(LoanRenewalTest, RenewsTheCheckedLoansRowByRow)
               date(0) + QStringLiteral("/王员/R1/1,") + date(0) + QStringLiteral("/王员/R1/1"));
 }
 
-TEST_P(LoanRenewalTest, TwiceOnOneDay)
+// The second renewal on one day would move no date: it is no renewal, and
+// nothing of it is written or counted.
+TEST_P(LoanRenewalTest, TwiceOnOneDayRenewsOnce)
 {
     lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 2);
     ASSERT_TRUE(renew(request(listed())).ok());
-    ASSERT_TRUE(renew(request(listed())).ok());
+    const QString before = snapshot();
+    const RenewalOutcome again = renew(request(listed()));
+    EXPECT_EQ(again.refusal, RenewalRefusal::NothingExtended);
+    EXPECT_EQ(again.message, QStringLiteral("所选") + kind().itemWord +
+                                 QStringLiteral("续借不会推后应还日期，未办理续借！\r\r《名X1》应还日期为") + date(30));
+    EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(loan(QStringLiteral("X1"), QStringLiteral("yhrq")), date(30));
-    EXPECT_EQ(reader(QStringLiteral("ljjs")), QStringLiteral("22"));
-    EXPECT_EQ(item(QStringLiteral("X1"), QStringLiteral("jccs")), QStringLiteral("6"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readerlent_tj WHERE jcsl = 1")), 2);
+    EXPECT_EQ(reader(QStringLiteral("ljjs")), QStringLiteral("21"));
+    EXPECT_EQ(item(QStringLiteral("X1"), QStringLiteral("jccs")), QStringLiteral("5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readerlent_tj")), 1);
 }
 
-// The renewal's date is today + the renewal days, but a renewal never moves a
-// due date earlier: a loan made today for a longer term keeps its date.
-TEST_P(LoanRenewalTest, TheNewDueDateIsTheLaterOfTheRenewalsAndTheCurrentOne)
+// The renewal's date is today + the renewal days; a renewal never moves a
+// due date earlier, and one that would leave it where it is (a loan made for
+// a longer term, or renewed already) is not done: nothing is written.
+TEST_P(LoanRenewalTest, ALoanWhoseDueDateWouldNotMoveIsNotRenewed)
 {
     struct Case {
         int dueIn;
         int renewDays;
-        int expected;
+        bool moves;
     };
     const Case cases[] = {
-        {30, 14, 30}, // lent today for 30 days, renewed at once
-        {50, 30, 50},
-        {10, 30, 30},
-        {30, 30, 30},
-        {0, 0, 0}, // due today, no renewal days: today
-        {4, 0, 4},
+        {30, 14, false}, // lent today for 30 days, renewed at once
+        {50, 30, false},
+        {10, 30, true},
+        {29, 30, true},
+        {30, 30, false},
+        {0, 0, false}, // due today, no renewal days: today
+        {4, 0, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -116,10 +126,54 @@ TEST_P(LoanRenewalTest, TheNewDueDateIsTheLaterOfTheRenewalsAndTheCurrentOne)
         for (const DeskLoan& l : listed())
             if (l.number == number)
                 mine << l;
-        ASSERT_TRUE(renew(request(mine)).ok());
-        EXPECT_EQ(loan(number, QStringLiteral("yhrq")), date(c.expected));
-        EXPECT_EQ(loan(number, QStringLiteral("xjrq")), date(0));
+        EXPECT_EQ(loansNotMoved(mine, today().addDays(c.renewDays)).size(), c.moves ? 0 : 1);
+        const QString before = snapshot();
+        const RenewalOutcome o = renew(request(mine));
+        if (c.moves) {
+            ASSERT_TRUE(o.ok());
+            EXPECT_EQ(o.message, kind().success);
+            EXPECT_EQ(loan(number, QStringLiteral("yhrq")), date(c.renewDays));
+            EXPECT_EQ(loan(number, QStringLiteral("xjrq")), date(0));
+        } else {
+            EXPECT_EQ(o.refusal, RenewalRefusal::NothingExtended);
+            EXPECT_TRUE(o.message.endsWith(QStringLiteral("应还日期为") + date(c.dueIn))) << o.message.toStdString();
+            EXPECT_EQ(snapshot(), before);
+        }
     }
+}
+
+// Several loans at once: each is decided on its stored due date; only those
+// that move are renewed and counted, and the message names the others.
+TEST_P(LoanRenewalTest, AMixedBatchRenewsOnlyTheLoansThatMove)
+{
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 2);
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), 45);
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X3"), 5);
+    const auto loans = listed();
+    ASSERT_EQ(loans.size(), 3);
+    // Moved by another program after the list was read.
+    exec(QStringLiteral("UPDATE %1 SET yhrq = :d WHERE %2 = 'X3'").arg(t().loans, t().number),
+         {{QStringLiteral("d"), date(60)}});
+    const RenewalRequest r = request(loans);
+    EXPECT_EQ(renewalQuestion(kind(), r, today().addDays(30), 1),
+              kind().question + QStringLiteral("3本）？\r\r续借后应还日期为") + date(30) +
+                  QStringLiteral("。\r其中1本的应还日期不早于此，不续借。"));
+    const RenewalOutcome o = renew(r);
+    ASSERT_TRUE(o.ok()) << o.message.toStdString();
+    EXPECT_EQ(o.message, kind().success + QStringLiteral("\r\r以下") + kind().itemWord +
+                             QStringLiteral("续借不会推后应还日期，未续借：\r《名X2》应还日期为") + date(45) +
+                             QStringLiteral("\r《名X3》应还日期为") + date(60));
+    EXPECT_EQ(loan(QStringLiteral("X1"), QStringLiteral("yhrq")), date(30));
+    EXPECT_EQ(item(QStringLiteral("X1"), QStringLiteral("jccs")), QStringLiteral("5"));
+    for (const auto& [n, due] : {std::pair{QStringLiteral("X2"), 45}, std::pair{QStringLiteral("X3"), 60}}) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_EQ(loan(n, QStringLiteral("yhrq")), date(due));
+        EXPECT_EQ(loan(n, QStringLiteral("xjrq")), QStringLiteral("NULL"));
+        EXPECT_EQ(loan(n, QStringLiteral("xjjsr")), QStringLiteral("NULL"));
+        EXPECT_EQ(item(n, QStringLiteral("jccs")), QStringLiteral("4"));
+    }
+    EXPECT_EQ(reader(QStringLiteral("ljjs")), QStringLiteral("21"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readerlent_tj")), 1);
 }
 
 TEST_P(LoanRenewalTest, RefusalsInTheirOrderWriteNothing)

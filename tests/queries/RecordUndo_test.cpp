@@ -139,6 +139,9 @@ TEST_P(RecordUndoTest, LossUndoSaysWhyItCannotBeDone)
         {"DELETE FROM lentbook WHERE tszt = '遗失'", "读者〖R1〗借阅图书〖X1〗的记录已不是“遗失”状态，无法撤销遗失！"},
         {"DELETE FROM reader", "读者〖R1〗已不存在，无法撤销遗失！"},
         {"DELETE FROM book", "图书〖X1〗已不存在，无法撤销遗失！"},
+        // Found and put back by another program: no copy of the number is lost.
+        {"UPDATE book SET zt = '在馆' WHERE zt = '遗失'", "图书〖X1〗已不是“遗失”状态，无法撤销遗失！"},
+        {"UPDATE book SET zt = '借出' WHERE zt = '遗失'", "图书〖X1〗已不是“遗失”状态，无法撤销遗失！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -165,6 +168,16 @@ TEST_P(RecordUndoTest, LossUndoReopensOnlyTheLoanItWroteOff)
     undoLoss(db(), t(), {id, QStringLiteral("现金支付"), 1250});
     EXPECT_EQ(text("SELECT group_concat(tszt || sfzx, ',') FROM (SELECT tszt, sfzx FROM lentbook ORDER BY id)"),
               QStringLiteral("已还0,未还0,遗失1"));
+}
+
+// Of copies sharing the number only the lost one goes back on loan, whatever
+// the order they were added in.
+TEST_P(RecordUndoTest, LossUndoChangesOnlyTheLostCopyOfTheNumber)
+{
+    const qint64 id = seedLoss(QStringLiteral("现金支付"), QStringLiteral("12.5"));
+    exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt, jccs) VALUES ('X1', '新', '在馆', 0)"));
+    undoLoss(db(), t(), {id, QStringLiteral("现金支付"), 1250});
+    EXPECT_EQ(text("SELECT group_concat(zt, ',') FROM (SELECT zt FROM book ORDER BY id)"), QStringLiteral("注销,借出,在馆"));
 }
 
 TEST_P(RecordUndoTest, WithdrawalUndoTakesTheListedCopyAndRowOnly)

@@ -5,7 +5,10 @@
 #include "shared/ui/LookupField.h"
 
 #include "readers/Tfrmreadersearch_select.h"
+#include "shared/TDM.h"
+#include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/Transactions.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,6 +93,17 @@ void clearDeskReader(QWidget* window, QLineEdit* key)
     clearReaderPanel(window);
     key->setText(readerKeyIdleText());
     key->setFocus();
+}
+
+bool runDeskChange(QWidget* window, ReaderCaller caller, const std::function<void()>& change)
+{
+    const bool committed = runTransaction(window, DM->FDCon1, change);
+    try {
+        refreshReaderPanel(window, caller);
+    } catch (const DbError& e) {
+        error(window, e.text());
+    }
+    return committed;
 }
 
 } // namespace zorvik

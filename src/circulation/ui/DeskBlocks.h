@@ -3,6 +3,8 @@
 #include "circulation/Lending.h"
 #include "readers/ui/ReaderPanel.h"
 
+#include <functional>
+
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -47,5 +49,10 @@ ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const 
 bool searchDeskReader(QWidget* window, ReaderCaller caller);
 // Empties the reader block; the key idle and focused.
 void clearDeskReader(QWidget* window, QLineEdit* key);
+// A desk's change to its reader's loans, run as every window runs a change
+// (one transaction, its error shown); then, committed or not, the reader
+// block shows the reader's row as the database now holds it. True when
+// committed.
+bool runDeskChange(QWidget* window, ReaderCaller caller, const std::function<void()>& change);
 
 } // namespace zorvik

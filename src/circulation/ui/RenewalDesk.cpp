@@ -255,12 +255,28 @@ void RenewalDesk::RenewClick()
     default:
         break;
     }
-    if (!ask(this, renewalQuestion(kind_, r), kAppTitle))
+    QDate renewed;
+    try {
+        renewed = renewedDueDate(DM->FDCon1, kind_, r.category, r.day);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (!renewed.isValid()) {
+        info(this, missingCategoryText(r.category), kRemind);
+        return;
+    }
+    const QVector<DeskLoan> kept = loansNotMoved(r.checked, renewed);
+    if (kept.size() == r.checked.size()) {
+        info(this, nothingExtendedText(kind_, kept), kRemind);
+        return;
+    }
+    if (!ask(this, renewalQuestion(kind_, r, renewed, int(kept.size())), kAppTitle))
         return;
     RenewalOutcome done;
-    if (!runTransaction(this, DM->FDCon1, [&] { done = renewLoans(DM->FDCon1, kind_, r); }))
+    if (!runDeskChange(this, kind_.caller, [&] { done = renewLoans(DM->FDCon1, kind_, r); }))
         return;
-    if (done.refusal == RenewalRefusal::NoCategory) {
+    if (done.refusal == RenewalRefusal::NoCategory || done.refusal == RenewalRefusal::NothingExtended) {
         info(this, done.message, kRemind);
         return;
     }
@@ -268,7 +284,7 @@ void RenewalDesk::RenewClick()
         error(this, done.message);
         return;
     }
-    info(this, kind_.success, kAppTitle);
+    info(this, done.message, kAppTitle);
     // The reader's loans stay in view with their new due dates, none checked
     // (a second press does not renew them again unasked); the reader field
     // waits for the next reader.

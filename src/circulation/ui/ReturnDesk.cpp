@@ -349,7 +349,7 @@ void ReturnDesk::ReturnClick()
     if (!ask(this, returnQuestion(kind_, r), kAppTitle))
         return;
     ReturnOutcome done;
-    if (!runTransaction(this, DM->FDCon1, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
+    if (!runDeskChange(this, kind_.caller, [&] { done = returnLoans(DM->FDCon1, kind_, r); }))
         return;
     if (!done.ok()) {
         error(this, done.message);
@@ -364,9 +364,6 @@ void ReturnDesk::refreshAfterReturn()
     const QString reader = deskReader(this);
     OpenLoans counts;
     try {
-        const QVariant deposit = scalar(DM->FDCon1, QStringLiteral("select syyj from reader where dzbh = :d"),
-                                        {{QStringLiteral("d"), reader}});
-        panel->findChild<QLabel*>(QStringLiteral("Lblyjje"))->setText(centsText(toCents(deposit.toDouble())));
         counts = openLoans(DM->FDCon1, reader);
     } catch (const DbError& e) {
         error(this, e.text());

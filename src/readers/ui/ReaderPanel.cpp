@@ -268,6 +268,19 @@ void fillReaderPanel(QWidget* window, ReaderCaller caller, const ChosenReader& r
     }
 }
 
+void refreshReaderPanel(QWidget* window, ReaderCaller caller)
+{
+    const QString shown = labelText(window, "Lbldzbh").trimmed();
+    if (shown.isEmpty())
+        return;
+    // The key also matches name initials: only the reader of that number.
+    for (const ChosenReader& r : readersByKey(DM->FDCon1, shown))
+        if (r.dzbh == shown) {
+            fillReaderPanel(window, caller, r);
+            return;
+        }
+}
+
 void clearReaderPanel(QWidget* window)
 {
     for (const char* name : {"Lbldzbh", "Lbldzxm", "Lblsex", "Lbldzzt", "Lbldzlx", "Lblphone", "Lbldwbm", "Lblregdate",

@@ -68,6 +68,11 @@ QString readerKeyIdleText();
 // photo, with Lbllimit_bs (book and periodical callers) or Lblbcjs (account
 // callers). Lblpichint is hidden by a picture and never shown again here.
 void fillReaderPanel(QWidget* window, ReaderCaller caller, const ChosenReader& reader);
+// The panel of the window filled again from the stored row of the reader it
+// shows (Lbldzbh), so that what a change wrote there (total loans, overdue
+// count, deposit, last loan) is what it shows. No reader shown, or one gone
+// since: nothing changes. Throws DbError.
+void refreshReaderPanel(QWidget* window, ReaderCaller caller);
 // Empties the panel: labels, photo (Lblpichint shown), loan counts "0".
 void clearReaderPanel(QWidget* window);
 // Double click on the photo: the viewer, or the caller's message without one.

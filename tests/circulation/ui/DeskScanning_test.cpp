@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 using namespace zorvik;
@@ -119,6 +120,89 @@ TEST_P(DeskScanningTest, RenewalDeskTakesScansAfterOpeningAndARenewal)
     scan(QStringLiteral("DZ0001"));
     EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
     EXPECT_EQ(desk->LV1->loanRowCount(), 2);
+}
+
+// A renewal that would move no due date is not done: the loans are decided
+// one by one, and with none to move nothing is asked or written.
+TEST_P(DeskScanningTest, RenewalDeskRenewsOnlyLoansWhoseDueDateMoves)
+{
+    exec(QStringLiteral("UPDATE %1 SET yhrq = :d WHERE %2 = 'L2'").arg(t().loans, t().number),
+         {{QStringLiteral("d"), date(40)}});
+    RenewalDesk* desk = open<RenewalDesk>(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan);
+    const RenewalKind& k = desk->kind();
+    scan(QStringLiteral("DZ0001"));
+    ASSERT_EQ(desk->LV1->checkedRows(), (QVector<int>{0, 1}));
+    desk->renewButton->click();
+    ASSERT_EQ(messages.size(), 2) << takeMessages().join(u'|').toStdString();
+    EXPECT_EQ(messages[0].text, k.question + QStringLiteral("2本）？\r\r续借后应还日期为") + date(30) +
+                                    QStringLiteral("。\r其中1本的应还日期不早于此，不续借。"));
+    EXPECT_EQ(messages[1].text, k.success + QStringLiteral("\r\r以下") + k.itemWord +
+                                    QStringLiteral("续借不会推后应还日期，未续借：\r《名L2》应还日期为") + date(40));
+    EXPECT_EQ(messages[1].title, QStringLiteral("岚舟图书管理系统"));
+    messages.clear();
+    const auto loan = [this](const char* number) {
+        return text(QStringLiteral("SELECT yhrq || '/' || coalesce(xjrq, '-') || '/' || (SELECT jccs FROM %1 WHERE %2 = :n)"
+                                   " FROM %3 WHERE %2 = :n")
+                        .arg(t().items, t().number, t().loans),
+                    {{QStringLiteral("n"), QString::fromLatin1(number)}});
+    };
+    EXPECT_EQ(loan("L1"), date(30) + u'/' + date(0) + QStringLiteral("/5"));
+    EXPECT_EQ(loan("L2"), date(40) + QStringLiteral("/-/4"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ljjs FROM reader WHERE dzbh = 'DZ0001'")), QStringLiteral("21"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM readerlent_tj")), 1);
+
+    // Again at once: neither date would move. No question, nothing written.
+    scan(QStringLiteral("DZ0001"));
+    desk->LV1->pop_select_all->trigger();
+    const QString before = snapshot();
+    desk->renewButton->click();
+    ASSERT_EQ(messages.size(), 1) << takeMessages().join(u'|').toStdString();
+    EXPECT_EQ(messages[0].text, QStringLiteral("所选") + k.itemWord +
+                                    QStringLiteral("续借不会推后应还日期，未办理续借！\r\r《名L1》应还日期为") + date(30) +
+                                    QStringLiteral("\r《名L2》应还日期为") + date(40));
+    EXPECT_EQ(messages[0].title, QStringLiteral("提醒"));
+    EXPECT_EQ(messages[0].icon, QMessageBox::Information);
+    EXPECT_EQ(snapshot(), before);
+}
+
+// After a renewal or a return the reader stays shown, with the counts the
+// database now holds: the total loans a renewal raised, the overdue count an
+// overdue return raised.
+TEST_P(DeskScanningTest, ReaderPanelShowsTheStoredCountsAfterAChange)
+{
+    setRate(book(), QStringLiteral("0"));
+    exec(QStringLiteral("UPDATE %1 SET yhrq = :d WHERE %2 = 'L1'").arg(t().loans, t().number),
+         {{QStringLiteral("d"), date(-3)}});
+    struct Case {
+        const char* desk;
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> change;
+        const char* ljjs;
+        const char* cqcs;
+    };
+    const QList<Case> cases = {
+        {"renewal", [this]() -> QWidget* { return book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan; },
+         [](QWidget* w) {
+             auto* desk = static_cast<RenewalDesk*>(w);
+             desk->LV1->setChecked(0, false); // the overdue loan
+             desk->renewButton->click();
+         },
+         "21", "1"},
+        {"return", [this]() -> QWidget* { return book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan; },
+         [](QWidget* w) { static_cast<ReturnDesk*>(w)->returnButton->click(); }, "21", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desk);
+        open(c.make());
+        scan(QStringLiteral("DZ0001"));
+        ASSERT_EQ(shownReader(), QStringLiteral("DZ0001"));
+        c.change(window.get());
+        EXPECT_EQ(shownReader(), QStringLiteral("DZ0001"));
+        const auto shown = [this](const char* label) { return window->findChild<QLabel*>(QLatin1String(label))->text(); };
+        EXPECT_EQ(QStringList({shown("Lblljjs"), shown("Lblcqcs")}), QStringList({c.ljjs, c.cqcs}));
+        EXPECT_EQ(text(QStringLiteral("SELECT ljjs || '/' || cqcs FROM reader WHERE dzbh = 'DZ0001'")),
+                  QString::fromLatin1(c.ljjs) + u'/' + QString::fromLatin1(c.cqcs));
+    }
 }
 
 TEST_P(DeskScanningTest, LossFormTakesAReaderAndThenAnItem)

@@ -121,7 +121,7 @@ TEST_P(RenewalDeskTest, ACheckedOverdueRowBlocksAndSelectAllUnchecksEachOverdueR
     // ready for the next reader.
     desk().renewButton->click();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0].text, kind().question + QStringLiteral("1本）？"));
+    EXPECT_EQ(messages[0].text, kind().question + QStringLiteral("1本）？\r\r续借后应还日期为") + date(30) + QStringLiteral("。"));
     EXPECT_EQ(messages[0].title, QStringLiteral("岚舟图书管理系统"));
     EXPECT_EQ(messages[0].icon, QMessageBox::Question);
     EXPECT_EQ(messages[1].text, kind().success);
@@ -171,16 +171,17 @@ TEST_P(RenewalDeskTest, QuestionAnsweredNoAndRefusals)
     answer = QMessageBox::No;
     const QString before = snapshot();
     desk().renewButton->click();
-    expectOnly(kind().question + QStringLiteral("1本）？"), QMessageBox::Question, QStringLiteral("岚舟图书管理系统"));
+    expectOnly(kind().question + QStringLiteral("1本）？\r\r续借后应还日期为") + date(30) + QStringLiteral("。"),
+               QMessageBox::Question, QStringLiteral("岚舟图书管理系统"));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(numbers(), QStringList{QStringLiteral("X1")});
 
-    // A category without its row: the lending desk's refusal, nothing renewed.
+    // A category without its row: the lending desk's refusal before the
+    // question (which names the new due date), nothing renewed.
     answer = QMessageBox::Yes;
     exec(QStringLiteral("UPDATE dzlb SET lbmc = '旧类'"));
     desk().renewButton->click();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[1].text, QStringLiteral("读者类别“教师”不存在，请检查读者类别设置！"));
+    expectOnly(QStringLiteral("读者类别“教师”不存在，请检查读者类别设置！"), QMessageBox::Information);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(numbers(), QStringList{QStringLiteral("X1")});
 }

@@ -187,9 +187,10 @@ TEST_P(ReturnDeskTest, TheWayPromptTheQuestionsAndTheRefresh)
     EXPECT_EQ(loanStatus(QStringLiteral("X1")), QStringLiteral("已还"));
     EXPECT_EQ(loanStatus(QStringLiteral("X2")), QStringLiteral("已还"));
     EXPECT_EQ(loanStatus(QStringLiteral("X3")), QStringLiteral("未还"));
-    // Refreshed: the deposit read anew, the rest listed and checked, the way kept.
+    // Refreshed: the reader's row read anew (the deposit, one overdue return
+    // more), the rest listed and checked, the way kept.
     EXPECT_EQ(label("Lblyjje"), centsText(100 - rate() * 7));
-    EXPECT_EQ(label("Lblcqcs"), QStringLiteral("1"));
+    EXPECT_EQ(label("Lblcqcs"), QStringLiteral("2"));
     EXPECT_EQ(numbers(), QStringList{QStringLiteral("X3")});
     EXPECT_EQ(desk().LV1->checkedRows(), QVector<int>{0});
     EXPECT_EQ(desk().Cmbzffs->currentText(), QStringLiteral("从押金里扣"));

@@ -245,6 +245,31 @@ TEST_P(KindBrowseTest, UndoChecksInOrderAndRollsBackARowGoneOrAFailure)
     EXPECT_EQ(takeMessages(), QStringList({kindText("表格内没有可撤销的遗失图书资料！")}));
 }
 
+// The copy was found and put back by another program after the list was
+// read: the undo says so and leaves everything as it was.
+TEST_P(KindBrowseTest, LossUndoOfACopyNoLongerLostIsRefused)
+{
+    LossBrowseWindow* lw = openLosses();
+    selectRow(number(), QStringLiteral("B1"));
+    exec(sql("UPDATE book SET zt = '在馆' WHERE tsbh = 'B1'"));
+    const auto state = [this] {
+        return text(sql("SELECT (SELECT group_concat(zt) FROM book WHERE tsbh = 'B1') || '/' ||"
+                        " (SELECT group_concat(tszt || sfzx) FROM lentbook WHERE tsbh = 'B1') || '/' ||"
+                        " (SELECT count(*) FROM lostbook WHERE tsbh = 'B1') || '/' ||"
+                        " (SELECT count(*) FROM fakuan WHERE zlid = 'B1') || '/' ||"
+                        " (SELECT bcjs || ',' || syyj FROM reader WHERE dzbh = 'R1')"));
+    };
+    const QString before = state();
+    EXPECT_EQ(before, QStringLiteral("在馆/遗失1/1/2/0,30"));
+    lw->TBtnchexiaolostClick();
+    EXPECT_EQ(lastMessage().title, QStringLiteral("提示"));
+    EXPECT_EQ(takeMessages(),
+              QStringList({kindText("确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.5 元！"),
+                           kindText("图书〖B1〗已不是“遗失”状态，无法撤销遗失！")}));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(column(number()), QStringList({"B2", "B1"}));
+}
+
 TEST_P(KindBrowseTest, WithdrawalUndoTakesTheListedCopyOnly)
 {
     WithdrawalBrowseWindow* ww = openWithdrawals();
