@@ -9,11 +9,16 @@
 
 namespace zorvik {
 
-void compactDatabase(TDM& dm)
+void prepareCompaction(TDM& dm)
 {
     if (!dm.connected())
         throw DbError(QStringLiteral("数据库没有打开！"));
     dm.closeAllQueries();
+}
+
+void compactDatabase(TDM& dm)
+{
+    prepareCompaction(dm);
     dm.FDCon1.vacuum();
 }
 

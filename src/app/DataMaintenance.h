@@ -17,6 +17,10 @@ class TDM;
 // DbError; a failed compaction leaves the file as it was and the connection
 // usable.
 void compactDatabase(TDM& dm);
+// Its first half, on the interface thread (the grids' queries belong to it):
+// every statement finished, so that the connection's vacuum() can follow on
+// any one thread.
+void prepareCompaction(TDM& dm);
 
 // One check box of the clearing window and what it deletes.
 struct ClearItem {

@@ -3,7 +3,7 @@
 #include "app/DataMaintenance.h"
 #include "shared/TDM.h"
 #include "shared/Environment.h"
-#include "shared/Hourglass.h"
+#include "shared/ui/BackgroundWork.h"
 #include "shared/ui/Messages.h"
 
 #include <QCheckBox>
@@ -94,13 +94,13 @@ void runClearingClick(QWidget* window, const QList<QCheckBox*>& boxes, QProgress
     bar->setValue(0);
     bar->show();
     QString failure;
-    {
-        Hourglass wait;
-        try {
-            clear(names, [bar](int done) { bar->setValue(done); });
-        } catch (const DbError& e) {
-            failure = e.text();
-        }
+    try {
+        // Emptying a large table takes seconds: the window repaints and its
+        // bar moves meanwhile, and nothing else can be started.
+        runOffInterfaceThread([&](const WorkStep& step) { clear(names, step); },
+                              [bar](int done) { bar->setValue(done); });
+    } catch (const DbError& e) {
+        failure = e.text();
     }
     if (!failure.isEmpty()) {
         bar->setValue(0);

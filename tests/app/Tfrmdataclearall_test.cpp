@@ -2,13 +2,18 @@
 #include "app/Tfrmdataclearall.h"
 #include "app/ui/CompactionTask.h"
 #include "shared/db/Database.h"
+#include "support/ui/EngineWatch.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <algorithm>
+#include <set>
 
 using namespace zorvik;
 
@@ -179,6 +184,66 @@ TEST_P(ClearPage, ExitClosesTheWindowAndItsScratchQuery)
     EXPECT_FALSE(dm().FDQuery9.active());
 }
 
+// What the operator sees and can do while the engine empties the tables:
+// looked at from the interface thread in the middle of the work.
+struct MidWork {
+    QList<int> bar; // the page's bar at every look (-1: hidden)
+    bool hourglass = true;
+    int clicksElsewhere = 0;
+};
+
+// Clicks the window's exit, presses Esc in it and clicks another window of
+// the program at the first look; records the bar and the cursor at every one.
+std::function<void()> lookAtWindow(Tfrmdataclearall& w, QProgressBar* bar, QPushButton* exit,
+                                   QPushButton* elsewhere, MidWork& seen)
+{
+    return [&w, bar, exit, elsewhere, &seen] {
+        seen.bar << (bar->isVisible() ? bar->value() : -1);
+        const QCursor* c = QGuiApplication::overrideCursor();
+        seen.hourglass = seen.hourglass && c && c->shape() == Qt::WaitCursor;
+        if (seen.bar.size() == 1) {
+            QTest::mouseClick(exit, Qt::LeftButton);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QTest::mouseClick(elsewhere, Qt::LeftButton);
+        }
+    };
+}
+
+TEST_P(ClearPage, ProgressMovesWhileTheEngineWorksAndNothingCanBeStarted)
+{
+    const Page& p = GetParam();
+    // Rows in a later item of each page, so that the engine works there too.
+    exec(QStringLiteral("INSERT INTO zxbook (tsbh, zxrq) VALUES ('T1', '2026-12-01'), ('T2', '2026-12-02'), "
+                        "('T3', '2026-12-03')"));
+    Tfrmdataclearall w;
+    w.show();
+    w.PageControl1->setCurrentWidget((w.*p.bar)->parentWidget());
+    QPushButton elsewhere(QStringLiteral("图书资料管理")); // stands for the main window's menus
+    elsewhere.show();
+    MidWork seen;
+    QObject::connect(&elsewhere, &QPushButton::clicked, [&seen] { ++seen.clicksElsewhere; });
+    (w.*p.select)->click(); // every box of the page
+    {
+        zorvik_test::EngineWatch watch(dm().FDCon1.handle(), lookAtWindow(w, w.*p.bar, w.*p.exit, &elsewhere, seen));
+        (w.*p.sure)->click();
+        EXPECT_EQ(watch.stepsOnInterfaceThread(), 0);
+    }
+    ASSERT_FALSE(seen.bar.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.bar.begin(), seen.bar.end()));
+    EXPECT_GE(seen.bar.first(), 0);
+    EXPECT_LE(seen.bar.last(), p.steps);
+    EXPECT_GT(std::set<int>(seen.bar.begin(), seen.bar.end()).size(), 1u) << "the bar never moved";
+    EXPECT_TRUE(seen.hourglass);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(seen.clicksElsewhere, 0);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().text, QString::fromUtf8(p.success));
+    EXPECT_EQ(count(p.table), p.remaining);
+    EXPECT_EQ(count("zxbook"), w.*p.boxes == w.HistoryBoxes ? 0 : 3);
+    EXPECT_FALSE(dm().FDCon1.inTransaction());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ClearPage, ::testing::ValuesIn(kPages),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -209,6 +274,32 @@ TEST_F(ClearWindow, CompactionAsksCompactsAndReports)
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
     other.close();
     EXPECT_EQ(count("book"), 2);
+}
+
+TEST_F(ClearWindow, CompactionLeavesTheWindowsPaintingAndTakesNoInput)
+{
+    QPushButton elsewhere(QStringLiteral("图书资料管理"));
+    elsewhere.show();
+    int clicks = 0;
+    QObject::connect(&elsewhere, &QPushButton::clicked, [&clicks] { ++clicks; });
+    bool hourglass = true;
+    int looks = 0;
+    {
+        zorvik_test::EngineWatch watch(dm().FDCon1.handle(), [&] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            hourglass = hourglass && c && c->shape() == Qt::WaitCursor;
+            if (++looks == 1)
+                QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        });
+        runCompactionTask(&elsewhere);
+        EXPECT_EQ(watch.stepsOnInterfaceThread(), 0);
+    }
+    EXPECT_GT(looks, 0);
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("数据库压缩和修复成功！"));
+    EXPECT_EQ(count("book"), 2);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

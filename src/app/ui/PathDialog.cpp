@@ -1,5 +1,7 @@
 #include "app/ui/PathDialog.h"
 
+#include "shared/ui/FileDialogs.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,7 +15,7 @@ PathDialogControls makePathDialogControls(QDialog* dialog, const QString& pathNa
     PathDialogControls c;
     c.path = new QLineEdit(dialog);
     c.path->setObjectName(pathName);
-    c.path->setReadOnly(true);
+    makeChosenPathField(c.path);
     c.path->setMinimumWidth(320);
     c.pick = new QToolButton(dialog);
     c.pick->setObjectName(QStringLiteral("PathSearchBtn"));

@@ -39,7 +39,7 @@ ExcelImportDialog::ExcelImportDialog(QWidget* parent, const ImportMember& member
 
     Edtexcelpath = new QLineEdit(this);
     Edtexcelpath->setObjectName(QStringLiteral("Edtexcelpath"));
-    Edtexcelpath->setReadOnly(true);
+    makeChosenPathField(Edtexcelpath);
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -102,10 +102,11 @@ void ExcelImportDialog::FormShow()
 void ExcelImportDialog::BitBtn1Click()
 {
     const QString path = chooseOpenFile(this, QStringLiteral("请选择相应的Excel文件"), QString(),
-                                        QStringLiteral("Excel文件 (*.xls);;Excel文件 (*.xlsx)"));
+                                        QStringLiteral("Excel文件 (*.xls *.xlsx);;Excel文件 (*.xls);;Excel文件 (*.xlsx)"));
     if (path.isEmpty())
         return;
     Edtexcelpath->setText(path);
+    resetProgress(); // a full bar belongs to the file imported before
     QString why;
     int rows = -1;
     {
@@ -170,7 +171,9 @@ void ExcelImportDialog::BtnokClick()
     case ImportResult::Imported:
         break;
     }
-    resetProgress();
+    // Every row is in: the bar says so, also when the last rows came too
+    // fast to be painted, until the next file.
+    ProgressBar1->setValue(ProgressBar1->maximum());
     info(this, r.successText(), QStringLiteral("提醒"));
     Lblhint_1->hide();
     Lblcount->setText(QStringLiteral("0"));

@@ -3,6 +3,7 @@
 #include "shared/ui/WorkProgress.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace zorvik {
 
@@ -36,6 +37,16 @@ QString ask(QWidget* parent, const FileDialogRequest& r)
 } // namespace
 
 void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
+
+void makeChosenPathField(QLineEdit* field)
+{
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setCursor(Qt::ArrowCursor);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    field->setPalette(p);
+}
 
 QString chooseFolder(QWidget* parent, const QString& title, const QString& directory)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 namespace zorvik {
@@ -23,6 +24,10 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& direc
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter);
 // The dialog asks before an existing file is chosen for replacing.
 QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+
+// A field that only shows what a dialog chose: it takes no focus and no
+// typing, and looks it, so that no one types a path it would not keep.
+void makeChosenPathField(QLineEdit* field);
 
 using FileDialogHook = std::function<QString(const FileDialogRequest&)>;
 // An empty hook restores the real dialogs.

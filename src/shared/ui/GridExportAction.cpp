@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
+#include <optional>
 
 namespace zorvik {
 
@@ -58,10 +59,12 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
     running = true;
 
     const QString name = title.isEmpty() && window ? window->windowTitle() : title;
+    // Until the workbook is open: finding out that nothing opens it takes a
+    // second of its own.
+    std::optional<Hourglass> wait(std::in_place);
     GridExportResult result;
     QString failure;
     {
-        Hourglass wait;
         WorkProgress progress(window, name, QStringLiteral("正在导出，请稍候……"));
         GridExporter exporter;
         exporter.setProgress([&](qint64 done, qint64 total) { return progress.update(done, total); });
@@ -80,6 +83,8 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
         }
     }
     running = false;
+    if (!failure.isEmpty() || result.status != GridExportResult::Done)
+        wait.reset();
 
     if (!failure.isEmpty()) {
         error(window, failure);
@@ -100,7 +105,9 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
     case GridExportResult::Done:
         break;
     }
+    repaintAfterDialog(window);
     const bool opened = opener() ? opener()(result.path) : openWithDesktop(result.path);
+    wait.reset();
     if (!opened) {
         QFile::remove(result.path);
         error(window, QStringLiteral("没有安装Excel！"));

@@ -103,7 +103,10 @@ TEST_P(ImportDialogTest, ChooseCountImportAndShowTheList)
         chosenPath = sheetOf(300);
         w->BitBtn1->click();
         EXPECT_EQ(dialogs.last().title, QStringLiteral("请选择相应的Excel文件"));
-        EXPECT_EQ(dialogs.last().filter, QStringLiteral("Excel文件 (*.xls);;Excel文件 (*.xlsx)"));
+        // The filter offered first shows both kinds of workbook.
+        EXPECT_EQ(dialogs.last().filter.section(QStringLiteral(";;"), 0, 0), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
+        EXPECT_EQ(dialogs.last().filter.section(QStringLiteral(";;"), 1),
+                  QStringLiteral("Excel文件 (*.xls);;Excel文件 (*.xlsx)"));
         EXPECT_EQ(w->Edtexcelpath->text(), chosenPath);
         EXPECT_TRUE(w->Lblcount->isVisible());
         EXPECT_EQ(w->Lblcount->text(), QStringLiteral("300"));
@@ -118,15 +121,21 @@ TEST_P(ImportDialogTest, ChooseCountImportAndShowTheList)
             w->reject(); // refused while busy
             EXPECT_TRUE(w->isVisible());
         });
+        int barAtSuccess = -1;
+        onMessage = [&](const MessageRecord&) {
+            barAtSuccess = w->ProgressBar1->value() * 100 / qMax(w->ProgressBar1->maximum(), 1);
+        };
         w->Btnok->click();
+        onMessage = {};
         w->setRowHook({});
         EXPECT_EQ(lastMessage().text, QStringLiteral("数据导入成功！本次共导入正确数据 299 条，摒弃 1条。"));
+        EXPECT_EQ(barAtSuccess, 100);
         EXPECT_EQ(lastMessage().title, QStringLiteral("提醒"));
         EXPECT_EQ(listShown, 1);
         EXPECT_TRUE(w->Edtexcelpath->text().isEmpty());
         EXPECT_FALSE(w->Lblcount->isVisible());
         EXPECT_EQ(w->Lblcount->text(), QStringLiteral("0"));
-        EXPECT_EQ(w->ProgressBar1->value(), 0);
+        EXPECT_EQ(w->ProgressBar1->value(), w->ProgressBar1->maximum());
         EXPECT_TRUE(w->Btnok->isEnabled());
 
         // The same sheet again: its numbers are now in the table.

@@ -5,6 +5,7 @@
 #include "support/XlsxReader.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressDialog>
@@ -32,10 +33,12 @@ protected:
     {
         setMessageHook([this](const MessageRecord& r) {
             messages << r;
+            cursorAtMessage << cursorShape();
             return QMessageBox::Ok;
         });
         setExportOpener([this](const QString& path) {
             opened << path;
+            cursorAtOpen << cursorShape();
             if (openerWorks)
                 book = zorvik_test::readXlsx(path);
             return openerWorks;
@@ -50,8 +53,16 @@ protected:
             EXPECT_EQ(qobject_cast<QProgressDialog*>(w), nullptr);
     }
 
+    static int cursorShape()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? int(c->shape()) : -1;
+    }
+
     QWidget window;
     QList<MessageRecord> messages;
+    QList<int> cursorAtMessage; // -1: the normal cursor
+    QList<int> cursorAtOpen;
     QStringList opened;
     bool openerWorks = true;
     zorvik_test::XlsxBook book;
@@ -166,6 +177,28 @@ TEST_F(GridExportActionTest, MessagesOfTheExportButton)
         // A workbook nothing could open is not left behind.
         for (const QString& path : opened)
             EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+// Finding out that nothing opens a workbook takes its own while: the
+// hourglass stays until the answer, and the message comes without it.
+TEST_F(GridExportActionTest, TheHourglassStaysUntilTheWorkbookIsOpenedOrCannotBe)
+{
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works ? "opened" : "no spreadsheet program");
+        openerWorks = works;
+        messages.clear();
+        cursorAtMessage.clear();
+        cursorAtOpen.clear();
+        CallbackRowSource once = oneRow();
+        EXPECT_EQ(exportGrid(&window, bookMessage, {{QStringLiteral("f"), QStringLiteral("列"), 64, ExportKind::Text}},
+                             once),
+                  works ? 1 : 0);
+        EXPECT_EQ(cursorAtOpen, QList<int>({int(Qt::WaitCursor)}));
+        EXPECT_EQ(cursorAtMessage, works ? QList<int>() : QList<int>({-1}));
+        if (!works)
+            EXPECT_EQ(messages.value(0).text, QStringLiteral("没有安装Excel！"));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }
 

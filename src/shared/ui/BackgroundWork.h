@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace zorvik {
+
+// How far long work has come; called from the work's own thread.
+using WorkStep = std::function<void(int done)>;
+
+// Runs database work that lasts seconds (emptying a large table, compacting
+// the file) on a thread of its own, so that the windows go on painting. The
+// interface thread waits meanwhile under the hourglass with the operator's
+// clicks, keys and window closing dropped, not queued: nothing else can start
+// on the one write connection, which the work has to itself as the opening
+// has (and the engine serializes the calls on a connection should anything
+// still reach it). Every step the work reports reaches `shown` on the
+// interface thread, in order, before this returns. An exception of the work
+// is thrown again here.
+void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work,
+                           const std::function<void(int done)>& shown = {});
+
+} // namespace zorvik
