@@ -16,7 +16,7 @@ REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
 HEADER_ROW = '<row r="1"><c t="s"><v>0</v></c><c t="inlineStr"><is><t>日期</t></is></c></row>'
 
 
-def workbook(path, sheet, date1904=False, strings=None, styles=None):
+def workbook(path, sheet, date1904=False, strings=None, styles=None, sheet_target="worksheets/sheet1.xml"):
     parts = {
         "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
         "_rels/.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
@@ -25,7 +25,7 @@ def workbook(path, sheet, date1904=False, strings=None, styles=None):
         + ('<workbookPr date1904="1"/>' if date1904 else "")
         + '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>',
         "xl/_rels/workbook.xml.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        f'<Relationship Id="rId1" Type="{REL}worksheet" Target="worksheets/sheet1.xml"/>'
+        f'<Relationship Id="rId1" Type="{REL}worksheet" Target="{sheet_target}"/>'
         f'<Relationship Id="rId2" Type="{REL}sharedStrings" Target="sharedStrings.xml"/>'
         f'<Relationship Id="rId3" Type="{REL}styles" Target="styles.xml"/></Relationships>',
         "xl/sharedStrings.xml": strings
@@ -57,6 +57,7 @@ def main():
     workbook("date1904_past_9999.xlsx", sheet('<row r="2"><c s="1"><v>2958465</v></c></row>'), date1904=True)
     workbook("text_without_end.xlsx", sheet('<row r="2"><c t="str"><v>' + "x" * (20 << 20) + "</v></c></row>"))
     workbook("nesting_without_end.xlsx", sheet("<a>" * (1 << 20)))
+    workbook("sheet_relation_to_workbook.xlsx", sheet('<row r="2"><c><v>1</v></c></row>'), sheet_target="workbook.xml")
 
     scanner = {
         "sample.xml": "\ufeff<?xml version='1.0' encoding='utf-8'?>\r\n<!-- head --><x:a xmlns:x=\"u\"><b r = 'A&amp;1' "

@@ -195,6 +195,8 @@ QVector<LendItem> readItems(Query& q, const ItemTables& t)
 
 QVector<LendItem> lookupLendItems(Database& db, const LendingKind& k, const QString& key)
 {
+    if (!searchableText(key))
+        return {};
     const ItemTables& t = *k.tables;
     SearchCondition initials;
     initials.addText(QStringLiteral("pyjm"), key, false);

@@ -135,6 +135,8 @@ QString openLoansByItemSql(const ReturnKind& k)
 
 QVector<LoanMatch> openLoansByItem(Database& db, const ReturnKind& k, const QString& text)
 {
+    if (!searchableText(text))
+        return {};
     Query q(&db);
     q.setSql(openLoansByItemSql(k));
     q.setParam(QStringLiteral("t"), text);

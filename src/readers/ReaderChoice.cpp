@@ -2,6 +2,7 @@
 
 #include "shared/Environment.h"
 #include "shared/OpenLoan.h"
+#include "shared/SearchCondition.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"
 
@@ -166,6 +167,8 @@ void clearReaderPickFlags()
 
 QVector<ChosenReader> readersByKey(Database& db, const QString& key)
 {
+    if (!searchableText(key))
+        return {};
     return readAll(db, QStringLiteral("select * from reader where dzbh=:k or pyjm=:k"), {{QStringLiteral("k"), key}});
 }
 

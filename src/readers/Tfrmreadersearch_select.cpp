@@ -162,6 +162,9 @@ void Tfrmreadersearch_select::BtnSearchClick()
     const auto value = [exact](const QString& t) { return exact ? t : containsPattern(t); };
     QStringList conditions;
     QVariantMap params;
+    for (const QString& typed : {number, name, phone, unit})
+        if (!searchableText(typed))
+            conditions << QStringLiteral("0");
     if (!number.isEmpty()) {
         conditions << QStringLiteral("dzbh") + op + QStringLiteral(":dzbh") + escape;
         params[QStringLiteral("dzbh")] = value(number);

@@ -54,6 +54,8 @@ ItemFilter categoryFilter(int level, const QString& code, const QString& column)
 {
     if (level <= 0 || !isIdentifier(column))
         return {};
+    if (!searchableText(code))
+        return {QStringLiteral("0"), {}};
     if (level == 1) {
         // First character equal to a one-character code, as a range so the
         // column's index serves it.

@@ -34,11 +34,25 @@ QString SearchCondition::nextParam(const QVariant& value)
 void SearchCondition::addText(const QString& column, const QString& value, bool exact)
 {
     requireColumn(column);
+    if (!searchableText(value)) {
+        parts_ << QStringLiteral("0");
+        return;
+    }
     if (exact) {
         parts_ << QStringLiteral("%1 = %2").arg(column, nextParam(value));
         return;
     }
     parts_ << QStringLiteral("%1 like %2 escape '\\'").arg(column, nextParam(containsPattern(value)));
+}
+
+bool searchableText(const QString& text)
+{
+    if (text.size() > kMaxSearchText)
+        return false;
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
 }
 
 QString containsPattern(const QString& text)

@@ -9,8 +9,19 @@ namespace zorvik {
 
 class QueryModel;
 
+// The longest text a lookup or a search takes; the engine refuses, in
+// English, a LIKE pattern much longer than this.
+inline constexpr int kMaxSearchText = 4096;
+
+// Whether a typed text can be looked up at all. One holding a control
+// character (a NUL ends a LIKE pattern inside the engine, so that the rest
+// would match every row) or longer than kMaxSearchText finds nothing. Every
+// lookup and search of the core asks this itself, whoever hands the text: a
+// desk field, the card reader, a scanner, an import.
+bool searchableText(const QString& text);
+
 // A LIKE pattern (escape '\') that finds the text anywhere, taken literally:
-// its own "%", "_" and "\" match only themselves.
+// its own "%", "_" and "\" match only themselves. Ask searchableText first.
 QString containsPattern(const QString& text);
 
 // Builds the condition of a search dialog: parts joined by " and ", every
@@ -21,7 +32,8 @@ public:
     static const QStringList& operators();
 
     // Text input: partial mode finds the value anywhere in the column (taken
-    // literally, "%" and "_" included), exact mode only equal values.
+    // literally, "%" and "_" included), exact mode only equal values. A text
+    // that is not searchableText finds nothing.
     void addText(const QString& column, const QString& value, bool exact);
     // Inclusive range of yyyy-mm-dd text.
     void addDateRange(const QString& column, const QDate& from, const QDate& to);

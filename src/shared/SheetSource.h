@@ -27,10 +27,17 @@ private:
     unsigned ticks_ = 0;
 };
 
+// The one wording in which a workbook is refused, .xls and .xlsx alike: the
+// file's name, then why.
+inline QString workbookRefusal(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("无法读取该Excel文件“%1”：%2").arg(fileName, why);
+}
+
 // The refusal of a workbook that is not one, by the file's name.
 inline QString damagedWorkbook(const QString& fileName)
 {
-    return QStringLiteral("无法读取Excel文件“%1”：文件已损坏或不是有效的Excel工作簿。").arg(fileName);
+    return workbookRefusal(fileName, QStringLiteral("文件已损坏或不是有效的Excel工作簿。"));
 }
 
 } // namespace zorvik

@@ -127,7 +127,7 @@ private:
 
     QString refusal(const QString& why) const
     {
-        return QStringLiteral("无法读取该Excel文件“%1”：%2").arg(name(), why);
+        return workbookRefusal(name(), why);
     }
 
     bool fail()

@@ -201,7 +201,14 @@ public:
         });
         if (!read)
             return false;
-        if (sheetPart_.isEmpty())
+        // A sheet relation that points at the workbook itself, or at another
+        // part read for what it is, would read as a sheet without rows.
+        const auto same = [this](const QString& part) {
+            return !part.isEmpty() && sheetPart_.compare(part, Qt::CaseInsensitive) == 0;
+        };
+        if (sheetPart_.isEmpty() || same(workbook) || same(workbookRels) || same(strings) || same(styles)
+            || sheetPart_.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)
+            || same(QStringLiteral("[Content_Types].xml")))
             return fail();
         return readStrings(strings) && readStyles(styles) && restart();
     }
@@ -238,9 +245,10 @@ public:
                     int r = lastRow_ + 1;
                     const bool numbered = x.attribute("r", &v);
                     if ((numbered && !toInt(v, &r)) || r < 1 || r > kSheetRows)
-                        return stop(QStringLiteral("无法读取Excel文件“%1”：工作表的行号%2超出了工作表的范围（1至%3行）。")
-                                        .arg(fileName_, numbered ? QString::fromUtf8(v) : QString::number(r))
-                                        .arg(kSheetRows));
+                        return stop(workbookRefusal(
+                            fileName_, QStringLiteral("工作表的行号%1超出了工作表的范围（1至%2行）。")
+                                           .arg(numbered ? QString::fromUtf8(v) : QString::number(r),
+                                                QString::number(kSheetRows))));
                     lastRow_ = r;
                     *sheetRow = r;
                     cells->clear();
@@ -285,9 +293,8 @@ private:
 
     QString tooLarge(const QString& part, qint64 limit) const
     {
-        return QStringLiteral("无法读取Excel文件“%1”：其中的“%2”解压后超过%3 MB，文件异常，不能读取。")
-            .arg(fileName_, part)
-            .arg(limit >> 20);
+        return workbookRefusal(fileName_, QStringLiteral("其中的“%1”解压后超过%2 MB，文件异常，不能读取。")
+                                              .arg(part, QString::number(limit >> 20)));
     }
 
     // Why a part could not be read: a limit passed, or damage.
@@ -296,17 +303,16 @@ private:
         if (p.device.tooLarge())
             return tooLarge(part, limit);
         if (p.xml.exceeded())
-            return QStringLiteral("无法读取Excel文件“%1”：其中的“%2”含有过长的内容或嵌套过深，文件异常，不能读取。")
-                .arg(fileName_, part);
+            return workbookRefusal(fileName_,
+                                   QStringLiteral("其中的“%1”含有过长的内容或嵌套过深，文件异常，不能读取。").arg(part));
         return damagedWorkbook(fileName_);
     }
 
     QString sheetError() const
     {
-        return rowTooLarge_ ? QStringLiteral("无法读取Excel文件“%1”：工作表第%2行的内容超过%3 MB，文件异常，不能读取。")
-                                  .arg(fileName_)
-                                  .arg(lastRow_)
-                                  .arg(kXlsxRowBytes >> 20)
+        return rowTooLarge_ ? workbookRefusal(fileName_, QStringLiteral("工作表第%1行的内容超过%2 MB，文件异常，不能读取。")
+                                                             .arg(QString::number(lastRow_),
+                                                                  QString::number(kXlsxRowBytes >> 20)))
                             : partError(*sheet_, sheetPart_, kXlsxSheetBytes);
     }
 
@@ -407,9 +413,8 @@ private:
             // The list's slot and the string's block as well as its characters.
             held += 64 + text.size() * qint64(sizeof(QChar));
             if (held > kXlsxStringsBytes) {
-                error = QStringLiteral("无法读取Excel文件“%1”：其中的共享字符串合计超过%2 MB，文件异常，不能读取。")
-                            .arg(fileName_)
-                            .arg(kXlsxStringsBytes >> 20);
+                error = workbookRefusal(fileName_, QStringLiteral("其中的共享字符串合计超过%1 MB，文件异常，不能读取。")
+                                                       .arg(kXlsxStringsBytes >> 20));
                 return false;
             }
             strings_.append(std::move(text));

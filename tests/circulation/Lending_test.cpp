@@ -3,6 +3,7 @@
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "support/Fixture.h"
+#include "support/PickerGrid.h"
 
 #include <tuple>
 
@@ -56,15 +57,7 @@ protected:
     // The numbers the search grid lists under the condition.
     QStringList gridNumbers(const LendingKind& k, const SearchCondition& cond)
     {
-        Query q(&dm().FDCon1);
-        q.setSql(cond.statement(pickerGridBase(k)) + QStringLiteral(" order by id"));
-        const QVariantMap params = cond.params();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        QStringList out;
-        for (q.open(); !q.eof(); q.next())
-            out << q.text(k.tables->number);
-        return out;
+        return zorvik_test::pickerGridNumbers(dm().FDCon1, k, cond);
     }
     QStringList numbers(const QVector<LendItem>& items)
     {

@@ -240,7 +240,7 @@ TEST(SpreadsheetReader, RowNumbersPastTheSheetRefused)
         QFile::remove(path);
         ASSERT_TRUE(writeWorkbook(path, kSheetHead + c.rows + kSheetTail));
         const QStringList expected = QStringList(c.read)
-            << QStringLiteral("无法读取Excel文件“rows.xlsx”：工作表的行号%1超出了工作表的范围（1至1048576行）。")
+            << QStringLiteral("无法读取该Excel文件“rows.xlsx”：工作表的行号%1超出了工作表的范围（1至1048576行）。")
                    .arg(QLatin1String(c.shown));
         EXPECT_EQ(rowNumbersThenError(path), expected) << c.shown;
     }
@@ -258,7 +258,7 @@ TEST(SpreadsheetReader, InflatingWorkbooksRefusedWithinBoundedMemory)
     const struct {
         const char* what;
         XlsxPart part;
-        const char* refusal; // after "无法读取Excel文件“bomb.xlsx”：其中的"
+        const char* refusal; // after "无法读取该Excel文件“bomb.xlsx”：其中的"
     } cases[] = {
         {"styles inflating to 1.2 GB",
          {QStringLiteral("xl/styles.xml"), "<styleSheet>", attribute.repeated(1000), 1200, "</styleSheet>"},
@@ -287,7 +287,7 @@ TEST(SpreadsheetReader, InflatingWorkbooksRefusedWithinBoundedMemory)
         });
         EXPECT_TRUE(run.finished) << c.what << ": " << run.how.toStdString();
         EXPECT_EQ(QString::fromUtf8(run.result),
-                  QStringLiteral("无法读取Excel文件“bomb.xlsx”：其中的") + QString::fromUtf8(c.refusal))
+                  QStringLiteral("无法读取该Excel文件“bomb.xlsx”：其中的") + QString::fromUtf8(c.refusal))
             << c.what;
     }
 }
@@ -320,6 +320,32 @@ TEST(SpreadsheetReader, ForeignOrMissingFilesRefused)
     SpreadsheetReader r;
     EXPECT_FALSE(r.open(dir.filePath(QStringLiteral("nothing.xls"))));
     EXPECT_TRUE(r.error().contains(QStringLiteral("nothing.xls")));
+}
+
+// The first sheet's relation pointing at anything but a sheet: the workbook
+// itself, another part read for what it is, or nothing.
+TEST(SpreadsheetReader, SheetRelationToNoSheetRefusedAsDamaged)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const char* targets[] = {"workbook.xml",      "/xl/workbook.xml", "../xl/./workbook.xml", "sharedStrings.xml",
+                             "styles.xml",        "_rels/workbook.xml.rels", "/[Content_Types].xml",
+                             "worksheets/none.xml"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("关系.xlsx"));
+    for (const char* target : targets) {
+        const zorvik_test::XlsxPart rels{
+            QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"" + target + "\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/></Relationships>"};
+        QFile::remove(path);
+        ASSERT_TRUE(zorvik_test::writeXlsx(
+            path, zorvik_test::replacePart(zorvik_test::workbookParts(kSheetHead + kSheetTail), rels)));
+        EXPECT_EQ(rowNumbersThenError(path),
+                  QStringList{QStringLiteral("无法读取该Excel文件“关系.xlsx”：文件已损坏或不是有效的Excel工作簿。")})
+            << target;
+    }
 }
 
 TEST(CellRules, TextOfCells)

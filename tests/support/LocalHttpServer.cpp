@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace zorvik_test {
 
@@ -42,7 +45,11 @@ LocalHttpServer::LocalHttpServer()
     });
 }
 
-LocalHttpServer::~LocalHttpServer() = default;
+LocalHttpServer::~LocalHttpServer()
+{
+    for (std::thread& t : streams_)
+        t.join();
+}
 
 QString LocalHttpServer::url(const QString& path) const
 {
@@ -88,13 +95,20 @@ void LocalHttpServer::serve(QTcpSocket* socket)
     const Response answer = handler_ ? handler_(r) : Response{404, "text/plain", "no handler", {}, 0, false};
     if (answer.never)
         return;
+    const bool chunked = answer.chunkedBytes > 0;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error")
-                     + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+                     + (chunked ? QByteArray("\r\nTransfer-Encoding: chunked\r\n")
+                                : "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n");
     if (!answer.contentType.isEmpty())
         out += "Content-Type: " + answer.contentType + "\r\n";
     for (const auto& h : answer.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Connection: keep-alive\r\n\r\n" + answer.body;
+    out += "Connection: keep-alive\r\n\r\n";
+    if (chunked) {
+        streamChunks(socket, out, answer.chunkedBytes);
+        return;
+    }
+    out += answer.body;
     QPointer<QTcpSocket> target(socket);
     auto send = [target, out] {
         if (target)
@@ -104,6 +118,38 @@ void LocalHttpServer::serve(QTcpSocket* socket)
         QTimer::singleShot(answer.delayMs, this, send);
     else
         send();
+}
+
+void LocalHttpServer::streamChunks(QTcpSocket* socket, const QByteArray& head, qint64 bytes)
+{
+    // A thread of its own writes the answer on a copy of the connection, in
+    // blocking writes of one chunk: the server never holds more than a chunk,
+    // and the client's thread, not the server, decides how fast it goes.
+    const int fd = ::dup(int(socket->socketDescriptor()));
+    if (fd < 0)
+        return;
+    const timeval patience{30, 0}; // a client that stops reading ends it too
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    streams_.emplace_back([fd, head, bytes] {
+        const auto send = [fd](const QByteArray& data) {
+            for (qsizetype sent = 0; sent < data.size();) {
+                const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return false;
+                sent += n;
+            }
+            return true;
+        };
+        constexpr qint64 kChunk = 64 * 1024;
+        const QByteArray chunk = QByteArray::number(kChunk, 16) + "\r\n" + QByteArray(kChunk, 'x') + "\r\n";
+        bool open = send(head);
+        for (qint64 left = bytes; open && left > 0; left -= kChunk)
+            open = send(left >= kChunk ? chunk
+                                       : QByteArray::number(left, 16) + "\r\n" + QByteArray(left, 'x') + "\r\n");
+        if (open)
+            send("0\r\n\r\n");
+        ::close(fd);
+    });
 }
 
 } // namespace zorvik_test

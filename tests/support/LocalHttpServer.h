@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace zorvik_test {
 
@@ -30,6 +32,9 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         int delayMs = 0;       // answer after this long
         bool never = false;    // keep the connection open without an answer
+        // Instead of the body: this many bytes of 'x', sent chunked as the
+        // client takes them, never held whole.
+        qint64 chunkedBytes = 0;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -49,10 +54,12 @@ public:
 
 private:
     void serve(QTcpSocket* socket);
+    void streamChunks(QTcpSocket* socket, const QByteArray& head, qint64 bytes);
 
     QTcpServer server_;
     quint16 port_ = 0;
     Handler handler_;
+    std::vector<std::thread> streams_;
 };
 
 } // namespace zorvik_test

@@ -115,17 +115,35 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
     bool tooLarge = false;
     reply_ = manager_->post(request, form.query(QUrl::FullyEncoded).toLatin1());
     QNetworkReply* reply = reply_;
+    // The bytes are taken as they arrive and counted here: an answer of
+    // unbounded length (a chunked one declares none) would otherwise pile up
+    // in the reply's buffer, and the network library's own buffer is held to
+    // a bounded size too.
+    reply->setReadBufferSize(kReadBuffer);
+    QByteArray body;
+    const auto refuse = [&] {
+        tooLarge = true;
+        body.clear();
+        reply->abort();
+    };
+    const auto take = [&] {
+        if (tooLarge)
+            return;
+        body += reply->read(kMaxAnswer + 1 - body.size());
+        if (body.size() > kMaxAnswer)
+            refuse();
+    };
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > kMaxAnswer || total > kMaxAnswer) {
-            tooLarge = true;
-            reply->abort();
-        }
+    connect(reply, &QNetworkReply::readyRead, &loop, take);
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
+        // A declared length past the bound is refused before its bytes come.
+        if (total > kMaxAnswer && !tooLarge)
+            refuse();
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(g_timeoutMs);
@@ -133,15 +151,16 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
         loop.exec();
     timer.stop();
     reply_ = nullptr;
+    if (!timedOut)
+        take();
     const QNetworkReply::NetworkError err = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    const QByteArray body = tooLarge || timedOut ? QByteArray() : reply->readAll();
     reply->deleteLater();
 
     if (timedOut)
         throw LookupError(LookupFailure::TimedOut, QStringLiteral("连接服务器超时"));
-    if (tooLarge || body.size() > kMaxAnswer)
+    if (tooLarge)
         throw LookupError(LookupFailure::Other, QStringLiteral("服务器返回的数据超过 2 MB，已拒绝接收！"));
     switch (err) {
     case QNetworkReply::NoError:

@@ -55,6 +55,8 @@ public:
     bool running() const override { return reply_ != nullptr; }
 
     static constexpr qint64 kMaxAnswer = 2 * 1024 * 1024;
+    // What the network library may hold unread for us.
+    static constexpr qint64 kReadBuffer = 64 * 1024;
     // 30 s unless a test shortens it.
     static void setTimeout(int ms);
     static int timeout();

@@ -143,6 +143,8 @@ QString CodeTableWindow::filterWhere(QVariantMap* params) const
 {
     if (!Edtcbs || Edtcbs->text().trimmed().isEmpty())
         return {};
+    if (!searchableText(Edtcbs->text().trimmed()))
+        return QStringLiteral(" WHERE 0");
     QStringList parts;
     for (const QString& c : layout_.filterColumns)
         parts << QStringLiteral("%1 LIKE :filter ESCAPE '\\'").arg(c);

@@ -4,6 +4,7 @@
 #include "support/Fixture.h"
 #include "support/LocalHttpServer.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,42 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const char* name)
+{
+    QFile f(u("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(name) + ':'))
+            return line.mid(qstrlen(name) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST_F(LookupHttpTest, AChunkedAnswerOfUnboundedLengthIsRefusedWithinBoundedMemory)
+{
+    server.setHandler([](const auto&) {
+        LocalHttpServer::Response r;
+        r.chunkedBytes = 100LL * 1024 * 1024;
+        return r;
+    });
+    {
+        // The peak is measured from here on.
+        QFile reset(u("/proc/self/clear_refs"));
+        ASSERT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
+    }
+    const qint64 before = statusKb("VmRSS");
+    ASSERT_GT(before, 0);
+    LookupHttp http;
+    try {
+        http.post(server.url(u("/F")), kForm);
+        FAIL() << "no error";
+    } catch (const LookupError& e) {
+        EXPECT_TRUE(lookupErrorMessage(e).contains(u("2 MB"))) << lookupErrorMessage(e).toStdString();
+    }
+    EXPECT_LT(statusKb("VmHWM") - before, 64 * 1024);
+}
 
 TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
 {

@@ -11,11 +11,13 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <optional>
 
 namespace zorvik {
@@ -100,11 +102,59 @@ bool addressesSet(QWidget* editor)
     return false;
 }
 
-// What a lookup holds while it runs: the busy window, the cursor and the bar.
+QString cancelledText() { return QStringLiteral("联网检索已取消！"); }
+
+// The editor's transport as the stages see it: once the operator cancels, the
+// running request ends and no later stage sends another, so that nothing
+// found afterwards reaches the form.
+class CancellableTransport : public LookupTransport {
+public:
+    explicit CancellableTransport(LookupTransport& inner) : inner_(inner) {}
+    QString post(const QString& address, const FormFields& fields) override
+    {
+        refuseWhenCancelled();
+        QString page = inner_.post(address, fields);
+        refuseWhenCancelled();
+        return page;
+    }
+    void cancel() override
+    {
+        cancelled_ = true;
+        inner_.cancel();
+    }
+    bool running() const override { return inner_.running(); }
+    bool cancelled() const { return cancelled_; }
+
+private:
+    void refuseWhenCancelled() const
+    {
+        if (cancelled_)
+            throw LookupError(LookupFailure::Other, cancelledText());
+    }
+    LookupTransport& inner_;
+    bool cancelled_ = false;
+};
+
+// The box layout that holds the widget, searched from the host's layout down.
+QBoxLayout* boxHolding(QLayout* layout, QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(w) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* inner = boxHolding(layout->itemAt(i)->layout(), w))
+            return inner;
+    return nullptr;
+}
+
+// What a lookup holds while it runs: the busy window, the cursor, the bar and
+// the one button left to press, 取消.
 class LookupRun {
 public:
     explicit LookupRun(QWidget* editor)
-        : editor_(editor), busy_(editor), bar_(editor->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")))
+        : editor_(editor), busy_(editor), bar_(editor->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))),
+          transport_(lookupTransport(editor))
     {
         wait_.emplace();
         if (bar_) {
@@ -112,14 +162,18 @@ public:
             bar_->setValue(2);
             bar_->show();
         }
+        addCancelButton();
     }
     ~LookupRun()
     {
+        delete cancel_;
         if (bar_) {
             bar_->setValue(0);
             bar_->hide();
         }
     }
+    LookupTransport& transport() { return transport_; }
+    bool cancelled() const { return transport_.cancelled(); }
     LookupProgress progress()
     {
         return [bar = bar_](int position) {
@@ -154,9 +208,29 @@ public:
     bool editorAlive() const { return editor_; }
 
 private:
+    // Beside the bar, made after the window went busy so that it alone stays
+    // enabled. It never takes the focus: a scanner's Enter must not press it.
+    void addCancelButton()
+    {
+        QWidget* host = bar_ ? bar_->parentWidget() : editor_.data();
+        cancel_ = new QPushButton(QStringLiteral("取消"), host);
+        cancel_->setObjectName(QStringLiteral("BtnLookupCancel"));
+        cancel_->setToolTip(QStringLiteral("停止联网检索，表单保持检索前的内容"));
+        cancel_->setAutoDefault(false);
+        cancel_->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(cancel_, &QPushButton::clicked, cancel_, [this] { transport_.cancel(); });
+        if (QBoxLayout* box = bar_ ? boxHolding(host->layout(), bar_) : nullptr)
+            box->insertWidget(box->indexOf(bar_) + 1, cancel_);
+        else if (bar_)
+            cancel_->move(bar_->geometry().topRight() + QPoint(4, 0));
+        cancel_->show();
+    }
+
     QPointer<QWidget> editor_;
     LookupBusy busy_;
     QPointer<QProgressBar> bar_;
+    CancellableTransport transport_;
+    QPointer<QPushButton> cancel_;
     std::optional<Hourglass> wait_;
 };
 
@@ -174,16 +248,18 @@ void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupK
     key = *checked;
     LookupRun run(editor);
     try {
-        stages(run.chooser(kind), run.progress());
+        stages(run.transport(), run.chooser(kind), run.progress());
         result.outcome = trimBlanks(result.record.title).isEmpty() ? LookupOutcome::NotFound : LookupOutcome::Found;
     } catch (const LookupError& e) {
-        run.failed(e);
+        // The operator stopped it: no message, and the form stays as it was.
+        if (!run.cancelled())
+            run.failed(e);
         result.outcome = LookupOutcome::Failed;
     } catch (const DbError& e) {
         run.failed(LookupError(LookupFailure::Other, e.text()));
         result.outcome = LookupOutcome::Failed;
     }
-    if (!run.editorAlive())
+    if (!run.editorAlive() || run.cancelled())
         result.outcome = LookupOutcome::Refused;
 }
 
@@ -226,9 +302,8 @@ BookLookupResult lookupBook(QWidget* editor, const QString& isbnText)
 {
     BookLookupResult r;
     runLookup(editor, isbnText, kBook, LookupKind::Book, r, r.isbn,
-              [&](const HitChooser& choose, const LookupProgress& progress) {
-                  lookupBook(lookupTransport(editor), LookupAddresses::fromSettings(), r.isbn, r.record, choose,
-                             progress);
+              [&](LookupTransport& http, const HitChooser& choose, const LookupProgress& progress) {
+                  lookupBook(http, LookupAddresses::fromSettings(), r.isbn, r.record, choose, progress);
               });
     return r;
 }
@@ -237,8 +312,8 @@ PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText
 {
     PeriodicalLookupResult r;
     runLookup(editor, issnText, kPeriodical, LookupKind::Periodical, r, r.issn,
-              [&](const HitChooser& choose, const LookupProgress& progress) {
-                  lookupPeriodical(lookupTransport(editor), LookupAddresses::fromSettings(), r.issn, r.record,
+              [&](LookupTransport& http, const HitChooser& choose, const LookupProgress& progress) {
+                  lookupPeriodical(http, LookupAddresses::fromSettings(), r.issn, r.record,
                                    r.className, DM ? &DM->FDCon1 : nullptr, choose, progress);
               });
     return r;

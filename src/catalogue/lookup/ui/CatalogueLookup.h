@@ -11,7 +11,7 @@ namespace zorvik {
 class LookupTransport;
 
 enum class LookupOutcome {
-    Refused, // input refused or a lookup already running: nothing to apply
+    Refused, // input refused, a lookup already running or cancelled: nothing to apply
     Found,
     NotFound,
     Failed // the fields keep what was found before the failure
@@ -32,8 +32,9 @@ struct PeriodicalLookupResult {
 
 // The online lookups of the two editors. `editor` is the editor window: its
 // buttons are disabled and its close and Esc do nothing while the lookup
-// runs, its "ProgressBar1" shows the progress, and it owns the HTTP client
-// (one cookie jar per editor). Messages (input, errors) are shown here; the
+// runs, its "ProgressBar1" shows the progress with a button "取消"
+// ("BtnLookupCancel") beside it that stops the lookup and leaves the form as
+// it was, and it owns the HTTP client (one cookie jar per editor). Messages (input, errors) are shown here; the
 // not-found message by the apply step.
 BookLookupResult lookupBook(QWidget* editor, const QString& isbnText);
 PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText);

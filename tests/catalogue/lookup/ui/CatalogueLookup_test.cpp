@@ -467,6 +467,47 @@ TEST_F(BookLookupTest, TypingDuringTheRequestIsRefusedAndTheFieldsAreFreeAfterwa
     EXPECT_TRUE(editor->BtnSearchID->isEnabled());
 }
 
+// A server that takes the request and never answers; as it takes it, the
+// operator presses 取消, the one button the busy editor leaves.
+void cancelOnRequest(LocalHttpServer& server, QWidget* editor, bool* onlyCancelEnabled)
+{
+    server.setHandler([=](const LocalHttpServer::Request&) {
+        auto* cancel = editor->findChild<QPushButton*>(u("BtnLookupCancel"));
+        *onlyCancelEnabled = cancel && cancel->isVisible() && cancel->isEnabled()
+                             && cancel->focusPolicy() == Qt::NoFocus
+                             && !editor->findChild<QPushButton*>(u("BtnSave"))->isEnabled();
+        if (cancel)
+            QTimer::singleShot(0, cancel, &QPushButton::click);
+        LocalHttpServer::Response a;
+        a.never = true;
+        return a;
+    });
+}
+
+TEST_F(BookLookupTest, CancelStopsTheLookupAndLeavesTheFormAsItWas)
+{
+    open(1);
+    editor->Edtbookid->setText(u("TS0001"));
+    editor->Edtbookname->setText(u("旧书名"));
+    const QStringList before = fields();
+    bool onlyCancelEnabled = false;
+    cancelOnRequest(server, editor.get(), &onlyCancelEnabled);
+    search(u("7-111-12345-6"));
+    EXPECT_TRUE(onlyCancelEnabled);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(fields(), before);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(editor->BtnSave->isEnabled());
+    EXPECT_FALSE(editor->Edtbookname->isReadOnly());
+    EXPECT_FALSE(editor->ProgressBar1->isVisible());
+    EXPECT_EQ(editor->findChild<QPushButton*>(u("BtnLookupCancel")), nullptr);
+    // The next lookup runs to its end on the same client.
+    serve({"book_first_holdings.html"});
+    search(u("7-111-12345-6"));
+    EXPECT_EQ(fields(), kHoldings);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(BookLookupTest, WithoutAServiceAddressItSaysWhereToSetOneAndLeavesTheForm)
 {
     open(1);
@@ -669,6 +710,20 @@ protected:
     }
     PeriodicalEditor editor;
 };
+
+TEST_F(PeriodicalLookupTest, CancelStopsTheLookupAndLeavesTheFormAsItWas)
+{
+    editor.set("Edtqikanname", u("旧刊名"));
+    bool onlyCancelEnabled = false;
+    cancelOnRequest(server, &editor, &onlyCancelEnabled);
+    EXPECT_EQ(run().outcome, LookupOutcome::Refused);
+    EXPECT_TRUE(onlyCancelEnabled);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(editor.text("Edtqikanname"), u("旧刊名"));
+    EXPECT_EQ(editor.text("Edtissn"), QString());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(editor.findChild<QPushButton*>(u("BtnSave"))->isEnabled());
+}
 
 TEST_F(PeriodicalLookupTest, StageOneSingleHitWithClassName)
 {
