@@ -7,6 +7,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/ReportList.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -34,6 +35,7 @@ Tfrmlentbook_readerinfo::Tfrmlentbook_readerinfo(QWidget* parent) : QDialog(pare
     outer->addWidget(group);
     setFixedSize(560, 300);
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
+    chooseExactNumbers(LV1, QStringLiteral("读者"), [this] { LV1DblClick(); });
 }
 
 void Tfrmlentbook_readerinfo::showEvent(QShowEvent* e)

@@ -15,6 +15,7 @@
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/QuickEntryBox.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +108,15 @@ Tfrmreadersearch_select::Tfrmreadersearch_select(QWidget* parent) : ListWindow(s
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid(), &DataGrid::gridDoubleClicked, this, &Tfrmreadersearch_select::BtnSureClick);
     connect(readerTree(), &ReaderTree::nodeChanged, this, &Tfrmreadersearch_select::TreeView1Change);
+    for (QLineEdit* field : {Edtdzbh, Edtdzxm, Edtlxdh})
+        connect(field, &QLineEdit::returnPressed, this, &Tfrmreadersearch_select::BtnSearchClick);
+    connect(Cmbdwbm->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        // The initials become the department's name first, as on leaving the box.
+        quickEntryExit(Cmbdwbm, QuickEntryField::Department);
+        if (!Cmbdwbm->currentText().contains(u'\''))
+            BtnSearchClick();
+    });
+    chooseExactNumbers(grid(), QStringLiteral("dzbh"), QStringLiteral("读者"), [this] { BtnSureClick(); });
     card_ = new IcCardReader(this, Edtdzbh, {QString(), false});
 }
 

@@ -68,6 +68,12 @@ void resetLookupField(QLineEdit* field, bool focus)
         field->setFocus(Qt::OtherFocusReason);
 }
 
+void focusLookupField(QLineEdit* field)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const QString& key)
 {
     const ReaderLookupResult r = ReaderKeyLookup(window, caller, key);
@@ -80,11 +86,14 @@ bool searchDeskReader(QWidget* window, ReaderCaller caller)
 {
     uint8_t* flag = readerCaller(caller).selectFlag;
     *flag = 1;
+    QWidget* opener = window->focusWidget();
     {
         Tfrmreadersearch_select search(window);
         runModal(&search);
     }
     *flag = 0;
+    if (window->focusWidget() == opener && qobject_cast<QPushButton*>(opener))
+        focusLookupField(window->findChild<QLineEdit*>(QStringLiteral("Edtdzbh")));
     return !deskReader(window).isEmpty();
 }
 

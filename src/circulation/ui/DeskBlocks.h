@@ -42,10 +42,15 @@ ItemKeyRow makeItemKeyRow(QWidget* parent, const LendingKind& kind, const ItemBu
 
 // Puts the idle text back into a lookup field, selected and focused.
 void resetLookupField(QLineEdit* field, bool focus = true);
+// The focus into a lookup field with its text selected, so that the next
+// scan replaces it: after a picker closes, which would otherwise leave the
+// focus on the button that opened it, where a scan's Enter opens it again.
+void focusLookupField(QLineEdit* field);
 // The caller's reader key lookup on key; nobody found puts Edtdzbh back to
 // the idle text, selected and focused.
 ReaderLookupResult lookUpDeskReader(QWidget* window, ReaderCaller caller, const QString& key);
-// The reader search dialog for the caller; true when the window then shows a reader.
+// The reader search dialog for the caller; true when the window then shows a
+// reader. Unless the chooser moved the focus on, it goes back to Edtdzbh.
 bool searchDeskReader(QWidget* window, ReaderCaller caller);
 // Empties the reader block; the key idle and focused.
 void clearDeskReader(QWidget* window, QLineEdit* key);

@@ -12,6 +12,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/ReportList.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -149,6 +150,9 @@ ItemSearchGrid::ItemSearchGrid(const LendingKind& kind, QWidget* parent) : QDial
 
     Edtsearch_str->installEventFilter(this);
     Edtjg->installEventFilter(this);
+    connect(Edtsearch_str, &QLineEdit::returnPressed, this, &ItemSearchGrid::BtnSearchClick);
+    connect(Edtjg, &QLineEdit::returnPressed, this, &ItemSearchGrid::BtnSearchClick);
+    chooseExactNumbers(DBGridEh1, kind.tables->number, kind.tables->kindName, [this] { BtnChoiceClick(); });
     connect(Cmbtiaojian, &QComboBox::currentIndexChanged, this, &ItemSearchGrid::CmbtiaojianChange);
     connect(BtnSearch, &QPushButton::clicked, this, &ItemSearchGrid::BtnSearchClick);
     connect(BtnChoice, &QPushButton::clicked, this, &ItemSearchGrid::BtnChoiceClick);
@@ -342,6 +346,7 @@ ItemPickList::ItemPickList(const LendingKind& kind, const QVector<LendItem>& row
     outer->addWidget(group);
     setFixedSize(kind.pickSize);
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
+    chooseExactNumbers(LV1, kind.tables->kindName, [this] { LV1DblClick(); });
 }
 
 void ItemPickList::showEvent(QShowEvent* e)

@@ -13,6 +13,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ReportList.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -112,6 +113,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &LendingDesk::EdtdzbhKeyPress);
     connect(Edtsearchitem, &QLineEdit::returnPressed, this, &LendingDesk::EdtsearchitemKeyPress);
+    sendScansTo(LV1, Edtsearchitem);
     connect(BtnSearchReader, &QPushButton::clicked, this, &LendingDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &LendingDesk::BtnClearReaderInfoClick);
     connect(BtnItemInfo, &QPushButton::clicked, this, &LendingDesk::BtnItemInfoClick);
@@ -270,6 +272,7 @@ void LendingDesk::BtnItemInfoClick()
     // Left beside the desk; Top from the blocks' heights alone, on the screen.
     grid.move(mapToGlobal(QPoint(0, 0)).x() + 200, GroupBox1->height() + GroupBox2->height() - 120);
     runModal(&grid);
+    focusLookupField(Edtsearchitem);
 }
 
 void LendingDesk::clearList()

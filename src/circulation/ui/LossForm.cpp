@@ -367,6 +367,7 @@ void LossForm::BtnItemInfoClick()
     // Beside the form; Top from the blocks' heights alone, on the screen.
     grid.move(mapToGlobal(QPoint(0, 0)).x() + 20, GroupBox1->height() + GroupBox2->height() + 150);
     runModal(&grid);
+    focusLookupField(Edtsearchitem);
 }
 
 void LossForm::BtnClearItemInfoClick()

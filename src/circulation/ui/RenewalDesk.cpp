@@ -11,6 +11,7 @@
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ScanKeys.h"
 #include "shared/ui/Transactions.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     outer->addWidget(listGroup, 1);
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &RenewalDesk::EdtdzbhKeyPress);
+    sendScansTo(LV1, Edtdzbh);
     connect(BtnSearchReader, &QPushButton::clicked, this, &RenewalDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &RenewalDesk::BtnClearReaderInfoClick);
     connect(renewButton, &QPushButton::clicked, this, &RenewalDesk::RenewClick);

@@ -15,6 +15,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportList.h"
+#include "shared/ui/ScanKeys.h"
 #include "shared/ui/Transactions.h"
 
 #include <QComboBox>
@@ -94,6 +95,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &ReturnDesk::EdtdzbhKeyPress);
     connect(itemField, &QLineEdit::returnPressed, this, &ReturnDesk::ItemKeyPress);
+    sendScansTo(LV1, itemField);
     connect(BtnSearchReader, &QPushButton::clicked, this, &ReturnDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &ReturnDesk::BtnClearReaderInfoClick);
     connect(returnButton, &QPushButton::clicked, this, &ReturnDesk::ReturnClick);

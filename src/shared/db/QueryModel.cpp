@@ -122,6 +122,30 @@ int QueryModel::rowOfKey(const QVariant& key)
     return row < rowCount_ ? static_cast<int>(row) : -1;
 }
 
+int QueryModel::rowWithText(const QString& field, const QString& text)
+{
+    const int column = fieldIndex(field);
+    if (!active_ || column < 0 || keyIndex_ < 0)
+        return -1;
+    // The keys of the records holding it, then where each stands: a number
+    // is the key of its record, so there is at most a handful.
+    Query q(db_);
+    q.setSql(whereSql(QStringLiteral("\"%1\"").arg(key_), QStringLiteral("\"%1\" = :zv_text").arg(fields_[column])));
+    bindParams(q);
+    q.setParam(QStringLiteral("zv_text"), text);
+    q.open();
+    QVariantList keys;
+    for (; !q.eof(); q.next())
+        keys << q.value(0);
+    int found = -1;
+    for (const QVariant& key : keys) {
+        const int row = rowOfKey(key);
+        if (row >= 0 && (found < 0 || row < found))
+            found = row;
+    }
+    return found;
+}
+
 void QueryModel::clear()
 {
     beginResetModel();

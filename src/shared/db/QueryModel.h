@@ -56,6 +56,9 @@ public:
     // does. Taken from the rows in memory, else counted or stepped through by
     // the database (then the row count is known afterwards). Errors throw.
     int rowOfKey(const QVariant& key);
+    // The first row, in the current order, whose field holds exactly this
+    // text (no pattern, no case folding), or -1. Errors throw.
+    int rowWithText(const QString& field, const QString& text);
 
     bool isActive() const { return active_; }
     // True once the full row count is known.

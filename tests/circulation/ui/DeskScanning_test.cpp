@@ -8,7 +8,11 @@
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/RenewalDesk.h"
 #include "circulation/ui/ReturnDesk.h"
+#include "readers/Tfrmlentbook_readerinfo.h"
+#include "readers/Tfrmreadersearch_select.h"
+#include "shared/ui/DataGrid.h"
 #include "shared/ui/LookupField.h"
+#include "shared/ui/ScanKeys.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -17,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -73,6 +78,57 @@ protected:
     }
     QString shownReader() const { return window->findChild<QLabel*>(QStringLiteral("Lbldzbh"))->text(); }
     int rows() const { return window->findChild<QTreeWidget*>(QStringLiteral("LV1"))->topLevelItemCount(); }
+    QString kindName() const { return t().kindName; }
+
+    LendingDesk* lendingDesk()
+    {
+        return open<LendingDesk>(book() ? static_cast<LendingDesk*>(new Tfrmlentbook) : new Tfrmlentqikan);
+    }
+    LossForm* lossForm()
+    {
+        *(book() ? &BookLostPrefilled : &QikanLostPrefilled) = false;
+        return open<LossForm>(book() ? static_cast<LossForm*>(new Tfrmbooklost) : new Tfrmqikanlost);
+    }
+    // The window active again after a modal picker, as the desktop makes it.
+    void backToWindow()
+    {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // A mouse click on a row of a list or grid, which gives it the focus.
+    static void clickRow(QAbstractItemView* view, const QModelIndex& index)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        EXPECT_EQ(QApplication::focusWidget(), view);
+    }
+    static void clickRow(QTreeWidget* list, int row) { clickRow(list, list->model()->index(row, 1)); }
+    // The picker that opens next is answered by scans: every number but the
+    // last is missing from it, chooses nothing and is said so; the last one
+    // is there and closes the picker.
+    void answerByScans(const QStringList& numbers, const QString& noun)
+    {
+        onModal = [this, numbers, noun](QDialog* d) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            if (auto* search = qobject_cast<Tfrmreadersearch_select*>(d))
+                clickRow(search->grid()->view(), search->grid()->model()->index(0, 1));
+            ASSERT_TRUE(qobject_cast<QAbstractItemView*>(QApplication::focusWidget())) << d->objectName().toStdString();
+            for (int i = 0; i < numbers.size(); ++i) {
+                SCOPED_TRACE(numbers[i].toStdString());
+                messages.clear();
+                scan(numbers[i]);
+                const bool last = i == numbers.size() - 1;
+                EXPECT_EQ(d->isVisible(), !last);
+                if (!last)
+                    EXPECT_EQ(takeMessages(), QStringList{ExactNumberKeys::missingText(numbers[i], noun)});
+            }
+            d->reject();
+        };
+    }
+    void expectFocusedAndSelected(QLineEdit* field)
+    {
+        EXPECT_EQ(window->focusWidget(), field) << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "");
+        EXPECT_EQ(field->selectedText(), field->text());
+    }
 
     std::unique_ptr<QWidget> window;
 };
@@ -291,6 +347,180 @@ TEST_P(DeskScanningTest, OddKeysFindNothingAndSayItInChinese)
     // A key handed over from elsewhere is cleaned the same way.
     EXPECT_EQ(lookupKeyText(QStringLiteral(" D\tZ") + nul + QStringLiteral("0001 ")), QStringLiteral("DZ0001"));
     EXPECT_EQ(lookupKeyText(flood).size(), LookupField::maxKeyLength());
+}
+
+// In every picker a scanned number chooses only the row of exactly that
+// number; one that is not listed chooses nothing (type-ahead would stop on
+// the row whose number begins like it) and the window says so.
+TEST_P(DeskScanningTest, PickersChooseOnlyTheRowOfExactlyTheScannedNumber)
+{
+    // "ZS" is one reader's number and another's initials.
+    addReader(QStringLiteral("ZS"), QStringLiteral("周四"));
+    addReader(QStringLiteral("DZ0003"), QStringLiteral("张三"), QStringLiteral("ZS"));
+    struct Case {
+        const char* name;
+        std::function<void()> open; // the window, then the picker
+        QStringList scans;
+        QString noun;
+        std::function<QString()> chosen;
+    };
+    const auto lending = [this] {
+        lendingDesk();
+        scan(QStringLiteral("DZ0001"));
+        return static_cast<LendingDesk*>(window.get());
+    };
+    const auto listed = [this] { return window->findChild<QTreeWidget*>(QStringLiteral("LV1"))->topLevelItem(0)->text(0); };
+    const Case cases[] = {
+        {"item search grid at the lending desk", [&] { QTest::mouseClick(lending()->BtnItemInfo, Qt::LeftButton); },
+         {QStringLiteral("X10"), QStringLiteral("X2")}, kindName(), listed},
+        {"item search grid at the loss form", [&] { QTest::mouseClick(lossForm()->BtnItemInfo, Qt::LeftButton); },
+         {QStringLiteral("X10"), QStringLiteral("X2")}, kindName(),
+         [&] { return window->findChild<QLabel*>(book() ? QStringLiteral("Lbltsbh") : QStringLiteral("Lblqkbh"))->text(); }},
+        {"item pick list", [&] {
+             lending();
+             scan(QStringLiteral("S"));
+         },
+         {QStringLiteral("X3"), QStringLiteral("X"), QStringLiteral("X2")}, kindName(), listed},
+        {"reader search grid", [&] { QTest::mouseClick(lendingDesk()->BtnSearchReader, Qt::LeftButton); },
+         {QStringLiteral("DZ000"), QStringLiteral("DZ00011"), QStringLiteral("DZ0002")}, QStringLiteral("读者"),
+         [&] { return shownReader(); }},
+        {"reader pick list", [&] {
+             lendingDesk();
+             scan(QStringLiteral("ZS"));
+         },
+         {QStringLiteral("DZ000"), QStringLiteral("Z"), QStringLiteral("DZ0003")}, QStringLiteral("读者"), [&] { return shownReader(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerByScans(c.scans, c.noun);
+        c.open();
+        onModal = {};
+        EXPECT_EQ(c.chosen(), c.scans.last());
+    }
+}
+
+// Enter with nothing typed still takes the row the operator moved to.
+TEST_P(DeskScanningTest, EnterOnARowChosenByHandStillTakesIt)
+{
+    lendingDesk();
+    scan(QStringLiteral("DZ0001"));
+    onModal = [this](QDialog* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto* grid = d->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+        int row = 0;
+        while (grid->value(row, t().number).toString() != QStringLiteral("X2"))
+            ++row;
+        clickRow(grid->view(), grid->model()->index(row, 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    QTest::mouseClick(static_cast<LendingDesk*>(window.get())->BtnItemInfo, Qt::LeftButton);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(window->findChild<QTreeWidget*>(QStringLiteral("LV1"))->topLevelItem(0)->text(0), QStringLiteral("X2"));
+}
+
+// Enter in a picker's search field runs its search.
+TEST_P(DeskScanningTest, EnterInAPickersSearchFieldSearches)
+{
+    const auto searchBy = [this](QPushButton* opener, const char* field, const QString& key) {
+        int listed = -1;
+        onModal = [&](QDialog* d) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            QTest::mouseClick(d->findChild<QLineEdit*>(QLatin1String(field)), Qt::LeftButton);
+            scan(key);
+            EXPECT_TRUE(d->isVisible());
+            listed = d->findChild<DataGrid*>(QStringLiteral("DBGridEh1"))->rowCount();
+        };
+        QTest::mouseClick(opener, Qt::LeftButton);
+        onModal = {};
+        backToWindow();
+        return listed;
+    };
+    LendingDesk* desk = lendingDesk();
+    scan(QStringLiteral("DZ0001"));
+    EXPECT_EQ(searchBy(desk->BtnItemInfo, "Edtsearch_str", QStringLiteral("X2")), 1);
+    EXPECT_EQ(searchBy(desk->BtnSearchReader, "Edtdzbh", QStringLiteral("DZ0002")), 1);
+    EXPECT_TRUE(messages.isEmpty()) << takeMessages().join(u'|').toStdString();
+}
+
+// A picker closed without a choice leaves the focus in the lookup field it
+// serves, text selected, not on the button that opened it: the next scan
+// goes into the field and its Enter does not open the picker again.
+TEST_P(DeskScanningTest, APickerClosedGivesTheFocusBackToTheLookupField)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* button;
+        const char* field;
+    };
+    const auto lending = [this] {
+        QWidget* w = lendingDesk();
+        scan(QStringLiteral("DZ0001"));
+        return w;
+    };
+    const char* itemField = book() ? "Edtsearchbookid" : "Edtsearchqikanid";
+    const char* itemButton = book() ? "BtnBookInfo" : "BtnQikanInfo";
+    const Case cases[] = {
+        {"lending desk, items", lending, itemButton, itemField},
+        {"lending desk, readers", lending, "BtnSearchReader", "Edtdzbh"},
+        {"loss form, items", [this] { return lossForm(); }, itemButton, itemField},
+        {"loss form, readers", [this] { return lossForm(); }, "BtnSearchReader", "Edtdzbh"},
+        {"renewal desk", [this] { return open<RenewalDesk>(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan); },
+         "BtnSearchReader", "Edtdzbh"},
+        {"return desk", [this] { return open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan); },
+         "BtnSearchReader", "Edtdzbh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = c.open();
+        auto* button = w->findChild<QPushButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        int opened = 0;
+        onModal = [&opened](QDialog* d) {
+            ++opened;
+            d->reject();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, 1);
+        backToWindow();
+        expectFocusedAndSelected(w->findChild<QLineEdit*>(QLatin1String(c.field)));
+        scan(QStringLiteral("DZ0002"));
+        EXPECT_EQ(opened, 1);
+        onModal = {};
+    }
+}
+
+// Keys that reach a desk's list (after a click on a row, or where the desk
+// puts the focus on the list) are looked up as if scanned into its field.
+TEST_P(DeskScanningTest, ScansIntoADesksListAreLookedUp)
+{
+    lend(book(), QStringLiteral("DZ0002"), QStringLiteral("L3"), 5);
+
+    LendingDesk* lending = lendingDesk();
+    scan(QStringLiteral("DZ0001"));
+    scan(QStringLiteral("X1"));
+    clickRow(lending->LV1, 0);
+    scan(QStringLiteral("X2"));
+    EXPECT_EQ(rows(), 2);
+    expectFocusedAndSelected(lending->Edtsearchitem);
+    // The space bar stays with the list, where it ticks.
+    clickRow(lending->LV1, 1);
+    QTest::keyClick(lending->LV1, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), lending->LV1);
+    EXPECT_EQ(lending->Edtsearchitem->text(), LookupField::promptText());
+
+    RenewalDesk* renewal = open<RenewalDesk>(book() ? static_cast<RenewalDesk*>(new Tfrmxujiebook) : new Tfrmxujieqikan);
+    scan(QStringLiteral("DZ0001"));
+    ASSERT_EQ(QApplication::focusWidget(), renewal->LV1);
+    scan(QStringLiteral("DZ0002"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0002"));
+    EXPECT_EQ(renewal->LV1->loanRowCount(), 1);
+
+    ReturnDesk* giveBack = open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
+    scan(QStringLiteral("DZ0001"));
+    clickRow(giveBack->LV1, 0);
+    scan(QStringLiteral("L3"));
+    EXPECT_EQ(shownReader(), QStringLiteral("DZ0002"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeskScanningTest, testing::Bool(),

@@ -217,6 +217,44 @@ TEST_F(QueryModelTest, FindsTheRowOfAKeyInAnyOrderAndStatementForm)
     }
 }
 
+// A number finds the row holding exactly it, wherever the order puts it and
+// however deep; a number that only begins like one, or differs in case,
+// finds none.
+TEST_F(QueryModelTest, RowWithTextTakesOnlyTheExactText)
+{
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    struct {
+        const char* base;
+        const char* order;
+        QVariantMap params;
+        const char* text;
+        int id; // 0: no row
+    } cases[] = {
+        {"select * from book", "id", {}, "B000003", 3},
+        {"select * from book", "id", {}, "B002600", 2600},
+        {"select * from book", "tsmc desc, id", {}, "B001234", 1234},
+        {"select * from book", "id", {}, "B00260", 0},
+        {"select * from book", "id", {}, "B0026001", 0},
+        {"select * from book", "id", {}, "b002600", 0},
+        {"select * from book", "id", {}, "B00260%", 0},
+        {"select * from book where zt = :zt", "id desc", lent, "B000020", 20},
+        {"select * from book where zt = :zt", "id", lent, "B000021", 0},
+        {"select b.* from book b where b.zt = :zt", "tsjg, id", lent, "B002990", 2990},
+    };
+    for (const auto& c : cases) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromLatin1(c.base), QString::fromLatin1(c.order), c.params);
+        const int row = m.rowWithText(QStringLiteral("tsbh"), QString::fromLatin1(c.text));
+        const std::string what = std::string(c.base) + " / " + c.order + " / " + c.text;
+        if (c.id == 0) {
+            EXPECT_EQ(row, -1) << what;
+            continue;
+        }
+        ASSERT_GE(row, 0) << what;
+        EXPECT_EQ(m.value(row, QStringLiteral("id")).toInt(), c.id) << what;
+    }
+}
+
 TEST_F(QueryModelTest, RefreshSeesChanges)
 {
     QueryModel m(&db);
