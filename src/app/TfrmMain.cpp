@@ -15,6 +15,7 @@
 #include "shared/LunarCalendar.h"
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
+#include "shared/ui/InactiveWindowKeys.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ProgramEnd.h"
@@ -165,6 +166,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     new ChildMnemonics(mdi_);
+    new InactiveWindowKeys(this);
 
     buildMenus();
     buildToolBar();
@@ -374,6 +376,10 @@ bool TfrmMain::startSession()
     if (QScreen* s = screen())
         setGeometry(s->availableGeometry());
     showMaximized();
+    // Without a window manager nothing else gives it the keyboard after the
+    // login: its keys and the first scan would go nowhere until a click.
+    raise();
+    activateWindow();
     return true;
 }
 
