@@ -419,6 +419,31 @@ TEST_F(MainWindowTest, DesksOpenWholeInsideTheClientArea)
     }
 }
 
+// On a 1280 × 800 screen a window manager's title bar leaves the main window
+// less than the screen's height: every desk still fits the client area's
+// height whole, so no scroll bar shows, and keeps what its controls need.
+TEST_F(MainWindowTest, DesksFitTheClientAreaOfTheSmallestScreenUnderATitleBar)
+{
+    logIn();
+    const char* desks[] = {"Menu_base_manage_lentbookClick", "Menu_base_manage_returbookClick",
+                           "Menu_base_manage_lentqikanClick", "Menu_base_manage_returqikanClick"};
+    main->showNormal();
+    main->resize(1280, 800 - 30);
+    QCoreApplication::processEvents();
+    const QRect area = main->mdiArea()->viewport()->rect();
+    for (const char* handler : desks) {
+        SCOPED_TRACE(handler);
+        ASSERT_TRUE(main->runTask(QString::fromLatin1(handler)));
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_GE(sub->geometry().top(), 0);
+        EXPECT_LE(sub->geometry().bottom(), area.bottom());
+        EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
+        main->desk(QString::fromLatin1(handler))->close();
+        deleteClosed();
+    }
+}
+
 // Alt keys on an active desk press its own buttons; one it does not use does
 // nothing (Alt+S must not open 系统管理, where Enter would lock the screen);
 // with no desk the menu bar has its keys.
