@@ -15,11 +15,13 @@
 #include "shared/LunarCalendar.h"
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
+#include "shared/ui/InactiveWindowKeys.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ProgramEnd.h"
 #include "shared/ui/RightCheck.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -40,6 +42,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace zorvik {
@@ -116,6 +119,37 @@ protected:
     QSplitterHandle* createHandle() override { return new SizePanelHandle(orientation(), this); }
 };
 
+// A desk taller than the client area (a 1280 × 800 screen under a window
+// manager's title bar) gives the difference up from its lists, which scroll
+// anyway, down to a few rows each: otherwise the area's scroll bar would show
+// and its buttons lie below the edge.
+void fitDeskHeight(QMdiSubWindow* sub, int areaHeight)
+{
+    const int excess = sub->height() - areaHeight;
+    QWidget* desk = sub->widget();
+    if (excess <= 0 || !desk)
+        return;
+    constexpr int kFewRows = 120;
+    int given = 0;
+    for (QAbstractItemView* list : desk->findChildren<QAbstractItemView*>()) {
+        const int give = std::min(excess - given, list->minimumHeight() - kFewRows);
+        if (give <= 0)
+            continue;
+        list->setMinimumHeight(list->minimumHeight() - give);
+        given += give;
+        if (given == excess)
+            break;
+    }
+    if (given == 0)
+        return;
+    const int height = desk->height() - given;
+    if (desk->minimumHeight() == desk->maximumHeight())
+        desk->setFixedHeight(height);
+    else
+        desk->resize(desk->width(), height);
+    sub->resize(sub->width(), sub->height() - given);
+}
+
 } // namespace
 
 // The area of the child windows, with the background picture stretched over it.
@@ -165,6 +199,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     new ChildMnemonics(mdi_);
+    new InactiveWindowKeys(this);
 
     buildMenus();
     buildToolBar();
@@ -374,6 +409,10 @@ bool TfrmMain::startSession()
     if (QScreen* s = screen())
         setGeometry(s->availableGeometry());
     showMaximized();
+    // Without a window manager nothing else gives it the keyboard after the
+    // login: its keys and the first scan would go nowhere until a click.
+    raise();
+    activateWindow();
     return true;
 }
 
@@ -452,6 +491,8 @@ void TfrmMain::openDesk(const QString& handler)
     // The desk closing itself frees its frame too, so the next request makes a new one.
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
     sub->adjustSize();
+    if (mdi_->isVisible())
+        fitDeskHeight(sub, mdi_->viewport()->height());
     // The standard place counts the first tool bar row alone; it is moved
     // where the whole window, buttons included, shows in the area.
     const int toolbarHeight = ToolBar1->isVisible() ? ToolBar1->height() : ToolBar1->sizeHint().height();

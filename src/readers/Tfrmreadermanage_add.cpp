@@ -23,6 +23,7 @@
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/PickTargets.h"
 #include "shared/ui/QuickEntryBox.h"
+#include "shared/ui/ScreenPlacement.h"
 #include "shared/ui/RightCheck.h"
 
 #include <QBuffer>
@@ -205,7 +206,7 @@ Tfrmreadermanage_add::Tfrmreadermanage_add(QWidget* parent) : QDialog(parent)
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        moveInsideScreen(this, screen->availableGeometry().center() - rect().center());
 }
 
 Tfrmreadermanage_add::~Tfrmreadermanage_add() { clearPickEditor(PickEditor::Reader, this); }

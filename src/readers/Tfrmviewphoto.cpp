@@ -1,6 +1,7 @@
 #include "readers/Tfrmviewphoto.h"
 
 #include "readers/ui/PhotoBox.h"
+#include "shared/ui/ScreenPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ Tfrmviewphoto::Tfrmviewphoto(QWidget* parent) : QDialog(parent)
     v->addWidget(Image1);
     resize(662, 462);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        moveInsideScreen(this, screen->availableGeometry().center() - rect().center());
 }
 
 void Tfrmviewphoto::setPicture(const QImage& image) { Image1->setPicture(image); }

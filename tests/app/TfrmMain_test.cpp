@@ -11,9 +11,11 @@
 #include "circulation/Tfrmlentbook.h"
 #include "readers/ui/ReaderPanel.h"
 #include "support/Fixture.h"
+#include "support/ui/NoActiveWindow.h"
 #include "support/ui/UiRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -26,19 +28,37 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QShortcut>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace zorvik;
 using zorvik_test::UiRecorder;
+using zorvik_test::leaveNoWindowActive;
 
 namespace {
 
 const QString kNoRight = QStringLiteral("对不起，您没有这个权限！");
+
+void deleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const QString kLend = QStringLiteral("Menu_base_manage_lentbookClick");
+const QString kReturn = QStringLiteral("Menu_base_manage_returbookClick");
+
+// Keys as X hands them to the window's focus when the window is not active.
+void pressInto(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key(key), modifiers);
+}
 
 class MainWindowTest : public zorvik_test::Fixture {
 protected:
@@ -399,6 +419,31 @@ TEST_F(MainWindowTest, DesksOpenWholeInsideTheClientArea)
     }
 }
 
+// On a 1280 × 800 screen a window manager's title bar leaves the main window
+// less than the screen's height: every desk still fits the client area's
+// height whole, so no scroll bar shows, and keeps what its controls need.
+TEST_F(MainWindowTest, DesksFitTheClientAreaOfTheSmallestScreenUnderATitleBar)
+{
+    logIn();
+    const char* desks[] = {"Menu_base_manage_lentbookClick", "Menu_base_manage_returbookClick",
+                           "Menu_base_manage_lentqikanClick", "Menu_base_manage_returqikanClick"};
+    main->showNormal();
+    main->resize(1280, 800 - 30);
+    QCoreApplication::processEvents();
+    const QRect area = main->mdiArea()->viewport()->rect();
+    for (const char* handler : desks) {
+        SCOPED_TRACE(handler);
+        ASSERT_TRUE(main->runTask(QString::fromLatin1(handler)));
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_GE(sub->geometry().top(), 0);
+        EXPECT_LE(sub->geometry().bottom(), area.bottom());
+        EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
+        main->desk(QString::fromLatin1(handler))->close();
+        deleteClosed();
+    }
+}
+
 // Alt keys on an active desk press its own buttons; one it does not use does
 // nothing (Alt+S must not open 系统管理, where Enter would lock the screen);
 // with no desk the menu bar has its keys.
@@ -686,6 +731,100 @@ TEST_F(MainWindowTest, HelpWithoutABrowserSaysSoWithThePath)
     qputenv("PATH", path);
     if (!browser.isNull())
         qputenv("BROWSER", browser);
+}
+
+// Where no window manager activates anything (a kiosk session), keys reach
+// the window under the pointer while no window is active, and no focus-in
+// comes when the focus is set.
+// F-keys of the menu, Esc of the desks and the menu bar's Alt keys, each
+// pressed while no window is active.
+TEST_F(MainWindowTest, KeysOfTheWindowAndItsDesksWorkWhileNoWindowIsActive)
+{
+    logIn();
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    const auto deskOpen = [this](const QString& handler) { return main->desk(handler) != nullptr; };
+    const Case cases[] = {
+        {"F2 opens the lending desk", [] {}, Qt::Key_F2, Qt::NoModifier, [&] { return deskOpen(kLend); }},
+        {"F4 opens the return desk", [] {}, Qt::Key_F4, Qt::NoModifier, [&] { return deskOpen(kReturn); }},
+        {"Esc closes the return desk", [this] { main->runTask(kReturn); }, Qt::Key_Escape, Qt::NoModifier,
+         [&] {
+             deleteClosed();
+             return !deskOpen(kReturn);
+         }},
+        {"Esc closes the lending desk", [this] { main->runTask(kLend); }, Qt::Key_Escape, Qt::NoModifier,
+         [&] {
+             deleteClosed();
+             return !deskOpen(kLend);
+         }},
+        {"Alt+S opens 系统管理", [] {}, Qt::Key_S, Qt::AltModifier,
+         [] {
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             const bool open = menu && menu->title() == QStringLiteral("系统管理(&S)");
+             if (menu)
+                 menu->close();
+             return open;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        leaveNoWindowActive();
+        pressInto(main.get(), c.key, c.modifiers);
+        EXPECT_TRUE(c.done());
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            sub->widget()->close();
+        deleteClosed();
+    }
+}
+
+// Two takers of one key run neither, as Qt does in an active window; a key a
+// control uses stays with the control.
+TEST_F(MainWindowTest, AmbiguousKeysAndKeysAControlTakesRunNoShortcut)
+{
+    logIn();
+    int first = 0, second = 0;
+    auto* a = new QShortcut(QKeySequence(Qt::Key_F11), main.get(), [&] { ++first; });
+    auto* b = new QShortcut(QKeySequence(Qt::Key_F11), main.get(), [&] { ++second; });
+    leaveNoWindowActive();
+    pressInto(main.get(), Qt::Key_F11);
+    EXPECT_EQ(first + second, 0);
+    delete b;
+    pressInto(main.get(), Qt::Key_F11);
+    EXPECT_EQ(first, 1);
+
+    a->setKey(QKeySequence(Qt::Key_Z));
+    main->runTask(kLend);
+    QWidget* field = main->desk(kLend)->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+    field->setFocus();
+    leaveNoWindowActive();
+    pressInto(main.get(), Qt::Key_Z);
+    EXPECT_EQ(first, 1);
+}
+
+// Desks opened by their keys while no window is active: the first scan
+// replaces the prompt of the reader field, which has the focus.
+TEST_F(MainWindowTest, AScanIntoADeskOpenedWhileNoWindowIsActiveReplacesThePrompt)
+{
+    logIn();
+    for (const QString& handler : {kLend, kReturn}) {
+        SCOPED_TRACE(handler.toStdString());
+        leaveNoWindowActive();
+        pressInto(main.get(), handler == kLend ? Qt::Key_F2 : Qt::Key_F4);
+        QWidget* desk = main->desk(handler);
+        ASSERT_NE(desk, nullptr);
+        auto* field = desk->findChild<QLineEdit*>(QStringLiteral("Edtdzbh"));
+        ASSERT_EQ(main->focusWidget(), field);
+        QTest::keyClicks(main->focusWidget(), QStringLiteral("DZ0001"));
+        EXPECT_EQ(field->text(), QStringLiteral("DZ0001"));
+        desk->close();
+        deleteClosed();
+    }
 }
 
 } // namespace

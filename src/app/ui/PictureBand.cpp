@@ -1,5 +1,7 @@
 #include "app/ui/PictureBand.h"
 
+#include "shared/ui/ScreenPlacement.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -120,7 +122,7 @@ void centreOnScreen(QWidget* window)
         return;
     QRect r = window->frameGeometry();
     r.moveCenter(s->availableGeometry().center());
-    window->move(r.topLeft());
+    moveInsideScreen(window, r.topLeft());
 }
 
 void onEnter(QWidget* from, std::function<void()> action)

@@ -12,6 +12,7 @@
 #include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ReportList.h"
+#include "shared/ui/ScreenPlacement.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ScanKeys.h"
 
@@ -270,7 +271,7 @@ void LendingDesk::BtnItemInfoClick()
     *kind_.lossPickFlag = 0;
     ItemSearchGrid grid(kind_, this);
     // Left beside the desk; Top from the blocks' heights alone, on the screen.
-    grid.move(mapToGlobal(QPoint(0, 0)).x() + 200, GroupBox1->height() + GroupBox2->height() - 120);
+    moveInsideScreen(&grid, {mapToGlobal(QPoint(0, 0)).x() + 200, GroupBox1->height() + GroupBox2->height() - 120});
     runModal(&grid);
     focusLookupField(Edtsearchitem);
 }

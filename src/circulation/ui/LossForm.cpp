@@ -15,6 +15,7 @@
 #include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ScreenPlacement.h"
 #include "shared/ui/Transactions.h"
 
 #include <QComboBox>
@@ -365,7 +366,7 @@ void LossForm::BtnItemInfoClick()
     *lending_.lossPickFlag = 1;
     ItemSearchGrid grid(lending_, this);
     // Beside the form; Top from the blocks' heights alone, on the screen.
-    grid.move(mapToGlobal(QPoint(0, 0)).x() + 20, GroupBox1->height() + GroupBox2->height() + 150);
+    moveInsideScreen(&grid, {mapToGlobal(QPoint(0, 0)).x() + 20, GroupBox1->height() + GroupBox2->height() + 150});
     runModal(&grid);
     focusLookupField(Edtsearchitem);
 }

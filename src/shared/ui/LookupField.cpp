@@ -57,12 +57,18 @@ LookupField::LookupField(const QString& text, QWidget* parent) : QLineEdit(paren
     setMaxLength(maxKeyLength());
     setValidator(new TypeableValidator(this));
     setText(text);
-    // The prompt written back while the field has the focus (after a
-    // lookup) must be replaced by the next scan as well.
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t == promptText())
+    // The prompt stays selected whole whatever happens to it: written back
+    // (even over itself, which drops the selection), left by a click or Tab,
+    // or the cursor moved in it. A field the focus is set to in a window no
+    // window manager has activated gets no focus-in, and the next scan must
+    // replace the prompt there too.
+    const auto keepPromptSelected = [this] {
+        if (this->text() == promptText() && selectedText() != this->text())
             selectAll();
-    });
+    };
+    connect(this, &QLineEdit::textChanged, this, keepPromptSelected);
+    connect(this, &QLineEdit::selectionChanged, this, keepPromptSelected);
+    keepPromptSelected();
 }
 
 QString LookupField::key() const

@@ -14,7 +14,8 @@ QString lookupKeyText(const QString& typed);
 // "输入后按回车键" when idle, which counts as empty. Whenever it takes the
 // focus, however that happens (opening, focus set after an operation, Tab, a
 // click), its whole text is selected, so a typed or scanned number replaces
-// the prompt; the prompt put back while it has the focus is selected too. It
+// the prompt; the prompt itself is kept selected whole at all times, with or
+// without the focus (no focus-in comes where no window manager activates). It
 // accepts only what a scanner or a person can type: no control characters,
 // at most maxKeyLength() characters.
 class LookupField : public QLineEdit {

@@ -1,6 +1,9 @@
 #include "shared/ui/Messages.h"
 
+#include "shared/ui/ModalRunner.h"
+
 #include <QApplication>
+#include <QPointer>
 
 namespace zorvik {
 
@@ -32,6 +35,7 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
         MessageRecord r{text, title, icon, buttons};
         return hook()(r);
     }
+    const QPointer<QWidget> opener = parent ? parent : QApplication::activeWindow();
     QMessageBox box(icon, title, displayText(text), buttons, parent);
     // As typed: a text that looks like markup (an engine's message with "<")
     // would otherwise lose its line breaks.
@@ -39,7 +43,9 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     QApplication::restoreOverrideCursor();
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    activateOpener(opener);
+    return pressed;
 }
 
 bool ask(QWidget* p, const QString& text, const QString& title, QMessageBox::Icon icon)

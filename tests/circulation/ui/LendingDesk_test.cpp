@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTreeWidget>
 #include <memory>
@@ -700,6 +701,29 @@ TEST_P(LendingDeskTest, SearchGridConditionsAndPrompts)
     };
     desk->BtnItemInfoClick();
     EXPECT_FALSE(DM->FDQuery7.isActive());
+}
+
+// The search grid opens beside the desk, but wholly on the screen: a desk
+// at the screen's right edge does not push it past the edge. Run on screens
+// of the sizes the desks are made for (see the screen runs in CMakeLists).
+TEST_P(LendingDeskTest, TheSearchGridOpensWhollyInsideTheScreen)
+{
+    desk->Edtdzbh->setText(QStringLiteral("R1"));
+    desk->EdtdzbhKeyPress();
+    ASSERT_EQ(desk->readerNumber(), QStringLiteral("R1"));
+    const QRect area = desk->screen()->availableGeometry();
+    if (area.width() < 1280 || area.height() < 760)
+        GTEST_SKIP() << "the desks are laid out for screens of 1280 × 800 and up";
+    desk->move(area.right() - desk->frameGeometry().width(), area.top());
+    QRect frame;
+    onModal = [&](QDialog* d) {
+        if (qobject_cast<ItemSearchGrid*>(d))
+            frame = d->frameGeometry();
+        d->reject();
+    };
+    desk->BtnItemInfoClick();
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(area.contains(frame));
 }
 
 // With the kind's loss flag at 1 the pickers hand the row to the loss form's

@@ -1,4 +1,5 @@
 #include "shared/ui/LookupField.h"
+#include "support/ui/NoActiveWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +70,49 @@ TEST(LookupFieldTest, EveryWayOfTakingTheFocusLetsTypingReplaceTheText)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("DZ0001"));
         EXPECT_EQ(x.field->text(), QStringLiteral("DZ0001"));
         EXPECT_EQ(x.field->key(), QStringLiteral("DZ0001"));
+    }
+}
+
+// However the prompt came back, it stands selected whole, so that the focus
+// set where no focus-in comes (no window active) still lets a scan replace it.
+TEST(LookupFieldTest, ThePromptStaysSelectedWhereNoFocusInComes)
+{
+    struct Way {
+        const char* name;
+        std::function<void(Window&)> back;
+    };
+    const Way ways[] = {
+        {"as made", [](Window&) {}},
+        {"reset after typing", [](Window& x) {
+             x.field->setFocus();
+             QTest::keyClicks(x.field, QStringLiteral("ZZ"));
+             x.field->reset();
+         }},
+        {"written over itself after a click elsewhere", [](Window& x) {
+             x.field->setFocus();
+             QTest::mouseClick(x.before, Qt::LeftButton, {}, QPoint(3, 3));
+             x.field->setText(LookupField::promptText());
+         }},
+        {"written over itself after the cursor moved", [](Window& x) {
+             x.field->setFocus();
+             QTest::keyClick(x.field, Qt::Key_Home);
+             x.field->setText(LookupField::promptText());
+         }},
+        {"left by Tab", [](Window& x) {
+             x.field->setFocus();
+             QTest::keyClick(x.field, Qt::Key_Tab);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Window x;
+        way.back(x);
+        EXPECT_EQ(x.field->selectedText(), LookupField::promptText());
+        zorvik_test::leaveNoWindowActive();
+        x.field->setFocus();
+        EXPECT_EQ(x.field->selectedText(), LookupField::promptText());
+        QTest::keyClicks(x.w.focusWidget(), QStringLiteral("DZ0001"));
+        EXPECT_EQ(x.field->text(), QStringLiteral("DZ0001"));
     }
 }
 
