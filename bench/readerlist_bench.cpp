@@ -172,6 +172,21 @@ int main(int argc, char** argv)
         std::printf("first rows painted %.0f ms, footer after them %.1f ms (target <= 100); bare kept statement %.2f ms, "
                     "bare walk it replaces %.0f ms\n",
                     rows, footer - rows, kept, walk);
+        if (pass == 0) {
+            // What the schema step costs an installed database once: the
+            // totals built from every reader (rolled back).
+            QElapsedTimer b;
+            b.start();
+            runBare(dm.FDCon1.handle(), "BEGIN");
+            runBare(dm.FDCon1.handle(), "DELETE FROM readerlist_totals");
+            runBare(dm.FDCon1.handle(),
+                    "INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT dzxb, dzlb, zt, count(*),"
+                    " ifnull(sum(round(syyj * 100)), 0), ifnull(sum(bcjs), 0), ifnull(sum(ljjs), 0), ifnull(sum(cqcs), 0)"
+                    " FROM reader NOT INDEXED GROUP BY dzxb, dzlb, zt");
+            const double built = ms(b);
+            runBare(dm.FDCon1.handle(), "ROLLBACK");
+            std::printf("building the reader totals once (rolled back): %.0f ms\n", built);
+        }
 
         const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
         t.restart();

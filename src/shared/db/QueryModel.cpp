@@ -234,7 +234,10 @@ namespace {
 // cents row by row, the rest summed and rounded once.
 class RowSums {
 public:
-    explicit RowSums(const QVector<QueryModel::TotalField>& fields) : fields_(fields), cents_(fields.size(), 0), plain_(fields.size(), 0) {}
+    explicit RowSums(const QVector<QueryModel::TotalField>& fields)
+        : fields_(fields), cents_(fields.size(), 0), plain_(fields.size(), 0)
+    {
+    }
     void add(int i, const QVariant& v)
     {
         if (v.isNull())
