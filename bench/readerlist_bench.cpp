@@ -186,6 +186,26 @@ int main(int argc, char** argv)
             const double built = ms(b);
             runBare(dm.FDCon1.handle(), "ROLLBACK");
             std::printf("building the reader totals once (rolled back): %.0f ms\n", built);
+            // What the triggers cost a write of a reader's counters, as a
+            // lending or return makes it: 1,000 of them in one transaction,
+            // with and without the reader totals' trigger, alternated.
+            std::vector<double> with, without;
+            for (int round = 0; round < 6; ++round) {
+                const bool kept = round % 2 == 0;
+                runBare(dm.FDCon1.handle(), "BEGIN");
+                if (!kept)
+                    runBare(dm.FDCon1.handle(), "DROP TRIGGER readerlist_totals_update");
+                QElapsedTimer c;
+                c.start();
+                for (int k = 0; k < 1000; ++k)
+                    runBare(dm.FDCon1.handle(), "UPDATE reader SET bcjs = bcjs + 1, ljjs = ljjs + 1 WHERE dzbh = ?",
+                            {readerNumber(1 + int((qint64(k) * 7919 + round) % gReaders))});
+                (kept ? with : without).push_back(ms(c));
+                runBare(dm.FDCon1.handle(), "ROLLBACK");
+            }
+            std::printf("1,000 writes of a reader's counters (rolled back), median of 3: with the reader totals %.1f ms, "
+                        "without %.1f ms\n",
+                        median(with), median(without));
         }
 
         const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
