@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -286,6 +287,19 @@ struct WindowBench : private OffscreenFirst {
         if (!operatorName.isEmpty())
             zorvik::CurrentOperator = operatorName;
         folder = openBenchInstallation(argc, argv, fallback, dm, fill);
+    }
+};
+
+// Watches a view's viewport (installed as its event filter): set once it
+// has painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
     }
 };
 

@@ -65,6 +65,7 @@ void generate(Database& db)
 }
 
 using zorvik_bench::ms;
+using zorvik_bench::PaintWatch;
 
 const QString kSearch = QStringLiteral("%第12345%");
 
@@ -77,17 +78,6 @@ void waitForRows(DataGrid* g, bool* painted, bool totals)
     if (totals)
         zorvik_bench::waitForFooter(g);
 }
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 // One round of the program: figures in ms on one line.
 int programRound(const QString& folder)

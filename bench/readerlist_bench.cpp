@@ -1,10 +1,13 @@
 // Figures of the reader list on 100,000 readers (a fifth with a 20 KB photo)
 // and 1,000,000 loans in a real installation: the first screen with its
-// footers, a category leaf, a name-contains search beside the bare SQLCipher
-// statement, memory after scrolling the whole list, and deleting a reader
-// with 500 loans.
+// footers (the footer after the first rows beside the bare kept statement and
+// the walk it replaces), a category leaf, a name-contains search beside the
+// bare SQLCipher statement, memory after scrolling the whole list, and
+// deleting a reader with 500 loans.
 //
-//   readerlist_bench [folder]    (default /tmp/zorvik-readerlist-bench; the data is kept)
+//   readerlist_bench [folder [readers]]
+//       (default /tmp/zorvik-readerlist-bench and 100,000 readers; the data is
+//       kept, and a folder keeps the number of readers it was made with)
 
 #include "app/Installation.h"
 #include "readers/Readers.h"
@@ -52,6 +55,9 @@ void step(sqlite3_stmt* st)
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
 
+// The readers a new data set is made with.
+int gReaders = kReaders;
+
 void generate(Database& db)
 {
     db.execScript(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('教师'), ('学生'), ('职工'), ('校外读者')"));
@@ -63,7 +69,7 @@ void generate(Database& db)
                        -1, &st, nullptr);
     QByteArray photo(20 * 1024, Qt::Uninitialized);
     QRandomGenerator rng(7);
-    for (int i = 1; i <= kReaders; ++i) {
+    for (int i = 1; i <= gReaders; ++i) {
         bindText(st, 1, QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 2, (QString::fromUtf8(kSurnames[i % 20]) + QStringLiteral("读者%1").arg(i)).toUtf8());
         bindText(st, 3, "DZ");
@@ -99,7 +105,7 @@ void generate(Database& db)
                        nullptr);
     for (int i = 1; i <= kLoans; ++i) {
         // Ten loans per reader, in the order of lending.
-        bindText(st, 1, QStringLiteral("D%1").arg(1 + (i - 1) / (kLoans / kReaders), 7, 10, QLatin1Char('0')).toUtf8());
+        bindText(st, 1, QStringLiteral("D%1").arg(1 + (i - 1) / std::max(1, kLoans / gReaders), 7, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 2, QStringLiteral("T%1").arg(i % 200000, 8, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 3, "2026-01-05");
         bindText(st, 4, QStringLiteral("系统管理员").toUtf8());
@@ -130,19 +136,77 @@ double bareScan(sqlite3* h, const QByteArray& sql, const QByteArray& value, int*
 
 int main(int argc, char** argv)
 {
+    if (argc > 2)
+        gReaders = std::max(1, std::atoi(argv[2]));
     WindowBench bench(argc, argv, "/tmp/zorvik-readerlist-bench", generate, kAdministrator);
     TDM& dm = bench.dm;
+    printLoad();
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";
         QElapsedTimer t;
         t.start();
         Tfrmreadermanage w;
+        PaintWatch watch;
+        w.grid()->view()->viewport()->installEventFilter(&watch);
         w.show();
-        QApplication::processEvents();
+        while (!watch.painted)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double rows = ms(t);
         zorvik_bench::waitForFooter(w.grid());
-        std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, ms(t),
+        const double footer = ms(t);
+        std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, footer,
                     qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("syyj"))));
+        // The footer's own statements bare: what the database keeps, and the
+        // walk of every reader it replaces.
+        const double kept = bestOf([&] {
+            runBare(dm.FDCon1.handle(), "SELECT sum(n), sum(syyj), sum(bcjs), sum(ljjs), sum(cqcs) FROM readerlist_totals AS reader");
+        });
+        const double walk = bestOf(
+            [&] {
+                runBare(dm.FDCon1.handle(),
+                        "SELECT count(*),sum(round(syyj * 100)),sum(bcjs),sum(ljjs),sum(cqcs) FROM (select id,dzbh,dzxm,pyjm,"
+                        "dzxb,dzlb,dzbm,regdate,lxdh,syyj,bcjs,ljjs,cqcs,zt,pic_type,bz,zhjsrq from reader)");
+            },
+            3);
+        std::printf("first rows painted %.0f ms, footer after them %.1f ms (target <= 100); bare kept statement %.2f ms, "
+                    "bare walk it replaces %.0f ms\n",
+                    rows, footer - rows, kept, walk);
+        if (pass == 0) {
+            // What the schema step costs an installed database once: the
+            // totals built from every reader (rolled back).
+            QElapsedTimer b;
+            b.start();
+            runBare(dm.FDCon1.handle(), "BEGIN");
+            runBare(dm.FDCon1.handle(), "DELETE FROM readerlist_totals");
+            runBare(dm.FDCon1.handle(),
+                    "INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT dzxb, dzlb, zt, count(*),"
+                    " ifnull(sum(round(syyj * 100)), 0), ifnull(sum(bcjs), 0), ifnull(sum(ljjs), 0), ifnull(sum(cqcs), 0)"
+                    " FROM reader NOT INDEXED GROUP BY dzxb, dzlb, zt");
+            const double built = ms(b);
+            runBare(dm.FDCon1.handle(), "ROLLBACK");
+            std::printf("building the reader totals once (rolled back): %.0f ms\n", built);
+            // What the triggers cost a write of a reader's counters, as a
+            // lending or return makes it: 1,000 of them in one transaction,
+            // with and without the reader totals' trigger, alternated.
+            std::vector<double> with, without;
+            for (int round = 0; round < 6; ++round) {
+                const bool kept = round % 2 == 0;
+                runBare(dm.FDCon1.handle(), "BEGIN");
+                if (!kept)
+                    runBare(dm.FDCon1.handle(), "DROP TRIGGER readerlist_totals_update");
+                QElapsedTimer c;
+                c.start();
+                for (int k = 0; k < 1000; ++k)
+                    runBare(dm.FDCon1.handle(), "UPDATE reader SET bcjs = bcjs + 1, ljjs = ljjs + 1 WHERE dzbh = ?",
+                            {readerNumber(1 + int((qint64(k) * 7919 + round) % gReaders))});
+                (kept ? with : without).push_back(ms(c));
+                runBare(dm.FDCon1.handle(), "ROLLBACK");
+            }
+            std::printf("1,000 writes of a reader's counters (rolled back), median of 3: with the reader totals %.1f ms, "
+                        "without %.1f ms\n",
+                        median(with), median(without));
+        }
 
         const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
         t.restart();

@@ -1,6 +1,7 @@
 #include "readers/Readers.h"
 
 #include "shared/DepartedReaders.h"
+#include "shared/db/KeptTotals.h"
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
@@ -28,6 +29,27 @@ QString withPhotos(const QString& listStatement)
     if (s.startsWith(readerListSelect()))
         s.replace(0, readerListSelect().size(), QStringLiteral("select * from reader"));
     return s;
+}
+
+QVector<QueryModel::TotalField> readerFooterFields()
+{
+    return {{QStringLiteral("syyj"), true}, {QStringLiteral("bcjs"), false}, {QStringLiteral("ljjs"), false},
+            {QStringLiteral("cqcs"), false}};
+}
+
+QStringList readerNodeColumns() { return {QStringLiteral("dzxb"), QStringLiteral("dzlb"), QStringLiteral("zt")}; }
+
+QString readerNodeCondition(const QString& column) { return column + QStringLiteral("=:node"); }
+
+void keepReaderListTotals()
+{
+    QStringList nodes;
+    for (const QString& c : readerNodeColumns())
+        nodes << readerNodeCondition(c);
+    // The list leaves the photo out; the browse reads every column.
+    for (const QString& select : {readerListSelect(), QStringLiteral("select * from reader")})
+        keepTotals(select, nodes, readerFooterFields(),
+                   QStringLiteral("SELECT sum(n), sum(syyj), sum(bcjs), sum(ljjs), sum(cqcs) FROM readerlist_totals AS reader"));
 }
 
 OpenLoanCount countOpenLoans(Database& db, const QString& number)

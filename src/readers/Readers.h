@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shared/db/QueryModel.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace zorvik {
@@ -13,6 +16,15 @@ const QString& readerListSelect();
 // The same rows with every column, the photo included, from a statement that
 // starts with readerListSelect().
 QString withPhotos(const QString& listStatement);
+
+// The reader lists' footer: the deposits and the three loan counters.
+QVector<QueryModel::TotalField> readerFooterFields();
+// The columns the reader tree's nodes filter on, and a node's condition.
+QStringList readerNodeColumns();
+QString readerNodeCondition(const QString& column);
+// The reader lists' footers, of all readers and of each node, read from what
+// the database keeps.
+void keepReaderListTotals();
 
 // A reader as the list showed it.
 struct ListedReader {

@@ -8,6 +8,7 @@
 #include "circulation/Fines.h"
 #include "queries/LoanQueries.h"
 #include "readers/ReaderAccounts.h"
+#include "readers/Readers.h"
 #include "shared/Categories.h"
 #include "shared/Environment.h"
 #include "shared/TDM.h"
@@ -49,6 +50,18 @@ const QVariantList kFines = {QVariant(), 0, 0.3, 1.25, 2.5};
 const QVariantList kKinds = {QStringLiteral("图书"), QStringLiteral("期刊"), QVariant()};
 const QVariantList kReasons = {QStringLiteral("图书逾期归还"), QStringLiteral("图书遗失"), QStringLiteral("期刊遗失"), QVariant()};
 const QVariantList kWays = {kFineFromDeposit, kFineCash, kFineDeferred, QVariant()};
+const QVariantList kSexes = {QStringLiteral("男"), QStringLiteral("女"), QVariant()};
+const QVariantList kReaderKinds = {QStringLiteral("学生"), QStringLiteral("教师"), QVariant()};
+const QVariantList kStates = {QStringLiteral("正常"), QStringLiteral("挂失"), QStringLiteral("停用"), QVariant()};
+
+// Every trigger that keeps a footer's totals.
+const char* const kTriggers[] = {
+    "book_totals_insert",      "book_totals_delete",      "book_totals_update",      "qikan_totals_insert",
+    "qikan_totals_delete",     "qikan_totals_update",     "lentbook_totals_insert",  "lentbook_totals_delete",
+    "lentbook_totals_update",  "lentqikan_totals_insert", "lentqikan_totals_delete", "lentqikan_totals_update",
+    "reader_totals_insert",    "reader_totals_delete",    "reader_totals_update",    "fakuan_totals_insert",
+    "fakuan_totals_delete",    "fakuan_totals_update",    "readerlist_totals_insert", "readerlist_totals_delete",
+    "readerlist_totals_update"};
 
 QVariant codeValue(const QString& c) { return c.isNull() ? QVariant() : QVariant(c); }
 
@@ -85,6 +98,20 @@ std::vector<Footer> keptFooters()
             if (!v.isNull())
                 out.push_back({fineListSelect() + QStringLiteral(" where ") + fineLeafCondition(column),
                                {{QStringLiteral("leaf"), v}}, fineFields, column + QLatin1Char('=') + v.toString()});
+    }
+    keepReaderListTotals();
+    const QVariantList* nodes[] = {&kSexes, &kReaderKinds, &kStates};
+    for (const QString& select : {readerListSelect(), QStringLiteral("select * from reader")}) {
+        const QString name = select == readerListSelect() ? QStringLiteral("reader list") : QStringLiteral("reader");
+        out.push_back({select, {}, readerFooterFields(), name});
+        for (int i = 0; i < 3; ++i) {
+            const QString column = readerNodeColumns().at(i);
+            for (const QVariant& v : *nodes[i])
+                if (!v.isNull())
+                    out.push_back({select + QStringLiteral(" where ") + readerNodeCondition(column),
+                                   {{QStringLiteral("node"), v}}, readerFooterFields(),
+                                   QStringLiteral("%1 %2=%3").arg(name, column, v.toString())});
+        }
     }
     return out;
 }
@@ -154,7 +181,7 @@ protected:
     }
 
     // A random value for a column the footers read, of either kind.
-    QVariant anyValue(const QString& column, bool book)
+    QVariant anyValue(const QString& table, const QString& column, bool book)
     {
         const auto is = [&](std::initializer_list<const char*> names) {
             for (const char* n : names)
@@ -168,9 +195,15 @@ protected:
             return itemNumber(book);
         if (is({"dzbh"}))
             return readerNumber();
-        if (is({"tsjg", "qkjg", "price"}))
+        if (table == QLatin1String("reader") && is({"zt"}))
+            return pick(kStates);
+        if (is({"dzxb"}))
+            return pick(kSexes);
+        if (is({"dzlb"}))
+            return pick(kReaderKinds);
+        if (is({"tsjg", "qkjg", "price", "syyj"}))
             return pick(kPrices);
-        if (is({"jccs"}))
+        if (is({"jccs", "bcjs", "ljjs", "cqcs"}))
             return pick(kCounts);
         if (is({"cqfk", "fkje"}))
             return pick(kFines);
@@ -186,7 +219,7 @@ protected:
     void changeOne(const QString& table, const QString& column, bool book)
     {
         exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE id = :id").arg(table, column),
-             {{QStringLiteral("v"), anyValue(column, book)}, {QStringLiteral("id"), anyId(table)}});
+             {{QStringLiteral("v"), anyValue(table, column, book)}, {QStringLiteral("id"), anyId(table)}});
     }
     void removeOne(const QString& table)
     {
@@ -216,11 +249,19 @@ protected:
             removeOne(t.items);
             break;
         case 4:
-            exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, zt) VALUES (:n, '读者', '正常')"),
-                 {{QStringLiteral("n"), readerNumber()}});
+            exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, zt, syyj, bcjs, ljjs, cqcs)"
+                                " VALUES (:n, '读者', :x, :l, :z, :y, :b, :j, :c)"),
+                 {{QStringLiteral("n"), readerNumber()}, {QStringLiteral("x"), pick(kSexes)}, {QStringLiteral("l"), pick(kReaderKinds)},
+                  {QStringLiteral("z"), pick(kStates)}, {QStringLiteral("y"), pick(kPrices)}, {QStringLiteral("b"), pick(kCounts)},
+                  {QStringLiteral("j"), pick(kCounts)}, {QStringLiteral("c"), pick(kCounts)}});
             break;
         case 5:
-            changeOne(QStringLiteral("reader"), rng_() % 3 ? QStringLiteral("dzbh") : QStringLiteral("dzxm"), book);
+            changeOne(QStringLiteral("reader"),
+                      rng_() % 3 ? QStringLiteral("dzbh")
+                                 : pick(QStringList{QStringLiteral("dzxm"), QStringLiteral("dzxb"), QStringLiteral("dzlb"),
+                                                    QStringLiteral("zt"), QStringLiteral("syyj"), QStringLiteral("bcjs"),
+                                                    QStringLiteral("ljjs"), QStringLiteral("cqcs")}),
+                      book);
             break;
         case 6:
             removeOne(QStringLiteral("reader"));
@@ -389,7 +430,7 @@ TEST_F(KeptTotals, EveryFooterMatchesItsStatementAfterRandomWrites)
     }
     // The clearing window's tables got their triggers back.
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'")).toInt(),
-              18);
+              int(std::size(kTriggers)));
     // The writes reached every footer: each showed rows at some step.
     for (const Footer& f : footers_)
         if (!f.name.contains(QStringLiteral("node")) && !f.name.contains(u'='))
@@ -411,64 +452,74 @@ TEST_P(WithoutOneTrigger, SomeFooterDrifts)
     EXPECT_FALSE(d.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triggers, WithoutOneTrigger,
-    ::testing::Values("book_totals_insert", "book_totals_delete", "book_totals_update", "qikan_totals_insert",
-                      "qikan_totals_delete", "qikan_totals_update", "lentbook_totals_insert", "lentbook_totals_delete",
-                      "lentbook_totals_update", "lentqikan_totals_insert", "lentqikan_totals_delete",
-                      "lentqikan_totals_update", "reader_totals_insert", "reader_totals_delete", "reader_totals_update",
-                      "fakuan_totals_insert", "fakuan_totals_delete", "fakuan_totals_update"),
-    [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Triggers, WithoutOneTrigger, ::testing::ValuesIn(kTriggers),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(KeptTotals, EveryTriggerOfTheSchemaIsTried)
 {
-    const QStringList tried = {"book_totals_insert", "book_totals_delete", "book_totals_update", "qikan_totals_insert",
-                               "qikan_totals_delete", "qikan_totals_update", "lentbook_totals_insert",
-                               "lentbook_totals_delete", "lentbook_totals_update", "lentqikan_totals_insert",
-                               "lentqikan_totals_delete", "lentqikan_totals_update", "reader_totals_insert",
-                               "reader_totals_delete", "reader_totals_update", "fakuan_totals_insert",
-                               "fakuan_totals_delete", "fakuan_totals_update"};
     Query q(&dm().FDCon1);
     q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%' ORDER BY name"));
     q.open();
     QStringList found;
     for (; !q.eof(); q.next())
         found << q.text(QStringLiteral("name"));
-    QStringList expected = tried;
+    QStringList expected;
+    for (const char* t : kTriggers)
+        expected << QString::fromLatin1(t);
     expected.sort();
     EXPECT_EQ(found, expected);
 }
 
-// An installed database of the schema before the kept totals gets them built
-// from its rows when it is opened.
+// An installed database of a schema before some kept totals gets them built
+// from its rows when it is opened: before any were kept, and before the
+// reader lists' were.
 TEST_F(KeptTotals, AnOlderDatabaseHasItsTotalsBuiltAtOpening)
 {
     exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    // The version it was left at, its totals triggers and tables.
+    const struct {
+        int version;
+        const char* triggers;
+        QStringList tables;
+    } cases[] = {
+        {29, "%\\_totals\\_%",
+         {"book_totals", "qikan_totals", "lentbook_totals", "lentqikan_totals", "fakuan_totals", "readerlist_totals"}},
+        {30, "readerlist\\_totals\\_%", {"readerlist_totals"}},
+    };
     rng_.seed(7);
-    for (int i = 0; i < 300; ++i)
-        rawWrite();
-    Query triggers(&dm().FDCon1);
-    triggers.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'"));
-    triggers.open();
-    QStringList names;
-    for (; !triggers.eof(); triggers.next())
-        names << triggers.text(QStringLiteral("name"));
-    triggers.close();
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString& n : names)
-        exec(QStringLiteral("DROP TRIGGER %1").arg(n));
-    const QStringList objects = {"book_totals", "qikan_totals", "lentbook_totals", "lentqikan_totals", "fakuan_totals"};
-    for (const QString& o : objects)
-        exec(QStringLiteral("DROP TABLE %1").arg(o));
-    const int before = programSchemaVersion() - 1;
-    exec(QStringLiteral("PRAGMA user_version = %1").arg(before));
-    dm().disconnect();
-    QString err;
-    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
-    EXPECT_EQ(schemaVersionOf(dm().FDCon1), programSchemaVersion());
-    const QStringList d = drifted();
-    EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
-    EXPECT_GT(figures(footers_.front(), true).value(0), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        for (int i = 0; i < 300; ++i)
+            rawWrite();
+        Query triggers(&dm().FDCon1);
+        triggers.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE :t ESCAPE '\\'"));
+        triggers.setParam(QStringLiteral("t"), QString::fromLatin1(c.triggers));
+        triggers.open();
+        QStringList names;
+        for (; !triggers.eof(); triggers.next())
+            names << triggers.text(QStringLiteral("name"));
+        triggers.close();
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& n : names)
+            exec(QStringLiteral("DROP TRIGGER %1").arg(n));
+        for (const QString& table : c.tables)
+            exec(QStringLiteral("DROP TABLE %1").arg(table));
+        // Written meanwhile by a program that kept none of them.
+        for (int i = 0; i < 50; ++i)
+            rawWrite();
+        exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, flh, tsjg) VALUES ('T0', 'x', 'A1', 2.5)"));
+        exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, dzxb, syyj) VALUES ('R0', '读者', '男', 5)"));
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(c.version));
+        dm().disconnect();
+        QString err;
+        ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+        EXPECT_EQ(schemaVersionOf(dm().FDCon1), programSchemaVersion());
+        const QStringList d = drifted();
+        EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+        for (const Footer& f : footers_)
+            if (f.name == QLatin1String("book") || f.name == QLatin1String("reader list"))
+                EXPECT_GT(figures(f, true).value(0), 0) << f.name.toStdString();
+    }
 }
 
 } // namespace

@@ -126,6 +126,8 @@ std::vector<ExpectedTable> expectedSchema()
         {"lentbook_totals", {integer("n"), integer("tsjg"), integer("cqts"), integer("cqfk")}},
         {"lentqikan_totals", {integer("n"), integer("qkjg"), integer("cqts"), integer("cqfk")}},
         {"fakuan_totals", {text("zllb"), text("fkyy"), text("fjzf"), integer("n"), integer("fkje"), integer("price")}},
+        {"readerlist_totals", {text("dzxb"), text("dzlb"), text("zt"), integer("n"), integer("syyj"), integer("bcjs"),
+                               integer("ljjs"), integer("cqcs")}},
     };
 }
 
@@ -164,7 +166,7 @@ TEST_F(ShippedDatabase, EveryTableAndColumnAsExpected)
         expectedTables << QString::fromLatin1(t.name);
     expectedTables.sort();
     EXPECT_EQ(actualTables, expectedTables);
-    EXPECT_EQ(expectedTables.size(), 29);
+    EXPECT_EQ(expectedTables.size(), 30);
 
     for (const ExpectedTable& t : expected) {
         SCOPED_TRACE(t.name);

@@ -242,6 +242,53 @@ TEST_F(FineLedgerTest, CollectionChangesTheRowInPlaceAndKeepsTheFilter)
     EXPECT_TRUE(red(1));
 }
 
+// A list longer than its first page takes its footer from what the database
+// keeps; a fine collected there stays listed as it is shown, and so does
+// every row below it: the count holds and the sum moves by what was received
+// beyond the fine due, wherever the collected row lies.
+TEST_F(FineLedgerTest, ACollectionOnALongListKeepsItsRowsAndMovesTheSumByTheDifference)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                        " INSERT INTO fakuan (fkyy, fjzf, fkje, dzbh, zlid, price, zllb) SELECT '图书逾期归还', :w, 2.5, 'R2',"
+                        " 'L' || i, 35, '图书' FROM n"),
+         {{QStringLiteral("w"), kFineDeferred}});
+    addFine(QStringLiteral("R1"), QStringLiteral("NEW"), QStringLiteral("图书逾期归还"), kFineDeferred, QStringLiteral("3"));
+    const auto footerShown = [&] {
+        zorvik_test::waitUntil([&] { return grid()->footerCountText() != QStringLiteral("…"); });
+        return grid()->footerCountText();
+    };
+    const auto cents = [&](const QString& field) { return qRound(grid()->footerText(field).toDouble() * 100); };
+    // The row collected, counted from the top; -1 is the last.
+    const struct {
+        const char* node;
+        int row;
+    } cases[] = {{"以后再罚", 0}, {"以后再罚", -1}, {"所有罚款记录", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " row " + std::to_string(c.row));
+        w->TBtnRefreshClick();
+        choose(c.node);
+        const QString count = footerShown();
+        ASSERT_GT(count.toInt(), QueryModel::pageSize);
+        ASSERT_EQ(grid()->rowCount(), count.toInt());
+        const int fines = cents(QStringLiteral("fkje"));
+        const int prices = cents(QStringLiteral("price"));
+        const int last = grid()->rowCount() - 1;
+        const qint64 lastId = grid()->value(last, QStringLiteral("id")).toLongLong();
+        const int row = c.row < 0 ? last : c.row;
+        grid()->setCurrentRow(row);
+        const int due = qRound(grid()->value(row, QStringLiteral("fkje")).toDouble() * 100);
+        collectWith(QStringLiteral("5.00"), 1);
+        EXPECT_EQ(takeMessages().last(), QStringLiteral("操作成功！"));
+        EXPECT_EQ(footerShown(), count);
+        EXPECT_EQ(cents(QStringLiteral("fkje")), fines + 500 - due);
+        EXPECT_EQ(cents(QStringLiteral("price")), prices);
+        EXPECT_EQ(grid()->rowCount(), count.toInt());
+        EXPECT_EQ(grid()->value(last, QStringLiteral("id")).toLongLong(), lastId);
+        EXPECT_EQ(grid()->value(row, QStringLiteral("fjzf")).toString(), kFineCash);
+        EXPECT_FALSE(red(row));
+    }
+}
+
 TEST_F(FineLedgerTest, AmountFieldTakesDigitsAndOnePointOnly)
 {
     Tfrmfakuanmanage_fk d({{QStringLiteral("fkje"), 2.5}});

@@ -7,6 +7,7 @@
 #include "queries/LoanQueries.h"
 #include "queries/ui/LoanSearchDialog.h"
 #include "readers/Tfrmreadermanage_search.h"
+#include "readers/ui/ReaderGrid.h"
 #include "readers/ui/ReaderTree.h"
 #include "shared/Environment.h"
 #include "shared/TDM.h"
@@ -81,8 +82,7 @@ BrowseSpec readerSpec()
     s.statusField = QStringLiteral("zt");
     s.normalStatus = QStringLiteral("正常");
     s.moneyFields = {QStringLiteral("syyj")};
-    s.sums = {{QStringLiteral("syyj"), true}, {QStringLiteral("bcjs"), false}, {QStringLiteral("ljjs"), false},
-              {QStringLiteral("cqcs"), false}};
+    s.sums = readerFooterSums();
     s.search = [](BrowseWindow& w) {
         ReaderSearchForManage = 0;
         Tfrmreadermanage_search d(&w);

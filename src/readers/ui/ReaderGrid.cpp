@@ -14,13 +14,19 @@ namespace zorvik {
 void setUpReaderGrid(DataGrid* grid)
 {
     grid->model()->setMoneyFields({QStringLiteral("syyj")});
-    grid->setFooter(QStringLiteral("合计："), {{QStringLiteral("syyj"), true},
-                                              {QStringLiteral("bcjs"), false},
-                                              {QStringLiteral("ljjs"), false},
-                                              {QStringLiteral("cqcs"), false}});
+    grid->setFooter(QStringLiteral("合计："), readerFooterSums());
     grid->setRowColor([](const QueryModel& m, int row) {
         return m.value(row, QStringLiteral("zt")).toString() != QStringLiteral("正常") ? QColor(255, 0, 0) : QColor();
     });
+}
+
+QVector<DataGrid::FooterSum> readerFooterSums()
+{
+    keepReaderListTotals();
+    QVector<DataGrid::FooterSum> sums;
+    for (const QueryModel::TotalField& f : readerFooterFields())
+        sums.append({f.field, f.money});
+    return sums;
 }
 
 void openReaderGrid(QWidget* window, DataGrid* grid, const QString& where, const QVariantMap& params)

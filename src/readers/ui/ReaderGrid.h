@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/DataGrid.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -8,12 +10,13 @@ class QWidget;
 
 namespace zorvik {
 
-class DataGrid;
-
 // The reader grid of every reader list: deposit as money, the footer with
 // "合计：", the row count and the sums of deposit and the three loan counters,
 // and rows of readers not "正常" in red.
 void setUpReaderGrid(DataGrid* grid);
+// The footer's sums of every reader list, whose totals the database keeps
+// for all readers and each node of the reader tree.
+QVector<DataGrid::FooterSum> readerFooterSums();
 
 // Opens the grid on the readers meeting where (empty: all) in id order; a
 // closed grid lays its columns out anew. Errors are shown over window.

@@ -1,5 +1,6 @@
 #include "readers/ui/ReaderTree.h"
 
+#include "readers/Readers.h"
 #include "shared/db/Query.h"
 
 #include <QHeaderView>
@@ -73,10 +74,9 @@ bool ReaderTree::filterFor(const QTreeWidgetItem* item, ItemFilter* filter)
     if (l != 2)
         return false;
     const QString parent = item->parent()->text(0).trimmed();
-    const QString column = parent == kSex ? QStringLiteral("dzxb")
-        : parent == kCategory             ? QStringLiteral("dzlb")
-                                          : QStringLiteral("zt");
-    filter->where = column + QStringLiteral("=:node");
+    const QStringList columns = readerNodeColumns();
+    const QString column = columns.at(parent == kSex ? 0 : parent == kCategory ? 1 : 2);
+    filter->where = readerNodeCondition(column);
     filter->params.insert(QStringLiteral("node"), item->text(0).trimmed());
     return true;
 }

@@ -253,6 +253,40 @@ QueryModel::Totals QueryModel::totalsFromValues(const QVector<TotalField>& field
     return t;
 }
 
+namespace {
+// A footer's sums over rows, as the database takes them: money in whole
+// cents row by row, the rest summed and rounded once.
+class RowSums {
+public:
+    explicit RowSums(const QVector<QueryModel::TotalField>& fields)
+        : fields_(fields), cents_(fields.size(), 0), plain_(fields.size(), 0)
+    {
+    }
+    void add(int i, const QVariant& v)
+    {
+        if (v.isNull())
+            return;
+        if (fields_[i].money)
+            cents_[i] += toCents(v.toDouble());
+        else
+            plain_[i] += v.toDouble();
+    }
+    qint64 sum(int i) const { return fields_[i].money ? cents_[i] : std::llround(plain_[i]); }
+    QVector<qint64> sums() const
+    {
+        QVector<qint64> out;
+        for (int i = 0; i < fields_.size(); ++i)
+            out << sum(i);
+        return out;
+    }
+
+private:
+    const QVector<QueryModel::TotalField>& fields_;
+    QVector<qint64> cents_;
+    QVector<double> plain_;
+};
+} // namespace
+
 std::optional<QueryModel::Totals> QueryModel::totalsFromMemory(const QVector<TotalField>& fields) const
 {
     if (!active_ || !countKnown_)
@@ -265,26 +299,54 @@ std::optional<QueryModel::Totals> QueryModel::totalsFromMemory(const QVector<Tot
     auto it = pages_.constFind(0);
     if (it == pages_.constEnd() || it->size() < rowCount_)
         return std::nullopt;
+    RowSums sums(fields);
     for (int i = 0; i < fields.size(); ++i) {
         const int c = fieldIndex(fields[i].field);
         if (c < 0)
             return std::nullopt;
-        double plain = 0;
         for (int row = 0; row < it->size(); ++row) {
             // A row the window changed in place counts as it is shown.
             const auto edited = rowEdits_.constFind(row);
-            const QVariant v = edited != rowEdits_.constEnd() && edited->contains(c) ? edited->value(c) : it->at(row).at(c);
-            if (v.isNull())
-                continue;
-            if (fields[i].money)
-                t.sums[i] += toCents(v.toDouble());
-            else
-                plain += v.toDouble();
+            sums.add(i, edited != rowEdits_.constEnd() && edited->contains(c) ? edited->value(c) : it->at(row).at(c));
         }
-        if (!fields[i].money)
-            t.sums[i] = std::llround(plain);
     }
+    t.sums = sums.sums();
     return t;
+}
+
+void QueryModel::countEditsAsShown(Totals& t, const QVector<TotalField>& fields)
+{
+    if (!rowEdits_.isEmpty() && keyIndex_ >= 0) {
+        // The database's figures hold the changed records as they are stored
+        // now, within the statement or no longer: they are taken out and the
+        // rows put back as the list shows them.
+        QStringList marks;
+        QVariantMap keys;
+        RowSums shown(fields);
+        for (auto row = rowEdits_.cbegin(); row != rowEdits_.cend(); ++row) {
+            const QString mark = QStringLiteral(":zv_shown%1").arg(keys.size());
+            marks << mark;
+            keys.insert(mark, row->value(keyIndex_));
+            for (int i = 0; i < fields.size(); ++i)
+                shown.add(i, row->value(fieldIndex(fields[i].field)));
+        }
+        Query q(db_);
+        q.setSql(whereSql(totalsExprs(fields), QStringLiteral("\"%1\" IN (%2)").arg(key_, marks.join(u','))));
+        bindParams(q);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        QVariantList values;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            values << q.value(i);
+        const Totals stored = totalsFromValues(fields, values);
+        t.rows += int(keys.size()) - stored.rows;
+        for (int i = 0; i < fields.size() && i < t.sums.size(); ++i)
+            t.sums[i] += shown.sum(i) - stored.sums.value(i);
+    }
+    // A row changed in place never changes how many rows the list holds.
+    if (!rowEdits_.isEmpty() && countKnown_)
+        t.rows = rowCount_;
 }
 
 std::optional<QueryModel::Totals> QueryModel::requestTotals(const QVector<TotalField>& fields)
@@ -318,7 +380,8 @@ QueryModel::Totals QueryModel::readTotalsWith(const QString& sql, const QVector<
     QVariantList values;
     for (int i = 0; i < q.fieldCount(); ++i)
         values << q.value(i);
-    const Totals t = totalsFromValues(fields, values);
+    Totals t = totalsFromValues(fields, values);
+    countEditsAsShown(t, fields);
     adoptCount(t.rows);
     return t;
 }
@@ -350,7 +413,13 @@ void QueryModel::totalsArrived(quint64 ticket, const QVariantList& values, const
         emit totalsFailed();
         return;
     }
-    const Totals t = totalsFromValues(totalsFields_, values);
+    Totals t = totalsFromValues(totalsFields_, values);
+    try {
+        countEditsAsShown(t, totalsFields_);
+    } catch (const DbError&) {
+        emit totalsFailed();
+        return;
+    }
     adoptCount(t.rows);
     emit totalsReady(t);
 }
@@ -370,7 +439,10 @@ void QueryModel::ensureCount()
     q.setSql(keptCount(base_).value_or(aggregateSql(QStringLiteral("count(*)"))));
     bindParams(q);
     q.open();
-    adoptCount(static_cast<int>(q.value(0).toLongLong()));
+    Totals t;
+    t.rows = static_cast<int>(q.value(0).toLongLong());
+    countEditsAsShown(t, {});
+    adoptCount(t.rows);
 }
 
 void QueryModel::adoptCount(int n)
@@ -671,6 +743,14 @@ void QueryModel::setRowValues(int row, const QVariantMap& values)
 {
     if (row < 0 || row >= rowCount_)
         return;
+    // From its first change on the row is held whole as shown: it stays the
+    // same record with the same figures whatever pages are read again.
+    if (!rowEdits_.contains(row)) {
+        QHash<int, QVariant> held;
+        for (int c = 0; c < fields_.size(); ++c)
+            held.insert(c, value(row, c));
+        rowEdits_.insert(row, held);
+    }
     for (auto it = values.begin(); it != values.end(); ++it)
         if (const int c = fieldIndex(it.key()); c >= 0)
             rowEdits_[row].insert(c, it.value());

@@ -82,7 +82,9 @@ public:
     // Flag fields shown as a check box (ticked for 1), without text.
     void setCheckFields(const QStringList& fields);
     // Shows new values of a loaded row that the window itself wrote, without
-    // running the query again; they hold until the next query.
+    // running the query again; they hold until the next query. The list keeps
+    // its rows, and its footer counts the row as shown, even where the record
+    // no longer meets the statement.
     void setRowValues(int row, const QVariantMap& values);
     // Colour of a row's text, for example red for open loans; invalid = default.
     void setRowColor(std::function<QColor(const QueryModel&, int row)> f);
@@ -187,6 +189,9 @@ private:
     bool singleTable(QString* table, QString* where) const;
     QString aggregateSql(const QString& exprs) const;
     Totals totalsFromValues(const QVector<TotalField>& fields, const QVariantList& values) const;
+    // Totals read from the database, made to count the rows changed in
+    // place as the list shows them. Errors throw.
+    void countEditsAsShown(Totals& t, const QVector<TotalField>& fields);
     void totalsArrived(quint64 ticket, const QVariantList& values, const QString& error);
     void cancelTotals();
     // A page in key order, after an optional condition on the key.

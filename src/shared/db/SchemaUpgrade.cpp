@@ -46,6 +46,17 @@
     "CREATE TRIGGER IF NOT EXISTS fakuan_totals_delete AFTER DELETE ON fakuan BEGIN UPDATE fakuan_totals SET n = n - (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh), fkje = fkje - ifnull(round(old.fkje * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh), price = price - ifnull(round(old.price * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh) WHERE fakuan_totals.zllb IS old.zllb AND fakuan_totals.fkyy IS old.fkyy AND fakuan_totals.fjzf IS old.fjzf; END; " \
     "CREATE TRIGGER IF NOT EXISTS fakuan_totals_update AFTER UPDATE OF dzbh, zllb, fkyy, fjzf, fkje, price ON fakuan BEGIN UPDATE fakuan_totals SET n = n - (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh), fkje = fkje - ifnull(round(old.fkje * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh), price = price - ifnull(round(old.price * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = old.dzbh) WHERE fakuan_totals.zllb IS old.zllb AND fakuan_totals.fkyy IS old.fkyy AND fakuan_totals.fjzf IS old.fjzf; INSERT INTO fakuan_totals (zllb, fkyy, fjzf, n, fkje, price) SELECT new.zllb, new.fkyy, new.fjzf, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM fakuan_totals WHERE fakuan_totals.zllb IS new.zllb AND fakuan_totals.fkyy IS new.fkyy AND fakuan_totals.fjzf IS new.fjzf); UPDATE fakuan_totals SET n = n + (SELECT count(*) FROM reader WHERE reader.dzbh = new.dzbh), fkje = fkje + ifnull(round(new.fkje * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = new.dzbh), price = price + ifnull(round(new.price * 100), 0) * (SELECT count(*) FROM reader WHERE reader.dzbh = new.dzbh) WHERE fakuan_totals.zllb IS new.zllb AND fakuan_totals.fkyy IS new.fkyy AND fakuan_totals.fjzf IS new.fjzf; END; "
 
+// The reader list's totals (step 31): per sex, category and state, the
+// columns its tree's nodes filter on.
+#define ZV_READER_KEPT_TABLES \
+    "CREATE TABLE IF NOT EXISTS readerlist_totals (dzxb TEXT, dzlb TEXT, zt TEXT, n INTEGER, syyj INTEGER, bcjs INTEGER, ljjs INTEGER, cqcs INTEGER); CREATE INDEX IF NOT EXISTS readerlist_totals_keys ON readerlist_totals (dzxb, dzlb, zt); "
+#define ZV_READER_KEPT_BUILD \
+    "DELETE FROM readerlist_totals; INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT dzxb, dzlb, zt, count(*), ifnull(sum(round(syyj * 100)), 0), ifnull(sum(bcjs), 0), ifnull(sum(ljjs), 0), ifnull(sum(cqcs), 0) FROM reader NOT INDEXED GROUP BY dzxb, dzlb, zt; "
+#define ZV_READER_KEPT_TRIGGERS \
+    "CREATE TRIGGER IF NOT EXISTS readerlist_totals_insert AFTER INSERT ON reader BEGIN INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT new.dzxb, new.dzlb, new.zt, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM readerlist_totals WHERE dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt); UPDATE readerlist_totals SET n = n + 1, syyj = syyj + ifnull(round(new.syyj * 100), 0), bcjs = bcjs + ifnull(new.bcjs, 0), ljjs = ljjs + ifnull(new.ljjs, 0), cqcs = cqcs + ifnull(new.cqcs, 0) WHERE dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt; END; " \
+    "CREATE TRIGGER IF NOT EXISTS readerlist_totals_delete AFTER DELETE ON reader BEGIN UPDATE readerlist_totals SET n = n - 1, syyj = syyj - ifnull(round(old.syyj * 100), 0), bcjs = bcjs - ifnull(old.bcjs, 0), ljjs = ljjs - ifnull(old.ljjs, 0), cqcs = cqcs - ifnull(old.cqcs, 0) WHERE dzxb IS old.dzxb AND dzlb IS old.dzlb AND zt IS old.zt; END; " \
+    "CREATE TRIGGER IF NOT EXISTS readerlist_totals_update AFTER UPDATE OF dzxb, dzlb, zt, syyj, bcjs, ljjs, cqcs ON reader WHEN old.dzxb IS NOT new.dzxb OR old.dzlb IS NOT new.dzlb OR old.zt IS NOT new.zt OR old.syyj IS NOT new.syyj OR old.bcjs IS NOT new.bcjs OR old.ljjs IS NOT new.ljjs OR old.cqcs IS NOT new.cqcs BEGIN UPDATE readerlist_totals SET syyj = syyj + ifnull(round(new.syyj * 100), 0) - ifnull(round(old.syyj * 100), 0), bcjs = bcjs + ifnull(new.bcjs, 0) - ifnull(old.bcjs, 0), ljjs = ljjs + ifnull(new.ljjs, 0) - ifnull(old.ljjs, 0), cqcs = cqcs + ifnull(new.cqcs, 0) - ifnull(old.cqcs, 0) WHERE old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt AND dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt; UPDATE readerlist_totals SET n = n - 1, syyj = syyj - ifnull(round(old.syyj * 100), 0), bcjs = bcjs - ifnull(old.bcjs, 0), ljjs = ljjs - ifnull(old.ljjs, 0), cqcs = cqcs - ifnull(old.cqcs, 0) WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND dzxb IS old.dzxb AND dzlb IS old.dzlb AND zt IS old.zt; INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT new.dzxb, new.dzlb, new.zt, 0, 0, 0, 0, 0 WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND NOT EXISTS (SELECT 1 FROM readerlist_totals WHERE dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt); UPDATE readerlist_totals SET n = n + 1, syyj = syyj + ifnull(round(new.syyj * 100), 0), bcjs = bcjs + ifnull(new.bcjs, 0), ljjs = ljjs + ifnull(new.ljjs, 0), cqcs = cqcs + ifnull(new.cqcs, 0) WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt; END; "
+
 namespace zorvik {
 
 // Installed databases are never rebuilt, so whatever a new program needs in
@@ -122,11 +133,15 @@ const std::vector<SchemaStep>& schemaSteps()
         // constraint that can abort makes every statement firing these
         // triggers keep a statement journal, which made an import 8x slower.
         {30, ZV_KEPT_TABLES ZV_KEPT_BUILD ZV_KEPT_TRIGGERS},
+        // The reader lists' footers, of all readers and of each node of their
+        // tree, kept the same way: the readers' count, deposits and loan
+        // counters per sex, category and state.
+        {31, ZV_READER_KEPT_TABLES ZV_READER_KEPT_BUILD ZV_READER_KEPT_TRIGGERS},
     };
     return steps;
 }
 
-const char* keptTotalsBuild() { return ZV_KEPT_BUILD; }
+const char* keptTotalsBuild() { return ZV_KEPT_BUILD ZV_READER_KEPT_BUILD; }
 
 int programSchemaVersion()
 {
