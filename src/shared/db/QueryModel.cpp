@@ -320,26 +320,38 @@ void QueryModel::countEditsAsShown(Totals& t, const QVector<TotalField>& fields)
         // The database's figures hold the changed records as they are stored
         // now, within the statement or no longer: they are taken out and the
         // rows put back as the list shows them.
-        QStringList marks;
-        QVariantMap keys;
         RowSums shown(fields);
+        QVariantList keys;
         for (auto row = rowEdits_.cbegin(); row != rowEdits_.cend(); ++row) {
-            const QString mark = QStringLiteral(":zv_shown%1").arg(keys.size());
-            marks << mark;
-            keys.insert(mark, row->value(keyIndex_));
+            keys << row->value(keyIndex_);
             for (int i = 0; i < fields.size(); ++i)
                 shown.add(i, row->value(fieldIndex(fields[i].field)));
         }
-        Query q(db_);
-        q.setSql(whereSql(totalsExprs(fields), QStringLiteral("\"%1\" IN (%2)").arg(key_, marks.join(u','))));
-        bindParams(q);
-        for (auto it = keys.begin(); it != keys.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.open();
-        QVariantList values;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << q.value(i);
-        const Totals stored = totalsFromValues(fields, values);
+        // In slices: a statement takes at most 999 parameters, the statement's
+        // own among them, and a librarian may change more rows than that
+        // between two reloads.
+        constexpr int kSlice = 500;
+        Totals stored;
+        stored.sums.fill(0, fields.size());
+        for (int from = 0; from < keys.size(); from += kSlice) {
+            QStringList marks;
+            const int to = std::min<int>(int(keys.size()), from + kSlice);
+            for (int k = from; k < to; ++k)
+                marks << QStringLiteral(":zv_shown%1").arg(k - from);
+            Query q(db_);
+            q.setSql(whereSql(totalsExprs(fields), QStringLiteral("\"%1\" IN (%2)").arg(key_, marks.join(u','))));
+            bindParams(q);
+            for (int k = from; k < to; ++k)
+                q.setParam(marks[k - from], keys[k]);
+            q.open();
+            QVariantList values;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << q.value(i);
+            const Totals slice = totalsFromValues(fields, values);
+            stored.rows += slice.rows;
+            for (int i = 0; i < fields.size() && i < slice.sums.size(); ++i)
+                stored.sums[i] += slice.sums[i];
+        }
         t.rows += int(keys.size()) - stored.rows;
         for (int i = 0; i < fields.size() && i < t.sums.size(); ++i)
             t.sums[i] += shown.sum(i) - stored.sums.value(i);

@@ -121,6 +121,37 @@ TEST_F(QueryModelTest, TotalsFromMemoryEqualTheDatabasesWhenTheWholeResultIsInTh
     EXPECT_FALSE(m.totalsFromMemory(fields).has_value());
 }
 
+TEST_F(QueryModelTest, MoreRowsChangedInPlaceThanAStatementTakesParametersStillCountAsShown)
+{
+    QueryModel m(&db);
+    const QVector<QueryModel::TotalField> fields{{QStringLiteral("tsjg"), true}};
+    const QString shelved = QStringLiteral("select * from book where zt = :z");
+    const QVariantMap params{{QStringLiteral("z"), QStringLiteral("在馆")}};
+    m.setQuery(shelved, QStringLiteral("id"), params);
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return m.countKnown(); }));
+    const int listed = m.rowCount();
+    const qint64 before = std::llround(m.aggregate({QStringLiteral("sum(tsjg)")})[0].toDouble() * 100);
+    // Each changed record leaves the statement in the database, as a
+    // collected fine leaves the deferred ones, and costs one more; the list
+    // shows the rows it had read before.
+    constexpr int kChanged = 1100;
+    QVector<double> prices;
+    for (int row = 0; row < kChanged; ++row)
+        prices << m.value(row, QStringLiteral("tsjg")).toDouble();
+    execSql(db, QStringLiteral("UPDATE book SET zt = '借出', tsjg = tsjg + 1 WHERE id IN (SELECT id FROM book "
+                               "WHERE zt = '在馆' ORDER BY id LIMIT %1)").arg(kChanged));
+    for (int row = 0; row < kChanged; ++row)
+        m.setRowValues(row, {{QStringLiteral("zt"), QStringLiteral("借出")}, {QStringLiteral("tsjg"), prices[row] + 1}});
+    std::optional<QueryModel::Totals> got = m.requestTotals(fields);
+    if (!got) {
+        QObject::connect(&m, &QueryModel::totalsReady, [&](const QueryModel::Totals& t) { got = t; });
+        ASSERT_TRUE(zorvik_test::waitUntil([&] { return got.has_value(); }));
+    }
+    EXPECT_EQ(got->rows, listed);
+    EXPECT_EQ(m.rowCount(), listed);
+    EXPECT_EQ(got->sums.value(0), before + kChanged * 100);
+}
+
 TEST_F(QueryModelTest, AFailingDeferredCountLeavesTheFirstPage)
 {
     QueryModel m(&db);
