@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace zorvik {
@@ -23,6 +24,10 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& direc
 QString chooseOpenFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter);
 // The dialog asks before an existing file is chosen for replacing.
 QString chooseSaveFile(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+
+// The dialog the functions above show: Qt's own, never the desktop's, with
+// every word, size and date in Chinese.
+QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& request);
 
 using FileDialogHook = std::function<QString(const FileDialogRequest&)>;
 // An empty hook restores the real dialogs.
