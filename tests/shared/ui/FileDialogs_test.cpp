@@ -43,7 +43,10 @@ Shown readDialog(const std::function<void()>& open, int entries)
     bool read = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QFileDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible())
+                d = f;
         if (!d || read)
             return;
         read = true;
