@@ -218,6 +218,38 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
     dm.FDCon1.backgroundReader().openAhead();
 }
 
+// A copy of the installation's database as it stands, with every trigger
+// dropped, opened into db with the main connection's cache: the bare side of
+// a write, so that program / bare shows what the kept totals and the wrapper
+// cost together, and bare with / bare without what the triggers alone cost.
+// Made anew at every call, beside the database; removed by the next call.
+inline void openCopyWithoutTriggers(const QString& folder, zorvik::Database& db)
+{
+    using namespace zorvik;
+    const QString path = QDir(folder).filePath(QStringLiteral("zorvik.mdb"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("without-triggers.mdb"));
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+    if (!QFile::copy(path, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    db.open(copy, InstallSettings::current().databasePassword);
+    db.setCacheKib(Database::kDefaultCacheKib);
+    QStringList triggers;
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+    q.open();
+    for (; !q.eof(); q.next())
+        triggers << q.text(QStringLiteral("name"));
+    q.close();
+    db.begin();
+    for (const QString& t : triggers)
+        db.execScript(QStringLiteral("DROP TRIGGER \"%1\"").arg(t));
+    db.commit();
+    std::printf("bare side: a copy with its %lld triggers dropped\n", static_cast<long long>(triggers.size()));
+}
+
 // The footer shows the totals themselves: a row count (the sums are set with
 // it), not the "…" that stands while the background connection reads them,
 // nor the empty footer of a grid without a query or whose totals failed.

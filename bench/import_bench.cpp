@@ -1,6 +1,8 @@
 // Spreadsheet import of 100,000 books into a catalogue of 1,000,000: both
 // passes through the import window, the same lookups and inserts bare on
 // SQLCipher beside them, and the longest wait of the event loop meanwhile.
+// What the triggers that keep the totals cost the import: the same import
+// through the core, pair by pair, on the file and on a copy without them.
 
 #include "BenchSupport.h"
 
@@ -128,6 +130,37 @@ int main(int argc, char** argv)
     std::printf("reading the sheet alone: %d rows in %.0f ms\n", rows, ms(t));
 
     std::printf("bare lookups and inserts on SQLCipher (rolled back): %.0f ms\n", bare(dm.FDCon1));
+    Database copy;
+    zorvik_bench::openCopyWithoutTriggers(folder, copy);
+    std::printf("the same without the triggers (rolled back): %.0f ms\n", bare(copy));
+
+    // The import with and without the triggers, pair by pair, each pair in
+    // the other order than the one before, after a pair not counted: each
+    // commits its rows, which are deleted again before the next.
+    {
+        QVector<double> with, without, ratio;
+        for (int i = -1; i < 6; ++i) {
+            double pair[2] = {0, 0};
+            for (int step = 0; step < 2; ++step) {
+                const int side = (step + i + 2) % 2;
+                Database& on = side == 0 ? dm.FDCon1 : copy;
+                t.restart();
+                const ImportResult r = runImport(on, bookImport(), sheet, nullptr);
+                pair[side] = ms(t);
+                if (r.imported != kImportRows)
+                    std::printf("  %d rows imported: %s\n", r.imported, qPrintable(r.message));
+                execSql(on, QStringLiteral("DELETE FROM book WHERE tsbh LIKE 'I%'"));
+            }
+            if (i < 0)
+                continue;
+            with << pair[0];
+            without << pair[1];
+            ratio << pair[0] / pair[1];
+        }
+        std::printf("import through the core, with the triggers %.0f ms, without %.0f ms: %.2fx pair by pair "
+                    "(target <= 1.2x)\n",
+                    zorvik_bench::median(with), zorvik_bench::median(without), zorvik_bench::median(ratio));
+    }
 
     // The two passes apart, through the core alone.
     struct Stages : ImportObserver {

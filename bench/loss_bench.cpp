@@ -1,6 +1,7 @@
 // The loss form on the data of lending_bench (1,000,000 books, 100,000
 // readers, 1,000,000 loans): the item lookup by a scanned number as the form
-// runs it, and a loss beside the same statements run bare.
+// runs it, and a loss beside the same statements run bare: on the same file,
+// and on a copy without the triggers that keep the totals.
 //
 //   loss_bench [folder]    (default /tmp/zorvik-loss-bench, a copy of a
 //                           lending_bench folder; losses are kept in it)
@@ -81,7 +82,9 @@ int main(int argc, char** argv)
     std::printf("item lookup by number: %.1f ms (target <= 150)\n", bestOf(lookup));
 
     const int start = int(QDateTime::currentSecsSinceEpoch() % 900000) + 1;
-    double ours = 1e9, bareMs = 1e9;
+    Database copy;
+    openCopyWithoutTriggers(bench.folder, copy);
+    double ours = 1e9, bareMs = 1e9, bareWithout = 1e9;
     for (int i = 0; i < 5; ++i) {
         const OpenLoan a = openLoan(db, start + i * 100);
         LossEntry e;
@@ -97,7 +100,10 @@ int main(int argc, char** argv)
         registerLoss(db, bookTables(), e, QDate(2026, 12, 17), CurrentOperator);
         ours = std::min(ours, ms(t));
         bareMs = std::min(bareMs, bareLoss(db.handle(), openLoan(db, start + i * 100 + 50)));
+        bareWithout = std::min(bareWithout, bareLoss(copy.handle(), openLoan(copy, start + i * 100 + 75)));
     }
-    std::printf("loss: %.2f ms; bare %.2f ms (target within 2x)\n", ours, bareMs);
+    std::printf("loss: %.2f ms; bare on the same file %.2f ms (%.2fx, target within 2x); bare without the triggers "
+                "%.2f ms (%.2fx)\n",
+                ours, bareMs, ours / bareMs, bareWithout, ours / bareWithout);
     return 0;
 }

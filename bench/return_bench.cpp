@@ -1,7 +1,8 @@
 // The return and renewal desks on 1,000,000 books, 100,000 readers and
 // 1,000,000 loans (100,000 open): a reader's open loans listed, the
 // item-first lookup by a scanned number, a 5-item return with fines and a
-// 5-item renewal, each beside the same statements run bare on SQLCipher.
+// 5-item renewal, each beside the same statements run bare on SQLCipher: on
+// the same file, and on a copy without the triggers that keep the totals.
 //
 //   return_bench [folder [lookup]]    (default /tmp/zorvik-return-bench; the
 //   data is kept, and each full run returns the loans of 400 more readers)
@@ -15,6 +16,7 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 
 using namespace zorvik;
@@ -114,24 +116,34 @@ void bareRenewal(Database& db, const QString& dzbh, const QVector<DeskLoan>& loa
     t.commit();
 }
 
-// The desk call timed, then its bare statements on another reader's loans.
+struct Beside {
+    QVector<double> ours, bare, bareWithout;
+};
+
+// The desk call timed, then its bare statements on another reader's loans:
+// on the same file, then on the copy without the triggers.
 template <class Desk, class Loans, class Bare>
-void timeBeside(Desk desk, Loans otherLoans, Bare bareRun, QVector<double>& ours, QVector<double>& bare)
+void timeBeside(Desk desk, Loans otherLoans, Bare bareRun, Database& db, Database& copy, Beside& f)
 {
     QElapsedTimer t;
     t.start();
     desk();
-    ours << ms(t);
+    f.ours << ms(t);
     const QVector<DeskLoan> loans = otherLoans();
     t.restart();
-    bareRun(loans);
-    bare << ms(t);
+    bareRun(db, loans);
+    f.bare << ms(t);
+    t.restart();
+    bareRun(copy, loans);
+    f.bareWithout << ms(t);
 }
 
-void printBeside(const char* what, const QVector<double>& ours, const QVector<double>& bare)
+void printBeside(const char* what, const Beside& f)
 {
-    std::printf("%-29smedian %7.2f ms  (bare median %7.2f ms, %.2fx)\n", what, median(ours), median(bare),
-                median(ours) / median(bare));
+    const double ours = median(f.ours), bare = median(f.bare), without = median(f.bareWithout);
+    std::printf("%-29smedian %7.2f ms  (bare on the same file %7.2f ms, %.2fx; bare without the triggers %7.2f ms, "
+                "%.2fx)\n",
+                what, ours, bare, ours / bare, without, ours / without);
 }
 
 } // namespace
@@ -210,7 +222,9 @@ int main(int argc, char** argv)
         std::printf("fewer than 400 readers with five open loans left: make the data anew\n");
         return 1;
     }
-    QVector<double> ret, retBare;
+    Database copy;
+    openCopyWithoutTriggers(QFileInfo(db.path()).absolutePath(), copy);
+    Beside ret;
     for (int i = 0; i < 200; ++i) {
         ReturnRequest r;
         r.dzbh = readers[i];
@@ -226,14 +240,15 @@ int main(int argc, char** argv)
                     std::printf("  return refused for %s\n", qPrintable(r.dzbh));
             },
             [&] { return loansWithFines(db, k, other, kToday); },
-            [&](const QVector<DeskLoan>& loans) { bareReturn(db, other, loans); }, ret, retBare);
+            [&](Database& on, const QVector<DeskLoan>& loans) { bareReturn(on, other, loans); }, db, copy, ret);
     }
-    printBeside("5-item return with fines", ret, retBare);
+    printBeside("5-item return with fines", ret);
 
     // 5-item renewals, ten days back so that none is overdue yet (the loans
     // stay open for the next run).
-    db.execScript(QStringLiteral("INSERT INTO dzlb (lbmc, ts_limit_bs, ts_limit_ts, ts_xjts) "
-                                 "SELECT '学生', 10, 30, 30 WHERE NOT EXISTS (SELECT 1 FROM dzlb WHERE lbmc = '学生')"));
+    for (Database* on : {&db, &copy})
+        on->execScript(QStringLiteral("INSERT INTO dzlb (lbmc, ts_limit_bs, ts_limit_ts, ts_xjts) "
+                                      "SELECT '学生', 10, 30, 30 WHERE NOT EXISTS (SELECT 1 FROM dzlb WHERE lbmc = '学生')"));
     const QDate day = kToday.addDays(-10);
     Query renewable(&db);
     renewable.setSql(QStringLiteral("select dzbh from lentbook where tszt = '未还' and sfzx = 0 and dzbh < :last "
@@ -243,7 +258,7 @@ int main(int argc, char** argv)
     readers.clear();
     for (; !renewable.eof(); renewable.next())
         readers << renewable.text(QStringLiteral("dzbh"));
-    QVector<double> ren, renBare;
+    Beside ren;
     const RenewalKind& rk = bookRenewal();
     for (int i = 0; i + 200 < readers.size(); ++i) {
         RenewalRequest r;
@@ -260,8 +275,8 @@ int main(int argc, char** argv)
                     std::printf("  renewal refused for %s\n", qPrintable(r.dzbh));
             },
             [&] { return readerOpenLoans(db, *rk.tables, other, day); },
-            [&](const QVector<DeskLoan>& loans) { bareRenewal(db, other, loans, day); }, ren, renBare);
+            [&](Database& on, const QVector<DeskLoan>& loans) { bareRenewal(on, other, loans, day); }, db, copy, ren);
     }
-    printBeside("5-item renewal", ren, renBare);
+    printBeside("5-item renewal", ren);
     return 0;
 }

@@ -1,12 +1,13 @@
 // Start to a shown login window, each start a new process, beside a bare Qt
 // dialog of the same kind (a band, an operator list, a password field, a hint
-// and two buttons) shown by the same program file: the program's start
-// (settings, Qt's Chinese texts, the data module, the main window) up to the
-// login on the screen, against what Qt alone costs.
+// and two buttons) shown by bare_login_dialog, a program beside this one that
+// links Qt Widgets alone: the program's start (its libraries, settings, Qt's
+// Chinese texts, the data module, the main window) up to the login on the
+// screen, against what Qt alone costs.
 //
 //   startup_bench [folder] [runs]   (default /tmp/zorvik-startup-bench, 21 runs
 //                                    of each, alternated)
-//   startup_bench --start program|bare folder
+//   startup_bench --start program folder
 //                                   (one start: prints "shown" and exits)
 
 #include "app/Startup.h"
@@ -14,17 +15,9 @@
 #include "shared/ui/ModalRunner.h"
 #include "BenchSupport.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <unistd.h>
 
 using namespace zorvik;
@@ -56,51 +49,17 @@ int startProgram(int argc, char** argv, const QString& folder)
     return 1;
 }
 
-int startBare(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QDialog d;
-    d.setWindowTitle(QStringLiteral("操作员登陆"));
-    auto* band = new QLabel(QStringLiteral("岚舟图书管理系统"));
-    band->setMinimumSize(380, 72);
-    auto* users = new QComboBox;
-    users->addItems({QStringLiteral("系统管理员"), QStringLiteral("张三")});
-    auto* password = new QLineEdit;
-    password->setEchoMode(QLineEdit::Password);
-    auto* hint = new QLabel(QStringLiteral("提示：如果您仍在使用初始密码，请登陆后尽快修改密码！"));
-    hint->setWordWrap(true);
-    auto* box = new QGroupBox(QStringLiteral("操作员登陆"));
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("操 作 员：")), 0, 0);
-    grid->addWidget(users, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("密    码：")), 1, 0);
-    grid->addWidget(password, 1, 1);
-    grid->addWidget(hint, 2, 0, 1, 2);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(new QPushButton(QStringLiteral("登陆(&L)")));
-    buttons->addWidget(new QPushButton(QStringLiteral("取消(&C)")));
-    buttons->addStretch();
-    auto* body = new QHBoxLayout;
-    body->addWidget(box);
-    body->addLayout(buttons);
-    auto* all = new QVBoxLayout(&d);
-    all->addWidget(band);
-    all->addLayout(body);
-    // As the program's modal runner shows a window.
-    d.show();
-    QCoreApplication::processEvents();
-    shown();
-    return 0;
-}
-
 // One start in a new process: ms from its start to "shown"; negative when it failed.
 double timeStart(const QString& mode, const QString& folder)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const bool bare = mode == QStringLiteral("bare");
+    const QString program = bare ? QCoreApplication::applicationDirPath() + QStringLiteral("/bare_login_dialog")
+                                 : QCoreApplication::applicationFilePath();
     QElapsedTimer t;
     t.start();
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), mode, folder});
+    p.start(program, bare ? QStringList() : QStringList{QStringLiteral("--start"), mode, folder});
     while (p.state() != QProcess::NotRunning && !p.canReadLine())
         p.waitForReadyRead(60000);
     const double elapsed = ms(t);
@@ -120,10 +79,8 @@ void printRuns(const char* name, const std::vector<double>& runs)
 int main(int argc, char** argv)
 {
     offscreenByDefault();
-    if (argc == 4 && std::strcmp(argv[1], "--start") == 0) {
-        const QString folder = QString::fromLocal8Bit(argv[3]);
-        return std::strcmp(argv[2], "bare") == 0 ? startBare(argc, argv) : startProgram(argc, argv, folder);
-    }
+    if (argc == 4 && std::strcmp(argv[1], "--start") == 0)
+        return startProgram(argc, argv, QString::fromLocal8Bit(argv[3]));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-startup-bench");
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     {

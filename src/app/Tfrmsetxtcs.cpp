@@ -232,7 +232,7 @@ void Tfrmsetxtcs::load()
     // A rate never set stays empty, for the save to ask for it.
     const auto rate = [&s](const char* column) {
         const QVariant v = s.value(QLatin1String(column));
-        return v.isNull() ? QString() : centsText(storedCents(v), AmountForm::Plain);
+        return v.isNull() ? QString() : centsText(storedCents(v));
     };
     Edtbookfakuan->setText(rate("book_cqfk"));
     Edtqikanfakuan->setText(rate("qikan_cqfk"));

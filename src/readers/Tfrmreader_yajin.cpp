@@ -92,7 +92,7 @@ void Tfrmreader_yajin::BtnOKClick()
     }
     const AccountReader reader = shownReader();
     if (!ask(this,
-             QStringLiteral("确实要给读者〖") + reader.dzxm + QStringLiteral("〗充退押金【") + amount + QStringLiteral("】元吗？"),
+             QStringLiteral("确实要给读者〖") + reader.dzxm + QStringLiteral("〗充退押金【") + centsText(cents) + QStringLiteral("】元吗？"),
              QStringLiteral("充退押金？")))
         return;
     qint64 balance = 0;
@@ -102,7 +102,7 @@ void Tfrmreader_yajin::BtnOKClick()
     if (fromGrid_)
         refreshReaderList();
     info(this,
-         QStringLiteral("操作成功！读者【") + reader.dzxm + QStringLiteral("】目前的押金为“") + centsText(balance, AmountForm::Plain)
+         QStringLiteral("操作成功！读者【") + reader.dzxm + QStringLiteral("】目前的押金为“") + centsText(balance)
              + QStringLiteral("”元。"),
          kRemind);
     if (fromGrid_)

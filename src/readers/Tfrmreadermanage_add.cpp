@@ -227,7 +227,7 @@ void Tfrmreadermanage_add::loadReader(const QueryModel& list, int row)
     Cmbdwbm->setCurrentText(text("dzbm"));
     setDateFieldText(DTRegdate, text("regdate"));
     shownRegdate_ = dateFieldText(DTRegdate);
-    Edtyjje->setText(centsText(storedCents(list.value(row, QStringLiteral("syyj"))), AmountForm::Plain));
+    Edtyjje->setText(centsText(storedCents(list.value(row, QStringLiteral("syyj")))));
     shownDeposit_ = Edtyjje->text();
     Edtbcjs->setText(number("bcjs"));
     Edtljjs->setText(number("ljjs"));

@@ -49,17 +49,13 @@ double fromCents(qint64 cents) { return static_cast<double>(cents) / 100.0; }
 
 qint64 storedCents(const QVariant& amount) { return amount.isNull() ? 0 : toCents(amount.toDouble()); }
 
-QString centsText(qint64 cents, AmountForm form)
+QString centsText(qint64 cents)
 {
     const bool neg = cents < 0;
     const quint64 a = neg ? 0 - quint64(cents) : quint64(cents);
     const QString sign = neg ? QStringLiteral("-") : QString();
     const QString yuan = QString::number(a / 100);
     const quint64 fen = a % 100;
-    if (form == AmountForm::Plain && fen == 0)
-        return sign + yuan;
-    if (form == AmountForm::Plain && fen % 10 == 0)
-        return sign + yuan + QLatin1Char('.') + QString::number(fen / 10);
     return sign + yuan + QLatin1Char('.') + QString::number(fen).rightJustified(2, QLatin1Char('0'));
 }
 

@@ -24,12 +24,10 @@ double fromCents(qint64 cents);
 // An amount as the database holds it, in whole cents (NULL and text that is
 // no number: 0).
 qint64 storedCents(const QVariant& amount);
-// How an amount is written: with two decimals ("12.30", "-0.50"), or plain,
-// without trailing zeros ("12.3", "20", "-0.5").
-enum class AmountForm { TwoDecimals, Plain };
-// Every amount the program shows or writes into a message: exact yuan and
-// cents, whatever its size (a double printed with six digits is not).
-QString centsText(qint64 cents, AmountForm form = AmountForm::TwoDecimals);
+// Every amount the program shows or writes into a message, always with two
+// decimals ("12.30", "-0.50", "20.00"): exact yuan and cents, whatever its size
+// (a double printed with six digits is not).
+QString centsText(qint64 cents);
 // Parses "12", "12.3", "12.30", "-1.5" with "." as the separator whatever the
 // locale; false for anything else.
 bool parseCents(const QString& text, qint64* cents);

@@ -147,6 +147,23 @@ TEST_F(SettingsWindow, RefusalsChangeNothing)
     }
 }
 
+// The fine rates are amounts: two decimals, as the database holds them.
+TEST_F(SettingsWindow, FineRatesShowTwoDecimals)
+{
+    const struct {
+        double stored;
+        const char* shown;
+    } cases[] = {{0.1, "0.10"}, {0.5, "0.50"}, {2, "2.00"}, {0.05, "0.05"}, {0, "0.00"}, {12.34, "12.34"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TableWriter(dm().FDCon1).updateSettings({{QStringLiteral("book_cqfk"), c.stored}, {QStringLiteral("qikan_cqfk"), c.stored}});
+        Tfrmsetxtcs w;
+        w.show();
+        EXPECT_EQ(w.Edtbookfakuan->text(), QLatin1String(c.shown));
+        EXPECT_EQ(w.Edtqikanfakuan->text(), QLatin1String(c.shown));
+    }
+}
+
 TEST_F(SettingsWindow, TenCharacterPrefixAccepted)
 {
     Tfrmsetxtcs w;

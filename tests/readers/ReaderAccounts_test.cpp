@@ -68,11 +68,10 @@ TEST_F(ReaderAccounts, DepositAddsTheSignedAmountAndOneMovement)
     const struct {
         qint64 cents;
         const char* balance;
-        const char* plain;
-    } cases[] = {{1000, "22.50", "22.5"}, {-3000, "-7.50", "-7.5"}, {0, "-7.50", "-7.5"}, {750, "0.00", "0"}};
+    } cases[] = {{1000, "22.50"}, {-3000, "-7.50"}, {0, "-7.50"}, {750, "0.00"}};
     QStringList expected = movements();
     for (const auto& c : cases) {
-        EXPECT_EQ(centsText(changeDeposit(dm().FDCon1, r1, c.cents, QStringLiteral("张三"), kDay), AmountForm::Plain), c.plain);
+        EXPECT_EQ(centsText(changeDeposit(dm().FDCon1, r1, c.cents, QStringLiteral("张三"), kDay)), c.balance);
         EXPECT_EQ(balance("R1"), c.balance);
         expected << QStringLiteral("2026-12-17|R1|赵一|男|教师|三年级|%1|张三|").arg(QString::asprintf("%.2f", c.cents / 100.0));
     }

@@ -255,7 +255,7 @@ TEST_F(ReaderEditorTest, ModifyShowsTheRowAndRenumbersTheReaderEverywhere)
                             editor->Cmbdwbm->currentText(), editor->Edtbcjs->text(), editor->Edtljjs->text(),
                             editor->Edtcqcs->text(), editor->Edtyjje->text(),   editor->Edtdzzt->text(),
                             editor->Edtzhjsrq->text(), editor->Edtmemo->toPlainText()};
-    EXPECT_EQ(shown, (QStringList{"R0005", "张三", "ZS", "男", "普通读者", "123", "一年级", "1", "7", "2", "12.5", "挂失",
+    EXPECT_EQ(shown, (QStringList{"R0005", "张三", "ZS", "男", "普通读者", "123", "一年级", "1", "7", "2", "12.50", "挂失",
                                   "2026-11-30", "备注"}));
     EXPECT_EQ(editor->DTRegdate->date(), QDate(2025, 3, 4));
     EXPECT_FALSE(editor->Edtbcjs->isReadOnly());

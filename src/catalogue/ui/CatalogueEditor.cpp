@@ -204,7 +204,7 @@ void CatalogueEditor::loadItem(const QueryModel& list, int row)
             setDateFieldText(DTRegdate, v.toString());
             shownDate_ = dateFieldText(DTRegdate);
         } else if (f.column == kind_.price) {
-            price_->setText(centsText(storedCents(v), kind_.plainPrice ? AmountForm::Plain : AmountForm::TwoDecimals));
+            price_->setText(centsText(storedCents(v)));
         } else if (f.column == QLatin1String("jccs")) {
             count_->setText(QString::number(v.toLongLong()));
         } else if (QComboBox* box = combo(f.column)) {

@@ -92,7 +92,6 @@ struct CatalogueKind {
     QString numberHint;       // "自动生成图书编号"
     QString registrarRight;   // "sjgl_bookmanage_add_edit_djr"
     QList<EditorField> fields;
-    bool plainPrice = false;   // modify shows "12.5", not "12.50"
     CatalogueLookup* lookup = nullptr; // the kind's lookup
 
     QString right(const char* action) const { return rightPrefix + QLatin1Char('_') + QLatin1String(action); }

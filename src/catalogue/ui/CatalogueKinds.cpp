@@ -226,7 +226,6 @@ const CatalogueKind& qikanKind()
         k.numberHint = QStringLiteral("自动生成期刊编号");
         k.registrarRight = QStringLiteral("sjgl_qikanmanage_add_edit_djr");
         k.lookup = &qikanLookup();
-        k.plainPrice = true;
         k.fields = {
             line("Edtqikanid", "期刊编号", "qkbh", true),
             line("Edtqikanname", "期刊名称", "qkmc", true),

@@ -1,6 +1,7 @@
 #include "circulation/ui/DeskBlocks.h"
 
 #include "circulation/ui/LoanDeskParts.h"
+#include "shared/ui/ColumnWidths.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/LookupField.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace zorvik {
@@ -56,6 +58,37 @@ ItemKeyRow makeItemKeyRow(QWidget* parent, const LendingKind& kind, const ItemBu
     r.row->addWidget(r.search);
     r.row->addWidget(r.clear);
     return r;
+}
+
+namespace {
+// The widest value a column of the desks holds, told by its caption; free
+// text (titles, authors, shelves) keeps its stored width.
+QString widestValue(const QString& caption)
+{
+    if (caption.endsWith(QStringLiteral("日期")))
+        return QStringLiteral("2026-12-31");
+    if (caption.contains(QStringLiteral("经手")))
+        return QStringLiteral("系统管理员");
+    if (caption.endsWith(QStringLiteral("编号")))
+        return QStringLiteral("TS000000000001");
+    if (caption.startsWith(QStringLiteral("ISBN")))
+        return QStringLiteral("978-7-5327-1234-5");
+    if (caption.startsWith(QStringLiteral("ISSN")))
+        return QStringLiteral("ISSN 1234-567X");
+    if (caption.endsWith(QStringLiteral("价格")) || caption.endsWith(QStringLiteral("罚款")))
+        return QStringLiteral("99999.99");
+    if (caption.endsWith(QStringLiteral("天数")))
+        return QStringLiteral("99999");
+    return QString();
+}
+} // namespace
+
+int fitDeskColumns(QTreeWidget* list, const QList<int>& widths, bool checkable)
+{
+    QStringList widest;
+    for (int c = 0; c < list->columnCount(); ++c)
+        widest << widestValue(list->headerItem()->text(c));
+    return fitReportColumns(list, widths, widest, checkable);
 }
 
 void resetLookupField(QLineEdit* field, bool focus)

@@ -9,6 +9,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace zorvik {
@@ -39,6 +40,13 @@ struct ItemButtons {
     QString searchName, searchHint, clearName, clearHint;
 };
 ItemKeyRow makeItemKeyRow(QWidget* parent, const LendingKind& kind, const ItemButtons& buttons);
+
+// Lays out the columns of a desk's or picker's list of items or loans (its
+// captions set) from the stored widths so that every number, ISBN or ISSN,
+// date, amount and operator shows whole at the window's default size, with
+// room for a check box in the first column of a checkable list; returns the
+// width the list needs for all of them.
+int fitDeskColumns(QTreeWidget* list, const QList<int>& widths, bool checkable = true);
 
 // Puts the idle text back into a lookup field, selected and focused.
 void resetLookupField(QLineEdit* field, bool focus = true);

@@ -1,5 +1,6 @@
 #include "circulation/ui/ItemPickers.h"
 
+#include "circulation/ui/DeskBlocks.h"
 #include "circulation/ui/LendingDesk.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
@@ -340,11 +341,12 @@ ItemPickList::ItemPickList(const LendingKind& kind, const QVector<LendItem>& row
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(kind.pickGroup, this);
     LV1 = makeReportList(group, kind.pickHint, kind.pickColumns, kind.pickWidths, {2, 3, 4, 5, 6});
+    LV1->setMinimumWidth(fitDeskColumns(LV1, kind.pickWidths, false));
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
-    setFixedSize(kind.pickSize);
+    setFixedSize(kind.pickSize.expandedTo(sizeHint()));
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
     chooseExactNumbers(LV1, kind.tables->kindName, [this] { LV1DblClick(); });
 }

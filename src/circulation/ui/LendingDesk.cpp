@@ -68,10 +68,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
     LV1->setMinimumHeight(220);
     // Wide enough for every column, the due date last among them, without
     // scrolling sideways: the desk grows to fit the list.
-    int listWidth = 2 * LV1->frameWidth() + LV1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int w : kind.widths)
-        listWidth += w;
-    LV1->setMinimumWidth(listWidth);
+    LV1->setMinimumWidth(fitDeskColumns(LV1, kind.widths));
     itemLayout->addWidget(LV1);
     auto* menu = new QMenu(LV1);
     menu->addAction(QStringLiteral("全选"), this, &LendingDesk::pop_select_allClick)->setObjectName(QStringLiteral("pop_select_all"));

@@ -30,13 +30,7 @@ LoanCheckList::LoanCheckList(const QStringList& columns, const QList<int>& width
     makeReportList(this);
     setToolTip(QStringLiteral("单击鼠标右键,弹出高级菜单"));
     setHeaderLabels(columns);
-    // The first column also holds the check box.
-    int width = 64;
-    for (int i = 0; i < widths.size(); ++i) {
-        setColumnWidth(i, widths[i] + (i == 0 ? 24 : 0));
-        width += widths[i];
-    }
-    setMinimumWidth(width);
+    setMinimumWidth(fitDeskColumns(this, widths));
     header()->setStretchLastSection(false);
 
     auto* menu = new QMenu(this);

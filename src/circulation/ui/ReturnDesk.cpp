@@ -394,14 +394,12 @@ ReturnLoanChooser::ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanM
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* group = new QGroupBox(kind.chooserGroup, this);
     LV1 = makeReportList(group, kind.chooserHint, kind.chooserColumns, kind.chooserWidths, {});
-    int width = 40;
-    for (int w : kind.chooserWidths)
-        width += w;
+    LV1->setMinimumWidth(fitDeskColumns(LV1, kind.chooserWidths, false));
     auto* inner = new QVBoxLayout(group);
     inner->addWidget(LV1);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
-    setFixedSize(std::min(width, 980), 320);
+    setFixedSize(std::max(sizeHint().width(), 600), 320);
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
 }
 

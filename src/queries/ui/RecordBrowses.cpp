@@ -261,7 +261,7 @@ void LossBrowseWindow::TBtnchexiaolostClick()
     const ListedLoss loss{g.currentValue(QStringLiteral("id")).toLongLong(),
                           g.currentValue(QStringLiteral("fjzf")).toString().trimmed(),
                           storedCents(g.currentValue(QStringLiteral("fkje")))};
-    const QString amount = centsText(loss.cents, AmountForm::Plain);
+    const QString amount = centsText(loss.cents);
     QString question = QStringLiteral("确实要将%1〖%2〗，《%3》撤销遗失吗？")
                            .arg(noun, g.currentValue(t_.number).toString(), g.currentValue(t_.title).toString());
     QString done = QStringLiteral("所选%1撤销注销成功！").arg(noun);

@@ -1,7 +1,10 @@
 #include "shared/ui/ColumnWidths.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -32,6 +35,26 @@ int ColumnWidths::stored(int onScreen) const
     if (onScreen <= padding_)
         return onScreen;
     return int(std::lround((onScreen - padding_) / scale_)) + kPadding;
+}
+
+int fitReportColumns(QTreeWidget* list, const QList<int>& stored, const QStringList& widest, bool checkable)
+{
+    const ColumnWidths scaled(list);
+    // The list measures a row of the widest values itself, check box, fonts
+    // and margins included, and lets it go again.
+    auto* sample = new QTreeWidgetItem(widest);
+    if (checkable)
+        sample->setCheckState(0, Qt::Checked);
+    list->addTopLevelItem(sample);
+    auto* view = static_cast<QAbstractItemView*>(list);
+    int total = 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    for (int c = 0; c < stored.size(); ++c) {
+        const int width = std::max({scaled.onScreen(stored[c]), view->sizeHintForColumn(c), list->header()->sectionSizeHint(c)});
+        list->setColumnWidth(c, width);
+        total += width;
+    }
+    delete sample;
+    return total;
 }
 
 } // namespace zorvik

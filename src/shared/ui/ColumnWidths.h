@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+
+class QTreeWidget;
 class QWidget;
 
 namespace zorvik {
@@ -19,5 +23,12 @@ private:
     double scale_ = 1;
     int padding_ = 4;
 };
+
+// Sets the columns of a report list to their stored widths on screen, each
+// widened where its caption or the widest value it is given (a 13-digit ISBN
+// with hyphens, a date; empty for free text) would not show whole, with room
+// for a check box in the first column of a checkable list. Returns the width
+// the list needs to show every column without scrolling sideways.
+int fitReportColumns(QTreeWidget* list, const QList<int>& stored, const QStringList& widest, bool checkable);
 
 } // namespace zorvik

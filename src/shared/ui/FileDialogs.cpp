@@ -4,6 +4,9 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace zorvik {
 
@@ -14,21 +17,66 @@ FileDialogHook& hook()
     return h;
 }
 
+// Qt's file model writes sizes and dates in the system's locale, which on a
+// machine set to C or English reads "4 bytes" and "17 Dec 2026" whatever the
+// program's own texts: the dialog shows them in Chinese instead.
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale zh(QLocale::Chinese, QLocale::China);
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source))
+                return QString();
+            return zh.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        case 3:
+            return zh.toString(files->lastModified(source), QStringLiteral("yyyy-MM-dd HH:mm"));
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+} // namespace
+
+QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& r)
+{
+    auto* d = new QFileDialog(parent, r.title, r.directory, r.filter);
+    // The platform's own dialog would speak the desktop's language.
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setProxyModel(new ChineseFileColumns(d));
+    switch (r.kind) {
+    case FileDialogRequest::Folder:
+        d->setFileMode(QFileDialog::Directory);
+        d->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    case FileDialogRequest::OpenFile:
+        d->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogRequest::SaveFile:
+        d->setFileMode(QFileDialog::AnyFile);
+        d->setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    return d;
+}
+
+namespace {
 QString ask(QWidget* parent, const FileDialogRequest& r)
 {
     if (hook())
         return hook()(r);
     QString chosen;
-    switch (r.kind) {
-    case FileDialogRequest::Folder:
-        chosen = QFileDialog::getExistingDirectory(parent, r.title, r.directory);
-        break;
-    case FileDialogRequest::OpenFile:
-        chosen = QFileDialog::getOpenFileName(parent, r.title, r.directory, r.filter);
-        break;
-    case FileDialogRequest::SaveFile:
-        chosen = QFileDialog::getSaveFileName(parent, r.title, r.directory, r.filter);
-        break;
+    {
+        QScopedPointer<QFileDialog> d(makeFileDialog(parent, r));
+        if (d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty())
+            chosen = d->selectedFiles().constFirst();
     }
     // The work the choice starts may be long: the screen is clean before it.
     repaintAfterDialog(parent);

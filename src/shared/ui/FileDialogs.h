@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLineEdit;
+class QFileDialog;
 class QWidget;
 
 namespace zorvik {
@@ -28,6 +29,9 @@ QString chooseSaveFile(QWidget* parent, const QString& title, const QString& pro
 // A field that only shows what a dialog chose: it takes no focus and no
 // typing, and looks it, so that no one types a path it would not keep.
 void makeChosenPathField(QLineEdit* field);
+// The dialog the functions above show: Qt's own, never the desktop's, with
+// every word, size and date in Chinese.
+QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& request);
 
 using FileDialogHook = std::function<QString(const FileDialogRequest&)>;
 // An empty hook restores the real dialogs.

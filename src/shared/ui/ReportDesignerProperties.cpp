@@ -7,6 +7,7 @@
 #include "shared/report/ReportEngine.h"
 #include "shared/report/ReportFiles.h"
 #include "shared/report/ReportRenderer.h"
+#include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportPreview.h"
@@ -308,8 +309,8 @@ void ReportDesigner::buildProperties(QWidget* panel)
     addRow(QStringLiteral("固定图片"), image, [](ObjectKind k) { return k == ObjectKind::Picture; },
            [clearImage](const ReportObject& o) { clearImage->setEnabled(!o.image.isEmpty()); });
     connect(loadImage, &QPushButton::clicked, this, [this, edit] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
-                                                          QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
+        const QString file = chooseOpenFile(this, QStringLiteral("选择图片"), QString(),
+                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
         if (file.isEmpty())
             return;
         QFile f(file);

@@ -291,7 +291,7 @@ TEST_P(CatalogueWindowsTest, EditorRefusalsLookupAndLongValues)
     editor->show();
     QApplication::processEvents();
     EXPECT_EQ(editor->windowTitle(), text("修改图书资料"));
-    EXPECT_EQ(editor->edit(kind().price)->text(), periodical() ? QStringLiteral("12.5") : QStringLiteral("12.50"));
+    EXPECT_EQ(editor->edit(kind().price)->text(), QStringLiteral("12.50"));
     editor->edit(kind().tables->number)->setText(text("TS9"));
     editor->BtnSaveClick();
     EXPECT_EQ(takeMessages(), texts({"图书资料修改成功！"}));

@@ -167,10 +167,10 @@ TEST_P(KindBrowseTest, LossUndoAsksPerWayAndReadsTheListAfter)
         const char* deposit;
     };
     const QList<Case> cases = {
-        {"从押金里扣", "确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.5 元！",
-         "所选图书撤销注销成功！该读者的押金增加了：12.5 元！", "42.5"},
-        {"现金支付", "确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后退还该读者现金：12.5 元！",
-         "所选图书撤销注销成功！退还该读者现金：12.5 元！", "30"},
+        {"从押金里扣", "确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.50 元！",
+         "所选图书撤销注销成功！该读者的押金增加了：12.50 元！", "42.5"},
+        {"现金支付", "确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后退还该读者现金：12.50 元！",
+         "所选图书撤销注销成功！退还该读者现金：12.50 元！", "30"},
         {"以后再罚", "确实要将图书〖B1〗，《一》撤销遗失吗？", "所选图书撤销注销成功！", "30"},
     };
     for (const Case& c : cases) {
@@ -235,7 +235,7 @@ TEST_P(KindBrowseTest, UndoChecksInOrderAndRollsBackARowGoneOrAFailure)
     ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen.mid(0, 4),
               QStringList({"对不起，您没有这个权限！",
-                           kindText("确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.5 元！"),
+                           kindText("确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.50 元！"),
                            "所选记录已不存在，请刷新后再试！", kindText("确实要将图书〖B2〗，《二》撤销遗失吗？")}));
     EXPECT_TRUE(seen[4].contains(QStringLiteral("磁盘已满")));
     // An empty list says so before the right is read.

@@ -116,7 +116,7 @@ TEST_F(AccountWindows, DepositInMenuModeChecksAsksCreditsAndClears)
     answer = QMessageBox::No;
     w->Edtyajin->setText(QStringLiteral("10"));
     w->BtnOKClick();
-    EXPECT_EQ(takeMessages(), QStringList({"确实要给读者〖赵一〗充退押金【10】元吗？"}));
+    EXPECT_EQ(takeMessages(), QStringList({"确实要给读者〖赵一〗充退押金【10.00】元吗？"}));
     EXPECT_EQ(balance("R1"), "12.50");
 
     // A top-up, a refund past zero, nothing at all: each recorded.
@@ -124,13 +124,12 @@ TEST_F(AccountWindows, DepositInMenuModeChecksAsksCreditsAndClears)
     const struct {
         const char* amount;
         const char* balance;
-        const char* shown;
-    } steps[] = {{"10", "22.50", "22.5"}, {"-30", "-7.50", "-7.5"}, {"0", "-7.50", "-7.5"}};
+    } steps[] = {{"10", "22.50"}, {"-30", "-7.50"}, {"0", "-7.50"}};
     for (const auto& s : steps) {
         lookUp(w.get(), QStringLiteral("R1"));
         w->Edtyajin->setText(QString::fromLatin1(s.amount));
         w->BtnOKClick();
-        EXPECT_EQ(lastMessage().text, QStringLiteral("操作成功！读者【赵一】目前的押金为“%1”元。").arg(QLatin1String(s.shown)));
+        EXPECT_EQ(lastMessage().text, QStringLiteral("操作成功！读者【赵一】目前的押金为“%1”元。").arg(QLatin1String(s.balance)));
         EXPECT_EQ(balance("R1"), s.balance);
         EXPECT_EQ(text(w.get(), "Lbldzbh"), QString());
         EXPECT_EQ(w->Edtyajin->text(), QString());
@@ -161,7 +160,7 @@ TEST_F(AccountWindows, DepositInGridModeCreditsTheReaderShown)
     EXPECT_TRUE(w->isVisible());
     answer = QMessageBox::Yes;
     w->BtnOKClick();
-    EXPECT_EQ(lastMessage().text, QStringLiteral("操作成功！读者【钱二】目前的押金为“5”元。"));
+    EXPECT_EQ(lastMessage().text, QStringLiteral("操作成功！读者【钱二】目前的押金为“5.00”元。"));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(balance("ZY"), "5.00");
     EXPECT_EQ(balance("R1"), "12.50");

@@ -467,23 +467,20 @@ INSTANTIATE_TEST_SUITE_P(Amounts, ParseCents,
                                            CentsCase{"1234567890123", true, 123456789012300},
                                            CentsCase{"12345678901234", false, 0}));
 
-// Both forms read back as the amount they were written from, at any size.
-TEST(Money, CentsTextInBothFormsReadsBackExactly)
+// An amount is written with two decimals and reads back as the amount it was
+// written from, at any size.
+TEST(Money, CentsTextHasTwoDecimalsAndReadsBackExactly)
 {
     const struct {
         qint64 cents;
         const char* fixed;
-        const char* plain;
-    } cases[] = {{1230, "12.30", "12.3"},       {-50, "-0.50", "-0.5"},
-                 {0, "0.00", "0"},              {-5, "-0.05", "-0.05"},
-                 {2000, "20.00", "20"},         {1000055, "10000.55", "10000.55"},
-                 {12345678, "123456.78", "123456.78"}, {123456789, "1234567.89", "1234567.89"},
-                 {123456789012300, "1234567890123.00", "1234567890123"}};
+    } cases[] = {{1230, "12.30"},        {-50, "-0.50"},         {0, "0.00"},
+                 {-5, "-0.05"},          {2000, "20.00"},        {1000055, "10000.55"},
+                 {12345678, "123456.78"}, {123456789, "1234567.89"}, {123456789012300, "1234567890123.00"}};
     for (const auto& c : cases) {
         EXPECT_EQ(centsText(c.cents), QString::fromLatin1(c.fixed));
-        EXPECT_EQ(centsText(c.cents, AmountForm::Plain), QString::fromLatin1(c.plain));
         qint64 back = 0;
-        EXPECT_TRUE(parseCents(centsText(c.cents, AmountForm::Plain), &back) && back == c.cents) << c.plain;
+        EXPECT_TRUE(parseCents(centsText(c.cents), &back) && back == c.cents) << c.fixed;
         EXPECT_EQ(storedCents(fromCents(c.cents)), c.cents) << c.fixed;
     }
     EXPECT_EQ(storedCents(QVariant()), 0);
