@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zorvik {
 
@@ -80,6 +81,9 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     bottom->addStretch(1);
     returnButton = dialogButton(itemGroup, kind.returnButton, QStringLiteral("归还(&H)"));
     BtnExit = dialogButton(itemGroup, QStringLiteral("BtnExit"), QStringLiteral("关闭(Esc)"));
+    // A scanner's Enter goes to whatever has the focus: the return is only
+    // ever a click or Alt+H, and clicking it leaves the focus where scans go.
+    returnButton->setFocusPolicy(Qt::NoFocus);
     bottom->addWidget(returnButton);
     bottom->addWidget(BtnExit);
 
@@ -162,6 +166,7 @@ void ReturnDesk::LookupReader()
     if (reader.isEmpty()) {
         if (!deskReader(this).isEmpty())
             return; // a failed read: the reader stays shown
+        forgetListedReader();
         Lblhackinfo->hide();
         setFine(0);
         return;
@@ -172,6 +177,13 @@ void ReturnDesk::LookupReader()
 // Counts the reader's loans and lists those of the kind.
 void ReturnDesk::showReaderLoans()
 {
+    const QString reader = deskReader(this);
+    if (reader != listedReader_) {
+        // A way chosen for one reader's fines is no answer for the next one's.
+        forgetListedReader();
+        listedReader_ = reader;
+        Cmbzffs->setCurrentIndex(-1);
+    }
     OpenLoans counts;
     try {
         counts = openLoans(DM->FDCon1, deskReader(this));
@@ -183,7 +195,7 @@ void ReturnDesk::showReaderLoans()
     Lblhackinfo->show();
     if (loansOfKind(*kind_.tables, counts) > 0) {
         LoadOpenLoans();
-        returnButton->setFocus(Qt::OtherFocusReason);
+        resetLookupField(itemField);
         return;
     }
     info(this, kind_.noLoans, kRemind);
@@ -191,6 +203,42 @@ void ReturnDesk::showReaderLoans()
     Lblhackinfo->clear();
     LV1->clear();
     loans_.clear();
+    resetLookupField(itemField);
+}
+
+void ReturnDesk::forgetListedReader()
+{
+    listedReader_.clear();
+    marks_.clear();
+    marking_ = false;
+}
+
+int ReturnDesk::listedRow(const QString& number) const
+{
+    for (int i = 0; i < loans_.size(); ++i)
+        if (loans_[i].number == number)
+            return i;
+    return -1;
+}
+
+void ReturnDesk::markForReturn(const QString& number)
+{
+    if (!marks_.contains(number))
+        marks_ << number;
+    marking_ = true;
+    checkMarkedRows();
+    if (QTreeWidgetItem* item = LV1->topLevelItem(listedRow(number))) {
+        LV1->setCurrentItem(item);
+        LV1->scrollToItem(item);
+    }
+    setFine(checkedFineCents(checkedLoans()));
+}
+
+void ReturnDesk::checkMarkedRows()
+{
+    const QSignalBlocker quiet(LV1);
+    for (int i = 0; i < loans_.size(); ++i)
+        LV1->setChecked(i, marks_.contains(loans_[i].number));
 }
 
 void ReturnDesk::LoadOpenLoans()
@@ -217,7 +265,9 @@ void ReturnDesk::LoadOpenLoans()
     }
     LV1->addTotalRow({QString(), QString(), QString(), QString(), QString(), kTotalCaption, QString::number(days),
                       centsText(fines), QString()});
-    setFine(fines);
+    if (marking_)
+        checkMarkedRows();
+    setFine(marking_ ? checkedFineCents(checkedLoans()) : fines);
     Cmbzffs->setEnabled(fines != 0);
 }
 
@@ -230,7 +280,19 @@ QVector<DeskLoan> ReturnDesk::checkedLoans() const
     return out;
 }
 
-void ReturnDesk::LV1Click() { setFine(checkedFineCents(checkedLoans())); }
+void ReturnDesk::LV1Click()
+{
+    // The marks follow the check marks the librarian sets by hand.
+    const QVector<DeskLoan> checked = checkedLoans();
+    if (marking_) {
+        marks_.clear();
+        for (const DeskLoan& l : checked)
+            marks_ << l.number;
+    } else {
+        marks_.removeIf([&](const QString& n) { return !LV1->isChecked(listedRow(n)); });
+    }
+    setFine(checkedFineCents(checked));
+}
 
 void ReturnDesk::pop_select_allClick()
 {
@@ -253,6 +315,7 @@ void ReturnDesk::pop_unselect_allClick()
         return;
     }
     setFine(0);
+    marks_.clear();
     const QSignalBlocker quiet(LV1);
     for (int i = 0; i < LV1->loanRowCount(); ++i)
         LV1->setChecked(i, false);
@@ -274,6 +337,7 @@ void ReturnDesk::BtnClearReaderInfoClick()
     refillWays();
     LV1->clear();
     loans_.clear();
+    forgetListedReader();
     clearDeskReader(this, Edtdzbh);
 }
 
@@ -292,6 +356,12 @@ void ReturnDesk::ItemKeyPress()
     const QString text = lookupKeyText(itemField->text());
     if (!holdsKey(text))
         return;
+    // A listed item's own number names its row.
+    if (listedRow(text) >= 0) {
+        markForReturn(text);
+        resetLookupField(itemField);
+        return;
+    }
     QVector<LoanMatch> matches;
     try {
         matches = openLoansByItem(DM->FDCon1, kind_, text);
@@ -305,18 +375,37 @@ void ReturnDesk::ItemKeyPress()
         return;
     }
     auto* readerLabel = panel->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
+    std::optional<LoanMatch> taken;
     if (matches.size() == 1) {
         readerLabel->setText(matches.first().dzbh);
+        taken = matches.first();
     } else {
         ReturnLoanChooser chooser(kind_, matches, readerLabel, this);
         runModal(&chooser);
+        if (chooser.chosen())
+            taken = *chooser.chosen();
     }
-    if (!deskReader(this).isEmpty()) {
-        fromItem_ = true;
-        LookupReader();
+    takeItemLoan(taken ? &*taken : nullptr);
+    resetLookupField(itemField);
+}
+
+void ReturnDesk::takeItemLoan(const LoanMatch* match)
+{
+    if (match && !listedReader_.isEmpty() && match->dzbh == listedReader_ && listedRow(match->number) >= 0) {
+        markForReturn(match->number);
+        return;
     }
-    itemField->setText(readerKeyIdleText());
-    returnButton->setFocus(Qt::OtherFocusReason);
+    if (deskReader(this).isEmpty())
+        return;
+    const bool sameReader = deskReader(this) == listedReader_;
+    fromItem_ = true;
+    LookupReader();
+    if (!match || listedRow(match->number) < 0)
+        return;
+    if (sameReader)
+        markForReturn(match->number);
+    else
+        marks_ = QStringList{match->number}; // all rows stay checked until a listed item is scanned
 }
 
 void ReturnDesk::ReturnClick()
@@ -372,6 +461,9 @@ void ReturnDesk::refreshAfterReturn()
         return;
     }
     Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
+    // What was marked is returned; the rest is listed checked again.
+    marks_.clear();
+    marking_ = false;
     if (loansOfKind(*kind_.tables, counts) > 0) {
         LoadOpenLoans();
     } else {
@@ -430,8 +522,11 @@ void ReturnLoanChooser::LV1DblClick()
 {
     const auto selected = LV1->selectedItems();
     const int row = selected.isEmpty() ? -1 : LV1->indexOfTopLevelItem(selected.first());
-    if (row >= 0 && row < matches_.size() && target_)
-        target_->setText(matches_[row].dzbh);
+    if (row >= 0 && row < matches_.size()) {
+        chosen_ = row;
+        if (target_)
+            target_->setText(matches_[row].dzbh);
+    }
     accept();
 }
 

@@ -63,6 +63,13 @@ private:
     void showReaderLoans();
     void LoadOpenLoans();
     void refreshAfterReturn();
+    // The loan the item lookup named: a row of the reader shown is marked
+    // for return; another reader's loan brings that reader's list.
+    void takeItemLoan(const LoanMatch* match);
+    void markForReturn(const QString& number);
+    void checkMarkedRows();
+    int listedRow(const QString& number) const;
+    void forgetListedReader();
     void refillWays();
     void setFine(qint64 cents);
     QVector<DeskLoan> checkedLoans() const;
@@ -71,6 +78,14 @@ private:
     IcCardReader* card_ = nullptr;
     bool fromItem_ = false;
     QVector<DeskLoan> loans_;
+    // The reader whose loans the list shows; another one starts without a
+    // payment way and without marks.
+    QString listedReader_;
+    // The items the librarian scanned for return. Once a listed item is
+    // scanned (marking_), only these rows are checked, across reloads of the
+    // same reader.
+    QStringList marks_;
+    bool marking_ = false;
 };
 
 class Tfrmhuanbook : public ReturnDesk {
@@ -95,6 +110,8 @@ public:
     QTreeWidget* LV1;
     void FormShow();
     void LV1DblClick();
+    // The row taken, null when the chooser was left.
+    const LoanMatch* chosen() const { return chosen_ < 0 ? nullptr : &matches_[chosen_]; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -103,6 +120,7 @@ protected:
 private:
     QVector<LoanMatch> matches_;
     QLabel* target_;
+    int chosen_ = -1;
 };
 
 } // namespace zorvik

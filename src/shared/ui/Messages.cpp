@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QKeyEvent>
+#include <memory>
 
 namespace zorvik {
 
@@ -13,6 +15,37 @@ MessageHook& hook()
     static MessageHook h;
     return h;
 }
+// A barcode scanner types into whatever has the focus and ends with Enter:
+// while a question is open, neither its Enter nor its characters (a letter
+// would press the button of that mnemonic) may answer it. It is answered by
+// a click, Alt with the button's letter, or Esc for No. Installed on the
+// application, after the filter that lets Enter press a focused button, so
+// it sees the keys first.
+class ScanKeysAside : public QObject {
+public:
+    explicit ScanKeysAside(QWidget* box) : box_(box) { qApp->installEventFilter(this); }
+    ~ScanKeysAside() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != box_)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const bool ends = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool typed = !k->text().isEmpty() && k->text().at(0).isPrint();
+        return ends || typed;
+    }
+
+private:
+    QWidget* box_;
+};
+
 } // namespace
 
 void setMessageHook(MessageHook h) { hook() = std::move(h); }
@@ -42,6 +75,9 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    std::unique_ptr<ScanKeysAside> scanAside;
+    if (buttons.testFlag(QMessageBox::Yes))
+        scanAside = std::make_unique<ScanKeysAside>(&box);
     QApplication::restoreOverrideCursor();
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     activateOpener(opener);
@@ -50,7 +86,7 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const QString& text, co
 
 bool ask(QWidget* p, const QString& text, const QString& title, QMessageBox::Icon icon)
 {
-    return showMessage(p, text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return showMessage(p, text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -36,7 +36,8 @@ inline void error(QWidget* p, const QString& text, const QString& title = QStrin
 {
     showMessage(p, text, title, QMessageBox::Critical);
 }
-// Yes/No question; true for Yes.
+// Yes/No question; true for Yes. No is the default, and the keys a scanner
+// sends (characters, Enter) answer no question of the program.
 bool ask(QWidget* p, const QString& text, const QString& title = QStringLiteral("提示"),
          QMessageBox::Icon icon = QMessageBox::Question);
 

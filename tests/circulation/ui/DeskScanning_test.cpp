@@ -17,12 +17,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -128,6 +131,45 @@ protected:
     {
         EXPECT_EQ(window->focusWidget(), field) << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "");
         EXPECT_EQ(field->selectedText(), field->text());
+    }
+
+    // A new return desk of the kind over fresh loans: L1 and L2 of DZ0001 on
+    // time, its L3 three days and M1 of DZ0002 two days overdue at 0.50 a day.
+    ReturnDesk* openReturnDesk()
+    {
+        window.reset();
+        exec(QStringLiteral("DELETE FROM %1").arg(t().loans));
+        exec(QStringLiteral("DELETE FROM %1 WHERE %2 <> 'X1' AND %2 <> 'X2'").arg(t().items, t().number));
+        exec(QStringLiteral("DELETE FROM fakuan"));
+        setRate(book(), QStringLiteral("0.50"));
+        lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L1"), 5);
+        lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L2"), 5);
+        lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L3"), -3);
+        lend(book(), QStringLiteral("DZ0002"), QStringLiteral("M1"), -2);
+        return open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
+    }
+    QStringList stillLent()
+    {
+        QStringList out;
+        Query q(&dm().FDCon1);
+        q.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '未还' ORDER BY %1").arg(t().number, t().loans, t().loanStatus));
+        q.open();
+        for (; !q.eof(); q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QString fineWays() { return text(QStringLiteral("SELECT group_concat(dzbh || ':' || zlid || ':' || fjzf) FROM fakuan")); }
+    void chooseWay(ReturnDesk* desk, const QString& way)
+    {
+        desk->Cmbzffs->setCurrentText(way);
+        desk->itemField->setFocus(); // back where scans go
+    }
+    bool asked() const
+    {
+        for (const MessageRecord& m : messages)
+            if (m.icon == QMessageBox::Question)
+                return true;
+        return false;
     }
 
     std::unique_ptr<QWidget> window;
@@ -521,6 +563,137 @@ TEST_P(DeskScanningTest, ScansIntoADesksListAreLookedUp)
     clickRow(giveBack->LV1, 0);
     scan(QStringLiteral("L3"));
     EXPECT_EQ(shownReader(), QStringLiteral("DZ0002"));
+}
+
+
+// The reader brings back some of the books: each one scanned is the one
+// returned; a reader scanned alone still returns everything listed.
+TEST_P(DeskScanningTest, ReturnDeskReturnsTheScannedItems)
+{
+    struct Case {
+        QStringList scans;
+        bool altH;
+        QStringList returned;
+        QString fines;
+    } cases[] = {
+        {{"DZ0001", "L2"}, false, {"L2"}, {}},
+        {{"DZ0001", "L3", "L3"}, true, {"L3"}, "DZ0001:L3:现金支付"},
+        {{"L1", "L3"}, true, {"L1", "L3"}, "DZ0001:L3:现金支付"},
+        {{"DZ0001", "L1", "L3", "L1"}, false, {"L1", "L3"}, "DZ0001:L3:现金支付"},
+        {{"DZ0001"}, false, {"L1", "L2", "L3"}, "DZ0001:L3:现金支付"},
+        {{"L2"}, true, {"L1", "L2", "L3"}, "DZ0001:L3:现金支付"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.scans.join(u' ') + (c.altH ? QStringLiteral(" Alt+H") : QStringLiteral(" click"))).toStdString());
+        ReturnDesk* desk = openReturnDesk();
+        if (c.scans.first().startsWith(u'L'))
+            QTest::mouseClick(desk->itemField, Qt::LeftButton);
+        for (const QString& s : c.scans)
+            scan(s);
+        EXPECT_EQ(QApplication::focusWidget(), desk->itemField);
+        EXPECT_EQ(desk->itemField->selectedText(), desk->itemField->text());
+        if (c.returned.contains(QStringLiteral("L3")))
+            chooseWay(desk, QStringLiteral("现金支付"));
+        if (c.altH) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }));
+        } else {
+            QTest::mouseClick(desk->returnButton, Qt::LeftButton);
+        }
+        EXPECT_EQ(QApplication::focusWidget() == desk->returnButton, false);
+        QStringList kept{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("M1")};
+        for (const QString& r : c.returned)
+            kept.removeAll(r);
+        EXPECT_EQ(stillLent(), kept) << takeMessages().join(u'|').toStdString();
+        EXPECT_EQ(fineWays(), c.fines);
+    }
+}
+
+// Whatever a scanner sends after a lookup, and while the return's question
+// is open, returns nothing.
+TEST_P(DeskScanningTest, StrayScansAtTheReturnDeskReturnNothing)
+{
+    ReturnDesk* desk = openReturnDesk();
+    const QString before = snapshot();
+    for (const QString& first : {QStringLiteral("DZ0001"), QStringLiteral("L3")}) {
+        SCOPED_TRACE(first.toStdString());
+        desk->BtnClearReaderInfo->click();
+        desk->Cmbzffs->setCurrentText(QStringLiteral("现金支付")); // a way left from before
+        QTest::mouseClick(first.startsWith(u'L') ? desk->itemField : desk->Edtdzbh, Qt::LeftButton);
+        scan(first);
+        ASSERT_EQ(desk->LV1->loanRowCount(), 3);
+        scan(QString());
+        scan(QStringLiteral("DZ0001"));
+        scan(QString());
+        EXPECT_FALSE(asked()) << takeMessages().join(u'|').toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    // The question on the screen, and scans arrive: none answers it.
+    chooseWay(desk, QStringLiteral("从押金里扣"));
+    messages.clear();
+    setMessageHook({});
+    bool stayed = false;
+    QString question;
+    QTimer poll;
+    bool scanned = false;
+    QObject::connect(&poll, &QTimer::timeout, desk, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        question = box->text();
+        box->activateWindow(); // as the window manager does
+        if (box->icon() == QMessageBox::Question
+            && QTest::qWaitFor([box] { return QApplication::activeWindow() == box; })) {
+            for (const QString& stray : {QStringLiteral("L1"), QStringLiteral("Y7"), QStringLiteral("N8 9"), QString()})
+                scan(stray);
+            scanned = true;
+        }
+        stayed = box->isVisible();
+        setMessageHook([this](const MessageRecord& r) {
+            messages << r;
+            return QMessageBox::Ok;
+        });
+        if (stayed)
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start(0);
+    QTest::mouseClick(desk->returnButton, Qt::LeftButton);
+    EXPECT_TRUE(question.contains(QStringLiteral("【3】本"))) << question.toStdString();
+    EXPECT_TRUE(scanned);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(snapshot(), before) << takeMessages().join(u'|').toStdString();
+}
+
+// The way of paying is chosen for one reader: the next one starts without.
+TEST_P(DeskScanningTest, ReturnDeskAsksEachReaderForTheWay)
+{
+    for (const bool byItem : {false, true}) {
+        SCOPED_TRACE(byItem ? "next reader by an item" : "next reader by the card");
+        ReturnDesk* desk = openReturnDesk();
+        scan(QStringLiteral("DZ0001"));
+        chooseWay(desk, QStringLiteral("以后再罚"));
+        // The same reader again keeps it.
+        QTest::mouseClick(desk->Edtdzbh, Qt::LeftButton);
+        scan(QStringLiteral("DZ0001"));
+        EXPECT_EQ(desk->Cmbzffs->currentText(), QStringLiteral("以后再罚"));
+        scan(QStringLiteral("L2"));
+        EXPECT_EQ(desk->Cmbzffs->currentText(), QStringLiteral("以后再罚"));
+
+        QTest::mouseClick(byItem ? desk->itemField : desk->Edtdzbh, Qt::LeftButton);
+        scan(byItem ? QStringLiteral("M1") : QStringLiteral("DZ0002"));
+        ASSERT_EQ(shownReader(), QStringLiteral("DZ0002"));
+        EXPECT_EQ(desk->Cmbzffs->currentIndex(), -1);
+        messages.clear();
+        desk->returnButton->click();
+        ASSERT_EQ(takeMessages(), QStringList{kReturnWayNeeded});
+        EXPECT_EQ(fineWays(), QString());
+        chooseWay(desk, QStringLiteral("现金支付"));
+        desk->returnButton->click();
+        EXPECT_EQ(fineWays(), QStringLiteral("DZ0002:M1:现金支付"));
+        EXPECT_EQ(stillLent(), (QStringList{QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3")}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeskScanningTest, testing::Bool(),

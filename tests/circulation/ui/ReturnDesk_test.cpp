@@ -311,7 +311,7 @@ TEST_P(ReturnDeskTest, ItemFirstLookup)
     EXPECT_EQ(label("Lbldzbh"), QStringLiteral("R1"));
     EXPECT_EQ(numbers(), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
     EXPECT_EQ(desk().itemField->text(), QStringLiteral("输入后按回车键"));
-    EXPECT_EQ(desk().focusWidget(), desk().returnButton);
+    EXPECT_EQ(desk().focusWidget(), desk().itemField);
 
     // Several readers: the chooser, the second row taken.
     QStringList shown;
