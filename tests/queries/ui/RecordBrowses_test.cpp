@@ -264,7 +264,7 @@ TEST_P(KindBrowseTest, LossUndoOfACopyNoLongerLostIsRefused)
     lw->TBtnchexiaolostClick();
     EXPECT_EQ(lastMessage().title, QStringLiteral("提示"));
     EXPECT_EQ(takeMessages(),
-              QStringList({kindText("确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.5 元！"),
+              QStringList({kindText("确实要将图书〖B1〗，《一》撤销遗失吗？\r\r撤销后将增加该读者的押金：12.50 元！"),
                            kindText("图书〖B1〗已不是“遗失”状态，无法撤销遗失！")}));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(column(number()), QStringList({"B2", "B1"}));
