@@ -119,6 +119,58 @@ protected:
     QSplitterHandle* createHandle() override { return new SizePanelHandle(orientation(), this); }
 };
 
+// A desk wider than the client area (the return desk's nine columns at
+// 1280 × 800 beside the group bar) gives the difference up from its lists'
+// widest columns, titles before numbers, down to one level: otherwise its
+// buttons and the fine's columns would lie beyond the area's edge.
+void fitDeskWidth(QMdiSubWindow* sub, int areaWidth)
+{
+    const int excess = sub->width() - areaWidth;
+    QWidget* desk = sub->widget();
+    if (excess <= 0 || !desk)
+        return;
+    constexpr int kNarrowest = 60;
+    int given = 0;
+    for (QTreeWidget* list : desk->findChildren<QTreeWidget*>()) {
+        if (given == excess)
+            break;
+        QList<int> widths;
+        for (int c = 0; c < list->columnCount(); ++c)
+            widths << list->columnWidth(c);
+        int taken = 0;
+        while (taken < excess - given) {
+            const int widest = *std::max_element(widths.cbegin(), widths.cend());
+            if (widest <= kNarrowest)
+                break;
+            int next = kNarrowest;
+            for (const int w : widths)
+                if (w < widest)
+                    next = std::max(next, w);
+            // One pixel at a time from each of the widest columns, so they
+            // meet at one width rather than the first one giving up all.
+            for (int& w : widths)
+                if (w == widest && taken < excess - given && w > next) {
+                    --w;
+                    ++taken;
+                }
+        }
+        if (taken == 0)
+            continue;
+        for (int c = 0; c < widths.size(); ++c)
+            list->setColumnWidth(c, widths[c]);
+        list->setMinimumWidth(std::max(0, list->minimumWidth() - taken));
+        given += taken;
+    }
+    if (given == 0)
+        return;
+    const int width = desk->width() - given;
+    if (desk->minimumWidth() == desk->maximumWidth())
+        desk->setFixedWidth(width);
+    else
+        desk->resize(width, desk->height());
+    sub->resize(sub->width() - given, sub->height());
+}
+
 // A desk taller than the client area (a 1280 × 800 screen under a window
 // manager's title bar) gives the difference up from its lists, which scroll
 // anyway, down to a few rows each: otherwise the area's scroll bar would show
@@ -491,8 +543,10 @@ void TfrmMain::openDesk(const QString& handler)
     // The desk closing itself frees its frame too, so the next request makes a new one.
     connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
     sub->adjustSize();
-    if (mdi_->isVisible())
+    if (mdi_->isVisible()) {
+        fitDeskWidth(sub, mdi_->viewport()->width());
         fitDeskHeight(sub, mdi_->viewport()->height());
+    }
     // The standard place counts the first tool bar row alone; it is moved
     // where the whole window, buttons included, shows in the area.
     const int toolbarHeight = ToolBar1->isVisible() ? ToolBar1->height() : ToolBar1->sizeHint().height();

@@ -438,7 +438,17 @@ TEST_F(MainWindowTest, DesksFitTheClientAreaOfTheSmallestScreenUnderATitleBar)
         ASSERT_NE(sub, nullptr);
         EXPECT_GE(sub->geometry().top(), 0);
         EXPECT_LE(sub->geometry().bottom(), area.bottom());
+        EXPECT_GE(sub->geometry().left(), 0);
+        EXPECT_LE(sub->geometry().right(), area.right());
         EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height());
+        EXPECT_GE(sub->widget()->width(), sub->widget()->minimumSizeHint().width());
+        // Every column in view without scrolling the list sideways.
+        for (QTreeWidget* list : sub->widget()->findChildren<QTreeWidget*>()) {
+            int columns = 0;
+            for (int c = 0; c < list->columnCount(); ++c)
+                columns += list->columnWidth(c);
+            EXPECT_LE(columns, list->viewport()->width()) << list->objectName().toStdString();
+        }
         main->desk(QString::fromLatin1(handler))->close();
         deleteClosed();
     }
