@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 
@@ -64,6 +66,15 @@ QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& r)
         d->setAcceptMode(QFileDialog::AcceptSave);
         break;
     }
+    // The detail view sizes its columns for English dates: the Chinese ones
+    // would show cut. Each folder's entries, once read, widen them.
+    auto* files = d->findChild<QFileSystemModel*>();
+    auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (files && details)
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+            for (int c = 1; c < details->header()->count(); ++c)
+                details->resizeColumnToContents(c);
+        });
     return d;
 }
 

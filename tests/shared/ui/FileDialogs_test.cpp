@@ -33,6 +33,7 @@ bool hasEnglishWord(const QString& text)
 struct Shown {
     QStringList words; // captions, buttons, tool tips, menus, column titles
     QStringList cells; // size, kind and date of every row listed
+    bool columnsFit = false; // size, kind and date shown whole in the detail view
 };
 
 // Runs the dialog the way the program does, with no test hook, and reads it
@@ -71,6 +72,14 @@ Shown readDialog(const std::function<void()>& open, int entries)
                 for (int c = 1; c < model->columnCount(root); ++c)
                     shown.cells << model->index(r, c, root).data().toString();
         }
+        shown.columnsFit = QTest::qWaitFor(
+            [&] {
+                for (int c = 1; c < model->columnCount(view->rootIndex()); ++c)
+                    if (view->columnWidth(c) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
+                        return false;
+                return true;
+            },
+            20000);
         for (int c = 0; c < model->columnCount(); ++c)
             shown.words << model->headerData(c, Qt::Horizontal).toString();
         for (QLabel* l : d->findChildren<QLabel*>())
@@ -119,6 +128,7 @@ TEST(FileDialogs, EveryWordSizeKindAndDateIsChinese)
         SCOPED_TRACE(c.kind);
         const Shown shown = readDialog(c.open, c.entries);
         ASSERT_GE(shown.cells.size(), 3 * c.entries);
+        EXPECT_TRUE(shown.columnsFit);
         for (const QString& text : shown.words + shown.cells)
             EXPECT_FALSE(hasEnglishWord(text)) << text.toStdString();
         // Dates as the program writes them.
