@@ -68,6 +68,7 @@ QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& r)
     }
     // The detail view sizes its columns for English dates: the Chinese ones
     // would show cut. Each folder's entries, once read, widen them.
+    d->resize(d->sizeHint().expandedTo(QSize(780, 480)));
     auto* files = d->findChild<QFileSystemModel*>();
     auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
     if (files && details)
