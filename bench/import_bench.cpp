@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 
 using namespace zorvik;
 
@@ -160,6 +161,11 @@ int main(int argc, char** argv)
         std::printf("import through the core, with the triggers %.0f ms, without %.0f ms: %.2fx pair by pair "
                     "(target <= 1.2x)\n",
                     zorvik_bench::median(with), zorvik_bench::median(without), zorvik_bench::median(ratio));
+        const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+        std::printf("  pairs: with %.0f-%.0f ms, without %.0f-%.0f ms, %.2f-%.2fx\n",
+                    *std::min_element(with.begin(), with.end()), *std::max_element(with.begin(), with.end()),
+                    *std::min_element(without.begin(), without.end()), *std::max_element(without.begin(), without.end()),
+                    *low, *high);
     }
 
     // The two passes apart, through the core alone.

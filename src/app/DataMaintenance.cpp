@@ -5,6 +5,7 @@
 #include "shared/db/Query.h"
 #include "shared/db/SchemaUpgrade.h"
 #include "shared/db/TableWriter.h"
+#include "shared/db/TotalsAside.h"
 #include "shared/db/Transaction.h"
 
 namespace zorvik {
@@ -127,20 +128,9 @@ int clearBaseTables(Database& db, const QSet<QString>& chosenBoxes, const ClearP
             // Fired row by row, the footers' triggers would cost the engine
             // its truncation of the whole table (1,000,000 books: 58 s
             // against 5 s): they step aside, and the totals are built anew.
-            Query triggers(&db);
-            triggers.setSql(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = :t "
-                                           "AND name LIKE '%\\_totals\\_%' ESCAPE '\\'"));
-            triggers.setParam(QStringLiteral("t"), table);
-            triggers.open();
-            QList<QPair<QString, QString>> held;
-            for (; !triggers.eof(); triggers.next())
-                held.append({triggers.text(QStringLiteral("name")), triggers.text(QStringLiteral("sql"))});
-            triggers.close();
-            for (const auto& [name, sql] : held)
-                db.execScript(QStringLiteral("DROP TRIGGER %1").arg(name));
+            const QList<HeldTrigger> held = setTriggersAside(db, table, QStringLiteral("%\\_totals\\_%"));
             n += execSql(db, QStringLiteral("DELETE FROM %1").arg(table));
-            for (const auto& [name, sql] : held)
-                db.execScript(sql);
+            putTriggersBack(db, held);
             aroundTotals = aroundTotals || !held.isEmpty();
         }
         return n;

@@ -17,6 +17,8 @@
 #include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/db/SchemaUpgrade.h"
+#include "shared/db/TotalsAside.h"
+#include "shared/db/Transaction.h"
 #include "shared/import/ExcelImport.h"
 #include "support/Fixture.h"
 #include "support/SheetWriter.h"
@@ -303,6 +305,91 @@ protected:
         }
     }
 
+    // Imports items of these numbers through the import, with a category
+    // and a price each.
+    ImportResult importItems(bool book, const QStringList& numbers)
+    {
+        const ImportMember& m = book ? bookImport() : periodicalImport();
+        const ItemTables& t = book ? bookTables() : qikanTables();
+        QVector<QVariantList> rows{QVariantList(m.captions.begin(), m.captions.end())};
+        for (int r = 0; r < numbers.size(); ++r) {
+            QVariantList row;
+            for (const QString& caption : m.captions) {
+                QStringList fields;
+                bool date = false;
+                for (const ImportField& f : m.fields)
+                    if (f.caption == caption) {
+                        fields << f.field;
+                        date = date || f.kind == ImportField::Date;
+                    }
+                if (caption == m.numberCaption)
+                    row << numbers[r];
+                else if (fields.contains(QStringLiteral("flh")))
+                    row << pick(kCodes).toUpper();
+                else if (fields.contains(t.price))
+                    row << 4.5 * r;
+                else if (fields.contains(t.title))
+                    row << QStringLiteral("导入");
+                else if (date)
+                    row << QStringLiteral("2026-12-01");
+                else
+                    row << QVariant();
+            }
+            rows << row;
+        }
+        const QString path = folder() + QStringLiteral("/import.xlsx");
+        EXPECT_TRUE(zorvik_test::writeSheet(path, rows));
+        return runImport(dm().FDCon1, m, path);
+    }
+
+    // Loans of item numbers no item holds yet (T5, T6, Q5, Q6), by readers
+    // present and by R9, who is not; fines of R1 and R9; loans of R9.
+    void historyOfAbsentNumbers()
+    {
+        exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+        exec(QStringLiteral("INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, zt, syyj) VALUES ('R1', '甲', '男', '学生', '正常', 5), "
+                            "('R2', '乙', '女', '学生', '正常', 7.5)"));
+        exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, flh, tsjg, jccs) VALUES ('T1', 'x', 'A1', 3.5, 1)"));
+        exec(QStringLiteral("INSERT INTO qikan (qkbh, qkmc, flh, qkjg, jccs) VALUES ('Q1', 'x', 'A1', 2.25, 1)"));
+        for (const char* loans : {"lentbook (tsbh", "lentqikan (qkbh"}) {
+            const QString item = QString::fromLatin1(loans).contains(QStringLiteral("book")) ? QStringLiteral("T") : QStringLiteral("Q");
+            const QString status = item == QLatin1String("T") ? QStringLiteral("tszt") : QStringLiteral("qkzt");
+            exec(QStringLiteral("INSERT INTO %1, dzbh, %2, cqts, cqfk, sfzx) VALUES "
+                                "('%3' || '5', 'R1', '未还', 3, 0.3, 0), ('%3' || '5', 'R2', '已还', NULL, 1.25, 0), "
+                                "('%3' || '5', 'R9', '未还', 10, 2.5, 0), ('%3' || '6', 'R1', '未还', 0, NULL, 0), "
+                                "('%3' || '1', 'R9', '未还', 4, 0.3, 0)")
+                     .arg(QString::fromLatin1(loans), status, item));
+        }
+        exec(QStringLiteral("INSERT INTO fakuan (dzbh, zllb, fkyy, fjzf, fkje, price) VALUES "
+                            "('R9', '图书', '图书遗失', :a, 12.5, 30), ('R9', '图书', '图书遗失', :a, 0.3, NULL), "
+                            "('R9', NULL, NULL, NULL, 1.25, 7.05), ('R1', '期刊', '期刊遗失', :b, 2.5, 0)"),
+             {{QStringLiteral("a"), kFineFromDeposit}, {QStringLiteral("b"), kFineCash}});
+    }
+
+    // Every totals table's rows as they stand.
+    QString totalsTables()
+    {
+        QString out;
+        for (const char* t : {"book_totals", "qikan_totals", "lentbook_totals", "lentqikan_totals", "fakuan_totals",
+                              "readerlist_totals"}) {
+            Query q(&dm().FDCon1);
+            q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4").arg(QString::fromLatin1(t)));
+            q.open();
+            for (const QVariantList& row : q.rows()) {
+                out += QString::fromLatin1(t);
+                for (const QVariant& v : row)
+                    out += u'|' + v.toString();
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+
+    int totalsTriggers()
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%totals%'")).toInt();
+    }
+
     // One of the program's own writes.
     void programWrite(int step)
     {
@@ -331,36 +418,10 @@ protected:
             break;
         case 3: {
             // An import of three new items, with a category and a price.
-            const ImportMember& m = book ? bookImport() : periodicalImport();
-            QVector<QVariantList> rows{QVariantList(m.captions.begin(), m.captions.end())};
-            for (int r = 0; r < 3; ++r) {
-                QVariantList row;
-                for (const QString& caption : m.captions) {
-                    QStringList fields;
-                    bool date = false;
-                    for (const ImportField& f : m.fields)
-                        if (f.caption == caption) {
-                            fields << f.field;
-                            date = date || f.kind == ImportField::Date;
-                        }
-                    if (caption == m.numberCaption)
-                        row << QStringLiteral("I%1x%2").arg(step).arg(r);
-                    else if (fields.contains(QStringLiteral("flh")))
-                        row << pick(kCodes).toUpper();
-                    else if (fields.contains(t.price))
-                        row << 4.5 * r;
-                    else if (fields.contains(t.title))
-                        row << QStringLiteral("导入");
-                    else if (date)
-                        row << QStringLiteral("2026-12-01");
-                    else
-                        row << QVariant();
-                }
-                rows << row;
-            }
-            const QString path = folder() + QStringLiteral("/import.xlsx");
-            ASSERT_TRUE(zorvik_test::writeSheet(path, rows));
-            const ImportResult r = runImport(db, m, path);
+            QStringList numbers;
+            for (int r = 0; r < 3; ++r)
+                numbers << QStringLiteral("I%1x%2").arg(step).arg(r);
+            const ImportResult r = importItems(book, numbers);
             EXPECT_EQ(r.outcome, ImportResult::Imported) << r.message.toStdString();
             break;
         }
@@ -454,6 +515,93 @@ TEST_P(WithoutOneTrigger, SomeFooterDrifts)
 
 INSTANTIATE_TEST_SUITE_P(Triggers, WithoutOneTrigger, ::testing::ValuesIn(kTriggers),
                          [](const auto& info) { return std::string(info.param); });
+
+// Rows added with the insert triggers set aside take the same figures the
+// triggers give row by row: items whose numbers already have loans (by
+// readers present and absent), readers whose numbers have loans and fines,
+// a number twice, empty prices and categories, a category new to the totals.
+// Afterwards the triggers are back and keep the next writes.
+struct AddedRows {
+    const char* table;
+    const char* insert;
+    const char* later;   // a write after, through the triggers
+    const char* brought; // the loan and fine footers the rows bring back
+};
+
+void PrintTo(const AddedRows& a, std::ostream* os) { *os << a.table; }
+
+class KeptTotalsAdding : public KeptTotals, public ::testing::WithParamInterface<AddedRows> {};
+
+TEST_P(KeptTotalsAdding, AddsWhatTheTriggersWould)
+{
+    historyOfAbsentNumbers();
+    ASSERT_TRUE(drifted().isEmpty());
+    const int triggers = totalsTriggers();
+    {
+        Transaction t(dm().FDCon1);
+        insertWithTotalsAside(dm().FDCon1, QString::fromLatin1(GetParam().table),
+                              [&] { exec(QString::fromUtf8(GetParam().insert)); });
+        t.commit();
+    }
+    const QStringList d = drifted();
+    EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+    EXPECT_EQ(totalsTriggers(), triggers);
+    // The loans and fines brought back are in the footers.
+    const QStringList brought = QString::fromLatin1(GetParam().brought).split(u' ');
+    for (const Footer& f : footers_)
+        if (brought.contains(f.name))
+            EXPECT_GT(figures(f, false).value(0), 0) << f.name.toStdString();
+    exec(QString::fromUtf8(GetParam().later));
+    const QStringList after = drifted();
+    EXPECT_TRUE(after.isEmpty()) << after.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, KeptTotalsAdding,
+    ::testing::Values(
+        AddedRows{"book",
+                  "INSERT INTO book (tsbh, tsmc, flh, tsjg, jccs) VALUES ('T5', 'x', 'A1', 12.5, 1), ('T5', 'x', 'A1', 0.125, 5), "
+                  "('T6', 'x', NULL, NULL, NULL), ('T7', 'x', 'NEW', '7.05', 0)",
+                  "INSERT INTO book (tsbh, tsmc, flh, tsjg, jccs) VALUES ('T8', 'x', 'NEW2', 1, 1)", "lentbook"},
+        AddedRows{"qikan",
+                  "INSERT INTO qikan (qkbh, qkmc, flh, qkjg, jccs) VALUES ('Q5', 'x', 'A1', 12.5, 1), ('Q5', 'x', 'A1', 0.125, 5), "
+                  "('Q6', 'x', NULL, NULL, NULL), ('Q7', 'x', 'NEW', '7.05', 0)",
+                  "INSERT INTO qikan (qkbh, qkmc, flh, qkjg, jccs) VALUES ('Q8', 'x', 'NEW2', 1, 1)", "lentqikan"},
+        AddedRows{"reader",
+                  "INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, zt, syyj, bcjs, ljjs, cqcs) VALUES "
+                  "('R9', '丙', '男', '学生', '正常', 12.5, 1, 2, 3), ('R9', '丁', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                  "('R7', '戊', '女', '教师', '挂失', '7.05', 0, 5, 1)",
+                  "INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, zt, syyj) VALUES ('R6', '己', '女', '教师', '停用', 1)",
+                  "lentbook lentqikan fakuan"}),
+    [](const auto& info) { return std::string(info.param.table); });
+
+// The import sets the insert triggers aside for its write pass: items whose
+// numbers have loans bring them into the footers; an import failing part way
+// leaves the triggers and every total as they were.
+TEST_F(KeptTotals, AnImportKeepsTheTotalsAndItsTriggers)
+{
+    historyOfAbsentNumbers();
+    const int triggers = totalsTriggers();
+    for (bool book : {true, false}) {
+        SCOPED_TRACE(book);
+        const QString p = book ? QStringLiteral("T") : QStringLiteral("Q");
+        const QString before = totalsTables();
+        exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.%1 WHEN new.%2 = '%3' || '9' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(book ? QStringLiteral("book") : QStringLiteral("qikan"), book ? QStringLiteral("tsbh") : QStringLiteral("qkbh"), p));
+        EXPECT_EQ(importItems(book, {p + u'5', p + u'6', p + u'9'}).outcome, ImportResult::Failed);
+        exec(QStringLiteral("DROP TRIGGER temp.refuse"));
+        EXPECT_EQ(totalsTriggers(), triggers);
+        EXPECT_EQ(totalsTables(), before);
+
+        const ImportResult r = importItems(book, {p + u'5', p + u'6', p + u'7'});
+        EXPECT_EQ(r.outcome, ImportResult::Imported) << r.message.toStdString();
+        EXPECT_EQ(totalsTriggers(), triggers);
+        EXPECT_NE(totalsTables(), before);
+        const QStringList d = drifted();
+        EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+    }
+}
 
 TEST_F(KeptTotals, EveryTriggerOfTheSchemaIsTried)
 {

@@ -6,6 +6,7 @@
 #include "shared/SpreadsheetReader.h"
 #include "shared/db/Query.h"
 #include "shared/db/TableWriter.h"
+#include "shared/db/TotalsAside.h"
 #include "shared/db/Transaction.h"
 
 #include <QHash>
@@ -354,8 +355,9 @@ public:
             Transaction tr(db_);
             if (!checkPass(total, &r))
                 return r;
-            if (!insertPass(r.read, &r))
-                return r;
+            // The write pass adds rows only: the footers' totals take them
+            // in a few set statements instead of a trigger program per row.
+            insertWithTotalsAside(db_, m_.table, [&] { insertPass(r.read, &r); });
             tr.commit();
         } catch (const DbError& e) {
             r.outcome = ImportResult::Failed;
@@ -533,7 +535,7 @@ private:
         }
     }
 
-    bool insertPass(int total, ImportResult* r)
+    void insertPass(int total, ImportResult* r)
     {
         if (observer_)
             observer_->stage(ImportObserver::Inserting, total);
@@ -568,7 +570,6 @@ private:
         // A row the temporary file did not give back is not passed over.
         if (done != rows_.rowCount())
             throw std::runtime_error(QStringLiteral("无法读取临时文件中要导入的数据。").toStdString());
-        return true;
     }
 
     Database& db_;
