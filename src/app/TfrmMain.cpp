@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -238,7 +240,35 @@ private:
     QString path_;
 };
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+// Runs `then` once, after the watched window's first paint has ended.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, QObject* context, std::function<void()> then)
+        : QObject(window), context_(context), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && then_) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, context_, std::exchange(then_, {}));
+        }
+        return false;
+    }
+
+private:
+    QObject* context_;
+    std::function<void()> then_;
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent, Build when) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kProgramCaption);
@@ -252,7 +282,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     new ChildMnemonics(mdi_);
     new InactiveWindowKeys(this);
+    if (when == Build::Now)
+        build();
+}
 
+void TfrmMain::build()
+{
+    if (built_)
+        return;
+    built_ = true;
     buildMenus();
     buildToolBar();
     buildSideBar();
@@ -452,9 +490,14 @@ bool TfrmMain::startSession()
     if (FromLockScreen)
         return true;
     Tfrmlogin login(this);
+    if (!built_) {
+        // Built once the login has been painted, while the operator types.
+        new AfterFirstPaint(&login, this, [this] { build(); });
+    }
     runModal(&login);
     if (!login.loginAccepted())
         return false;
+    build();
     readSettingsView();
     writeStatusPanels(true);
     // Also fills the screen where no window manager maximises it.

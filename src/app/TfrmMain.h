@@ -21,7 +21,11 @@ class BackgroundArea;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // AfterLoginShown: the menus, toolbar, side bar and status bar are built
+    // once the login is on the screen (at the latest when it is accepted),
+    // so that the program's start does not wait for them.
+    enum class Build { Now, AfterLoginShown };
+    explicit TfrmMain(QWidget* parent = nullptr, Build when = Build::Now);
     ~TfrmMain() override;
 
     // The first show: the login, then the settings row, the background and
@@ -54,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void build();
     void buildMenus();
     void buildToolBar();
     void buildSideBar();
@@ -72,6 +77,7 @@ private:
     QTimer* Timer1 = nullptr;
     QHash<QString, QPointer<QMdiSubWindow>> desks_;
     bool closing_ = false;
+    bool built_ = false;
 };
 
 // The application's main window while the program runs.

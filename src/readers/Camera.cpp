@@ -1,52 +1,115 @@
 #include "readers/Camera.h"
 
-#include "readers/QtCamera.h"
+#include "shared/Environment.h"
 
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QLibrary>
 
 namespace zorvik {
 
-void Camera::start(const VideoInput& input, QVideoSink* preview)
+void Camera::start(const VideoInput& input)
 {
     stop();
-    preview_ = preview;
-    startInput(input, preview);
+    startInput(input);
 }
 
 void Camera::stop()
 {
     stopInput();
-    if (preview_)
-        preview_->setVideoFrame(QVideoFrame());
-    preview_ = nullptr;
+    showFrame(QImage());
 }
 
 QImage Camera::currentFrame() const
 {
-    if (!preview_)
+    if (frame_.isNull())
         return {};
-    const QVideoFrame frame = preview_->videoFrame();
-    if (!frame.isValid())
-        return {};
-    return frame.toImage().convertToFormat(QImage::Format_RGB888);
+    return frame_.convertToFormat(QImage::Format_RGB888);
+}
+
+void Camera::showFrame(const QImage& frame)
+{
+    if (frame.isNull() && frame_.isNull())
+        return;
+    frame_ = frame;
+    emit frameShown(frame_);
 }
 
 namespace {
+
+// The platform's camera through the module; with no backend, one without inputs.
+class ModuleCamera : public Camera {
+public:
+    explicit ModuleCamera(CameraBackendEntry entry)
+    {
+        if (!entry)
+            return;
+        // The module hands frames and failures over on this thread, once the
+        // camera has left its own signals.
+        CameraBackendCalls calls;
+        calls.frame = [this](const QImage& frame) {
+            if (isActive())
+                showFrame(frame);
+        };
+        calls.failed = [this](const QString& text) { emit failed(text); };
+        backend_.reset(entry(calls));
+    }
+    ~ModuleCamera() override { stopInput(); }
+
+    QList<VideoInput> videoInputs() override { return backend_ ? backend_->videoInputs() : QList<VideoInput>(); }
+    bool isActive() const override { return backend_ && backend_->isActive(); }
+
+protected:
+    void startInput(const VideoInput& input) override
+    {
+        if (backend_)
+            backend_->start(input);
+    }
+    void stopInput() override
+    {
+        if (backend_)
+            backend_->stop();
+    }
+
+private:
+    std::unique_ptr<CameraBackend> backend_;
+};
+
 CameraMaker& maker()
 {
     static CameraMaker m;
     return m;
 }
+
+QString& moduleOverride()
+{
+    static QString path;
+    return path;
+}
+
+// Loaded once and kept: the module's code must outlive every camera it made.
+CameraBackendEntry cameraEntry()
+{
+    const QString path = moduleOverride().isEmpty() ? shippedFile(QStringLiteral("zorvik_camera.so")) : moduleOverride();
+    static QString loadedFrom;
+    static CameraBackendEntry entry = nullptr;
+    if (entry && loadedFrom == path)
+        return entry;
+    QLibrary module(path);
+    entry = reinterpret_cast<CameraBackendEntry>(module.resolve(ZORVIK_CAMERA_ENTRY));
+    loadedFrom = path;
+    return entry;
+}
+
 } // namespace
 
 std::unique_ptr<Camera> makeCamera()
 {
     if (maker())
         return maker()();
-    return std::make_unique<QtCamera>();
+    return std::make_unique<ModuleCamera>(cameraEntry());
 }
 
 void setCameraMaker(CameraMaker m) { maker() = std::move(m); }
+
+void setCameraModule(const QString& path) { moduleOverride() = path; }
 
 } // namespace zorvik

@@ -4,12 +4,23 @@
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace zorvik {
 
-QtCamera::QtCamera() : session_(std::make_unique<QMediaCaptureSession>()) {}
+QtCamera::QtCamera(CameraBackendCalls calls)
+    : calls_(std::move(calls)), session_(std::make_unique<QMediaCaptureSession>()),
+      sink_(std::make_unique<QVideoSink>())
+{
+    // Frames may come from a thread of the platform's: queued onto this one.
+    QObject::connect(sink_.get(), &QVideoSink::videoFrameChanged, &context_, [this](const QVideoFrame& frame) {
+        if (camera_ && frame.isValid() && calls_.frame)
+            calls_.frame(frame.toImage());
+    });
+}
 
-QtCamera::~QtCamera() { stopInput(); }
+QtCamera::~QtCamera() { stop(); }
 
 QList<VideoInput> QtCamera::videoInputs()
 {
@@ -21,8 +32,9 @@ QList<VideoInput> QtCamera::videoInputs()
 
 bool QtCamera::isActive() const { return camera_ != nullptr; }
 
-void QtCamera::startInput(const VideoInput& input, QVideoSink* preview)
+void QtCamera::start(const VideoInput& input)
 {
+    stop();
     QCameraDevice device;
     for (const QCameraDevice& d : QMediaDevices::videoInputs())
         if (d.id() == input.id)
@@ -40,22 +52,22 @@ void QtCamera::startInput(const VideoInput& input, QVideoSink* preview)
         }
     // Queued: the camera is freed by fail(), never inside its own signal.
     const int started = ++starts_;
-    connect(camera_.get(), &QCamera::errorOccurred, this,
-            [this, started](QCamera::Error, const QString& text) {
-                if (started == starts_ && camera_)
-                    fail(text);
-            },
-            Qt::QueuedConnection);
+    QObject::connect(camera_.get(), &QCamera::errorOccurred, &context_,
+                     [this, started](QCamera::Error, const QString& text) {
+                         if (started == starts_ && camera_)
+                             fail(text);
+                     },
+                     Qt::QueuedConnection);
     session_->setCamera(camera_.get());
-    session_->setVideoSink(preview);
+    session_->setVideoSink(sink_.get());
     camera_->start();
 }
 
-void QtCamera::stopInput()
+void QtCamera::stop()
 {
     if (!camera_)
         return;
-    camera_->disconnect(this);
+    camera_->disconnect(&context_);
     camera_->stop();
     session_->setVideoSink(nullptr);
     session_->setCamera(nullptr);
@@ -64,8 +76,14 @@ void QtCamera::stopInput()
 
 void QtCamera::fail(const QString& text)
 {
-    stopInput();
-    emit failed(text.isEmpty() ? QStringLiteral("摄像头无法使用。") : text);
+    stop();
+    if (calls_.failed)
+        calls_.failed(text.isEmpty() ? QStringLiteral("摄像头无法使用。") : text);
 }
 
 } // namespace zorvik
+
+extern "C" Q_DECL_EXPORT zorvik::CameraBackend* zorvik_camera_v1(const zorvik::CameraBackendCalls& calls)
+{
+    return new zorvik::QtCamera(calls);
+}

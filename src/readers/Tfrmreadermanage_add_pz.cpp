@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QVideoWidget>
 
 namespace zorvik {
 
@@ -88,8 +87,10 @@ Tfrmreadermanage_add_pz::Tfrmreadermanage_add_pz(QWidget* editor)
     black.setColor(QPalette::Window, Qt::black);
     black.setColor(QPalette::WindowText, Qt::white);
     Panel1->setPalette(black);
-    VideoWindow = named(new QVideoWidget(GroupBox1), "VideoWindow");
+    VideoWindow = named(new QLabel(GroupBox1), "VideoWindow");
     VideoWindow->setGeometry(Panel1->geometry());
+    VideoWindow->setAlignment(Qt::AlignCenter);
+    VideoWindow->setAutoFillBackground(true);
     VideoWindow->setPalette(black);
     VideoWindow->hide();
 
@@ -118,6 +119,13 @@ Tfrmreadermanage_add_pz::Tfrmreadermanage_add_pz(QWidget* editor)
 
     // Failures are handled once the camera has left its own call.
     connect(camera_.get(), &Camera::failed, this, &Tfrmreadermanage_add_pz::cameraFailed, Qt::QueuedConnection);
+    connect(camera_.get(), &Camera::frameShown, this, [this](const QImage& frame) {
+        if (frame.isNull())
+            VideoWindow->clear();
+        else
+            VideoWindow->setPixmap(QPixmap::fromImage(
+                frame.scaled(VideoWindow->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    });
     inputs_ = camera_->videoInputs();
     {
         const QSignalBlocker quiet(Cmbspsb);
@@ -142,7 +150,7 @@ void Tfrmreadermanage_add_pz::CmbspsbChange()
         return;
     }
     showLive(true);
-    camera_->start(inputs_.at(i), VideoWindow->videoSink());
+    camera_->start(inputs_.at(i));
 }
 
 void Tfrmreadermanage_add_pz::showLive(bool playing)

@@ -11,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QVideoWidget;
 
 namespace zorvik {
 
@@ -27,7 +26,7 @@ public:
     QComboBox* Cmbspsb;
     QGroupBox* GroupBox1;
     QLabel* Panel1; // "没有图像", under the live picture
-    QVideoWidget* VideoWindow;
+    QLabel* VideoWindow; // the live picture
     QGroupBox* GroupBox2;
     QLabel* img1;
     QWidget* shp1;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 namespace zorvik {
@@ -32,6 +33,16 @@ QString programFolder()
 void setProgramFolder(const QString& folder) { folderOverride() = folder; }
 
 QString programPath(const QString& relative) { return programFolder() + relative; }
+
+QString shippedFile(const QString& name)
+{
+    const QDir dir(QCoreApplication::applicationDirPath());
+    const QString beside = dir.filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString inProgramFolder = dir.filePath(QStringLiteral("zorvik/") + name);
+    return QFileInfo::exists(inProgramFolder) ? inProgramFolder : beside;
+}
 
 QDate today()
 {

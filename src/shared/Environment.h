@@ -12,6 +12,10 @@ QString programFolder();
 void setProgramFolder(const QString& folder);
 // A path inside the program folder.
 QString programPath(const QString& relative);
+// A file that ships beside the executable (a helper program, a module): found
+// beside the running executable, or in the build tree's program folder where
+// tests and benchmarks run; the path beside the executable when neither has it.
+QString shippedFile(const QString& name);
 
 // Today's local date from the program's clock; tests can set it.
 QDate today();

@@ -1,5 +1,6 @@
 #include "shared/SpreadsheetReader.h"
 
+#include "shared/Environment.h"
 #include "shared/SheetSource.h"
 #include "shared/XlsCellStream.h"
 #include "shared/XlsxSheet.h"
@@ -272,14 +273,7 @@ QString xlsReaderProgram()
 {
     if (!xlsReaderOverride().isEmpty())
         return xlsReaderOverride();
-    const QString name = QStringLiteral("zorvik-xlsread");
-    const QDir dir(QCoreApplication::applicationDirPath());
-    const QString beside = dir.filePath(name);
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    // The build tree: tests and benchmarks run beside the program folder.
-    const QString inProgramFolder = dir.filePath(QStringLiteral("zorvik/") + name);
-    return QFileInfo(inProgramFolder).isExecutable() ? inProgramFolder : beside;
+    return shippedFile(QStringLiteral("zorvik-xlsread"));
 }
 
 void setXlsReaderProgram(const QString& path) { xlsReaderOverride() = path; }

@@ -150,6 +150,63 @@ protected:
     int desksMade = 0;
 };
 
+// What the menus, toolbar, side bar and status bar put into a main window
+// (its dialogs left out).
+std::string builtParts(const TfrmMain& w)
+{
+    QStringList out;
+    for (const QObject* o : w.findChildren<QObject*>()) {
+        bool inDialog = false;
+        for (const QObject* p = o; p && !inDialog; p = p->parent())
+            inDialog = qobject_cast<const QDialog*>(p) != nullptr;
+        if (!inDialog && (qobject_cast<const QAction*>(o) || qobject_cast<const QToolBar*>(o)
+                          || qobject_cast<const QTreeWidget*>(o) || qobject_cast<const QLabel*>(o)))
+            out << QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName();
+    }
+    out.sort();
+    return out.join(u'\n').toStdString();
+}
+
+// The program's own start builds the main window once the login has been
+// painted, or when it is accepted before: the operator then finds the same
+// window as one built at once.
+TEST_F(MainWindowTest, BuiltAfterTheLoginIsShownItIsTheSameWindow)
+{
+    enum class Way { AtOnce, AfterPaint, AtAccept };
+    std::string whole, wholeAfterLogin;
+    for (const Way way : {Way::AtOnce, Way::AfterPaint, Way::AtAccept}) {
+        SCOPED_TRACE(int(way));
+        main.reset();
+        main = std::make_unique<TfrmMain>(
+            nullptr, way == Way::AtOnce ? TfrmMain::Build::Now : TfrmMain::Build::AfterLoginShown);
+        const std::string made = builtParts(*main);
+        std::string atLogin, afterPaint;
+        ui.onDialog = [&](QDialog* d) {
+            atLogin = builtParts(*main);
+            d->show();
+            if (way != Way::AtAccept) {
+                d->repaint();
+                QApplication::processEvents();
+            }
+            afterPaint = builtParts(*main);
+            d->findChild<QLineEdit*>(QStringLiteral("PasswordEdt"))->setText(QStringLiteral("123"));
+            d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->click();
+        };
+        ASSERT_TRUE(main->startSession());
+        ui.onDialog = nullptr;
+        if (way == Way::AtOnce) {
+            whole = atLogin;
+            wholeAfterLogin = builtParts(*main);
+            continue;
+        }
+        EXPECT_LT(made.size(), whole.size());
+        EXPECT_EQ(atLogin, made);
+        EXPECT_EQ(afterPaint, way == Way::AfterPaint ? whole : made);
+        EXPECT_EQ(builtParts(*main), wholeAfterLogin);
+        EXPECT_TRUE(main->panelText(0).endsWith(QStringLiteral("系统管理员")));
+    }
+}
+
 TEST_F(MainWindowTest, EveryEntryPointIsInTheTaskTable)
 {
     int guarded = 0;

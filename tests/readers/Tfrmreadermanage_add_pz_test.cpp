@@ -13,10 +13,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include "readers/QtCamera.h"
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QVideoWidget>
+#include <QTemporaryDir>
 
 using namespace zorvik;
 using zorvik_test::testPicture;
@@ -89,6 +88,8 @@ TEST_F(CameraWindow, OpensPlayingTheFirstInputWithNothingGrabbed)
     EXPECT_EQ(log, QStringList{"start cam0"});
     EXPECT_TRUE(w.VideoWindow->isVisible());
     EXPECT_FALSE(w.Panel1->isVisible());
+    // The live picture fills the box at the frame's proportions.
+    EXPECT_EQ(w.VideoWindow->pixmap().size(), vga.size().scaled(w.VideoWindow->size(), Qt::KeepAspectRatio));
     EXPECT_EQ(w.img1->geometry(), QRect(9, 16, 320, 240));
     EXPECT_EQ(w.shp1->size(), QSize(180, 220));
     EXPECT_EQ(w.img2->size(), QSize(180, 220));
@@ -318,24 +319,62 @@ TEST_F(CameraWindow, ClosingWhileTheCameraFailsIsQuiet)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(CameraWindow, ThePlatformCameraWithoutADeviceGrabsNothing)
+// The platform's camera comes from the module beside the program, loaded when
+// the window asks for it; without a module that loads, the window has no
+// camera and grabs nothing.
+enum class Module { Shipped, Missing, NoLibrary };
+
+class PlatformCameraWindow : public CameraWindow, public ::testing::WithParamInterface<Module> {
+protected:
+    void TearDown() override
+    {
+        setCameraModule({});
+        CameraWindow::TearDown();
+    }
+};
+
+TEST_P(PlatformCameraWindow, WithoutADeviceOrModuleGrabsNothing)
 {
     setCameraMaker({});
-    if (!QtCamera().videoInputs().isEmpty())
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString lost = scratch.filePath(QStringLiteral("zorvik_camera.so"));
+    if (GetParam() == Module::NoLibrary) {
+        QFile f(lost);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x7f" "ELF not a library");
+    }
+    setCameraModule(GetParam() == Module::Shipped ? QString() : lost);
+    if (GetParam() == Module::Shipped && !makeCamera()->videoInputs().isEmpty())
         GTEST_SKIP() << "this machine has a camera";
-    Tfrmreadermanage_add_pz w;
-    w.show();
-    QApplication::processEvents();
-    EXPECT_EQ(w.Cmbspsb->count(), 0);
-    EXPECT_TRUE(w.Panel1->isVisible());
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("没有图像"));
-    EXPECT_FALSE(w.VideoWindow->isVisible());
-    press(w, QStringLiteral("P"));
-    EXPECT_TRUE(QDir(programPath(QStringLiteral("pic"))).exists());
-    EXPECT_TRUE(w.grabbed().isNull());
-    press(w, QStringLiteral("S"));
-    EXPECT_EQ(takeMessages(), QStringList{"还没有采集照片！"});
-    EXPECT_TRUE(w.isVisible());
+    {
+        Tfrmreadermanage_add_pz w;
+        w.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.Cmbspsb->count(), 0);
+        EXPECT_TRUE(w.Panel1->isVisible());
+        EXPECT_EQ(w.Panel1->text(), QStringLiteral("没有图像"));
+        EXPECT_FALSE(w.VideoWindow->isVisible());
+        press(w, QStringLiteral("P"));
+        EXPECT_TRUE(QDir(programPath(QStringLiteral("pic"))).exists());
+        EXPECT_TRUE(w.grabbed().isNull());
+        press(w, QStringLiteral("S"));
+        EXPECT_EQ(takeMessages(), QStringList{"还没有采集照片！"});
+        EXPECT_TRUE(w.isVisible());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, PlatformCameraWindow,
+                         ::testing::Values(Module::Shipped, Module::Missing, Module::NoLibrary),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Module::Shipped:
+                                 return "Shipped";
+                             case Module::Missing:
+                                 return "Missing";
+                             default:
+                                 return "NoLibrary";
+                             }
+                         });
 
 } // namespace

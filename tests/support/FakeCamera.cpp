@@ -1,26 +1,10 @@
 #include "support/FakeCamera.h"
 
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <cstring>
 
 using namespace zorvik;
 
 namespace zorvik_test {
-
-namespace {
-QVideoFrame frameOf(const QImage& picture)
-{
-    const QImage rgbx = picture.convertToFormat(QImage::Format_RGBX8888);
-    QVideoFrame frame(QVideoFrameFormat(rgbx.size(), QVideoFrameFormat::Format_RGBX8888));
-    frame.map(QVideoFrame::WriteOnly);
-    for (int y = 0; y < rgbx.height(); ++y)
-        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgbx.constScanLine(y), rgbx.width() * 4);
-    frame.unmap();
-    return frame;
-}
-} // namespace
 
 FakeCamera::~FakeCamera()
 {
@@ -28,10 +12,9 @@ FakeCamera::~FakeCamera()
         log_->append(QStringLiteral("stop"));
 }
 
-void FakeCamera::startInput(const VideoInput& input, QVideoSink* preview)
+void FakeCamera::startInput(const VideoInput& input)
 {
     playing_ = input.id;
-    preview_ = preview;
     log_->append(QStringLiteral("start ") + QString::fromLatin1(input.id));
     showPicture(pictures.value(input.id));
 }
@@ -42,13 +25,12 @@ void FakeCamera::stopInput()
         return;
     log_->append(QStringLiteral("stop"));
     playing_.clear();
-    preview_ = nullptr;
 }
 
 void FakeCamera::showPicture(const QImage& picture)
 {
-    if (preview_ && !picture.isNull())
-        preview_->setVideoFrame(frameOf(picture));
+    if (!playing_.isEmpty() && !picture.isNull())
+        showFrame(picture);
 }
 
 void FakeCamera::breakDown(const QString& text)

@@ -8,7 +8,7 @@
 namespace zorvik_test {
 
 // A camera for tests: its inputs are given, each shows its own picture, which
-// goes through the preview like a real frame. What happens is logged.
+// is shown like a real frame. What happens is logged.
 class FakeCamera : public zorvik::Camera {
 public:
     explicit FakeCamera(QStringList* log) : log_(log) {}
@@ -25,13 +25,12 @@ public:
     void breakDown(const QString& text);
 
 protected:
-    void startInput(const zorvik::VideoInput& input, QVideoSink* preview) override;
+    void startInput(const zorvik::VideoInput& input) override;
     void stopInput() override;
 
 private:
     QStringList* log_;
     QByteArray playing_;
-    QVideoSink* preview_ = nullptr;
 };
 
 // A picture whose pixels differ along both axes, with a face drawn on it.

@@ -105,7 +105,7 @@ int runProgram(QApplication& app)
     registerInstalledWindows();
     int rc = 0;
     {
-        TfrmMain main;
+        TfrmMain main(nullptr, TfrmMain::Build::AfterLoginShown);
         frmMain = &main;
         QObject::connect(&guard, &InstanceGuard::activationRequested, &main, &TfrmMain::bringToFront);
         // The login runs inside the loop, so that ending the program from it
