@@ -493,6 +493,9 @@ ReturnLoanChooser::ReturnLoanChooser(const ReturnKind& kind, const QVector<LoanM
     outer->addWidget(group);
     setFixedSize(std::max(sizeHint().width(), 600), 320);
     connect(LV1, &QTreeWidget::itemDoubleClicked, this, [this] { LV1DblClick(); });
+    // A scan here names the copy being brought back: its number, exactly.
+    constexpr int kNumberColumn = 5;
+    chooseExactNumbers(LV1, kind.tables->kindName, [this] { LV1DblClick(); }, kNumberColumn);
 }
 
 void ReturnLoanChooser::showEvent(QShowEvent* e)

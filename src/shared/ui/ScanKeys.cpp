@@ -154,13 +154,13 @@ void chooseExactNumbers(DataGrid* grid, const QString& field, const QString& nou
         });
 }
 
-void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose)
+void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose, int column)
 {
     new ExactNumberKeys(
         list, noun,
-        [list](const QString& number) {
+        [list, column](const QString& number) {
             for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (list->topLevelItem(i)->text(0) == number)
+                if (list->topLevelItem(i)->text(column) == number)
                     return i;
             return -1;
         },

@@ -52,10 +52,11 @@ private:
 class DataGrid;
 
 // The two kinds of picker: a grid whose rows hold their number in a field,
-// and a pick list whose rows show it as their first column. choose takes
-// the current row, which the keys have made the exactly matching one.
+// and a pick list whose rows show it in a column (the first, unless said).
+// choose takes the current row, which the keys have made the exactly
+// matching one.
 void chooseExactNumbers(DataGrid* grid, const QString& field, const QString& noun, std::function<void()> choose);
-void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose);
+void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose, int column = 0);
 
 // On a desk's list: the characters and Enter that reach the list go to the
 // desk's lookup field, as if the field had had the focus. The first

@@ -431,6 +431,19 @@ TEST_P(DeskScanningTest, PickersChooseOnlyTheRowOfExactlyTheScannedNumber)
              scan(QStringLiteral("ZS"));
          },
          {QStringLiteral("DZ000"), QStringLiteral("Z"), QStringLiteral("DZ0003")}, QStringLiteral("读者"), [&] { return shownReader(); }},
+        {"loan chooser at the return desk", [&] {
+             ReturnDesk* desk = openReturnDesk();
+             lend(book(), QStringLiteral("DZ0001"), QStringLiteral("N1"), 5, QStringLiteral("978-9"));
+             lend(book(), QStringLiteral("DZ0002"), QStringLiteral("N2"), 5, QStringLiteral("978-9"));
+             desk->itemField->setFocus();
+             scan(QStringLiteral("978-9"));
+         },
+         {QStringLiteral("N"), QStringLiteral("N22"), QStringLiteral("N2")}, kindName(), [&] {
+             // The copy of that title the reader now shown has out.
+             return text(QStringLiteral("SELECT l.%1 FROM %2 l JOIN %3 i ON i.%1 = l.%1 WHERE l.dzbh = :r AND i.%4 = '978-9'")
+                             .arg(t().number, t().loans, t().items, t().isbn),
+                         {{QStringLiteral("r"), shownReader()}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
