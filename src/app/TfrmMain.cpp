@@ -121,6 +121,24 @@ protected:
     QSplitterHandle* createHandle() override { return new SizePanelHandle(orientation(), this); }
 };
 
+// The desk and its frame, smaller by what its lists gave up along one axis;
+// a desk of fixed size keeps being fixed, at its new size.
+void shrinkDesk(QMdiSubWindow* sub, Qt::Orientation axis, int given)
+{
+    QWidget* desk = sub->widget();
+    const QSize less = axis == Qt::Horizontal ? QSize(given, 0) : QSize(0, given);
+    const bool fixed = axis == Qt::Horizontal ? desk->minimumWidth() == desk->maximumWidth()
+                                              : desk->minimumHeight() == desk->maximumHeight();
+    const QSize size = desk->size() - less;
+    if (fixed && axis == Qt::Horizontal)
+        desk->setFixedWidth(size.width());
+    else if (fixed)
+        desk->setFixedHeight(size.height());
+    else
+        desk->resize(size);
+    sub->resize(sub->size() - less);
+}
+
 // A desk wider than the client area (the return desk's nine columns at
 // 1280 × 800 beside the group bar) gives the difference up from its lists'
 // widest columns, titles before numbers, down to one level: otherwise its
@@ -163,14 +181,8 @@ void fitDeskWidth(QMdiSubWindow* sub, int areaWidth)
         list->setMinimumWidth(std::max(0, list->minimumWidth() - taken));
         given += taken;
     }
-    if (given == 0)
-        return;
-    const int width = desk->width() - given;
-    if (desk->minimumWidth() == desk->maximumWidth())
-        desk->setFixedWidth(width);
-    else
-        desk->resize(width, desk->height());
-    sub->resize(sub->width() - given, sub->height());
+    if (given > 0)
+        shrinkDesk(sub, Qt::Horizontal, given);
 }
 
 // A desk taller than the client area (a 1280 × 800 screen under a window
@@ -194,14 +206,8 @@ void fitDeskHeight(QMdiSubWindow* sub, int areaHeight)
         if (given == excess)
             break;
     }
-    if (given == 0)
-        return;
-    const int height = desk->height() - given;
-    if (desk->minimumHeight() == desk->maximumHeight())
-        desk->setFixedHeight(height);
-    else
-        desk->resize(desk->width(), height);
-    sub->resize(sub->width(), sub->height() - given);
+    if (given > 0)
+        shrinkDesk(sub, Qt::Vertical, given);
 }
 
 } // namespace

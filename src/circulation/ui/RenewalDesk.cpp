@@ -12,7 +12,6 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ScanKeys.h"
-#include "shared/ui/Transactions.h"
 
 #include <QAction>
 #include <QGroupBox>

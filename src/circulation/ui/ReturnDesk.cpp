@@ -16,7 +16,6 @@
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportList.h"
 #include "shared/ui/ScanKeys.h"
-#include "shared/ui/Transactions.h"
 
 #include <QComboBox>
 #include <QEvent>
