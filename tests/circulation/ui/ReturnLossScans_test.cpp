@@ -5,7 +5,6 @@
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/LossForm.h"
 #include "circulation/ui/ReturnDesk.h"
-#include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "support/ui/MainWindowDesk.h"
 #include "support/ui/ScannerKeys.h"
