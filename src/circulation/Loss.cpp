@@ -52,6 +52,13 @@ QString noOpenLoanText(const ItemTables& t, const QString& readerName, const QSt
     return u("读者〖") + readerName + u("〗没有借过《") + title + end;
 }
 
+QString lossQuestion(const ItemTables& t, const QString& readerName, const QString& title, const QString& fine,
+                     const QString& way)
+{
+    const QString asked = way.isEmpty() ? u("元 吗？") : u("元，罚金支付方式为【") + way + u("】，确定吗？");
+    return u("读者“") + readerName + u("” 遗失") + t.kindName + u("《") + title + u("》，\r\r罚款：") + fine + asked;
+}
+
 bool hasOpenLoan(Database& db, const ItemTables& t, const QString& reader, const QString& item)
 {
     return scalar(db, QStringLiteral("select 1 ") + openLoanWhere(t) + QStringLiteral(" limit 1"),

@@ -37,6 +37,11 @@ bool readLossItem(Database& db, const ItemTables& t, const QString& categoryColu
 // "读者〖name〗没有借过《title》这本书！" / "…这本期刊！"
 QString noOpenLoanText(const ItemTables& t, const QString& readerName, const QString& title);
 
+// The loss's question: "读者“name” 遗失图书《title》，\r\r罚款：fine元，罚金支付方式为【way】，确定吗？",
+// or "…罚款：fine元 吗？" when no way is paid (a fine of 0).
+QString lossQuestion(const ItemTables& t, const QString& readerName, const QString& title, const QString& fine,
+                     const QString& way);
+
 // Whether the reader has the item on an open loan ("未还", not written off).
 bool hasOpenLoan(Database& db, const ItemTables& t, const QString& reader, const QString& item);
 

@@ -97,5 +97,17 @@ protected:
         lend(book, number, item, 1);
         return number;
     }
+    // The numbers of the items of the kind on an open loan ("未还"), in order.
+    QStringList lentNumbers(bool book)
+    {
+        const zorvik::ItemTables& t = tablesOf(book);
+        QStringList out;
+        zorvik::Query q(&this->dm().FDCon1);
+        q.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '未还' ORDER BY %1").arg(t.number, t.loans, t.loanStatus));
+        q.open();
+        for (; !q.eof(); q.next())
+            out << q.value(0).toString();
+        return out;
+    }
     QString date(int days) { return zorvik::today().addDays(days).toString(QStringLiteral("yyyy-MM-dd")); }
 };

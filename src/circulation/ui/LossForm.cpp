@@ -253,7 +253,9 @@ void LossForm::EdtdzbhKeyPress() { LookupReader(); }
 
 void LossForm::LookupReader()
 {
-    if (lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed()) != ReaderLookupResult::One)
+    const ReaderLookupResult found = lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed());
+    keepWayForSameLoss();
+    if (found != ReaderLookupResult::One)
         return;
     if (label(Number).isEmpty()) {
         Edtdzbh->setText(readerKeyIdleText());
@@ -268,9 +270,30 @@ void LossForm::LookupReader()
         BtnLost->setFocus();
 }
 
-void LossForm::BtnSearchReaderClick() { searchDeskReader(this, kind_.caller); }
+void LossForm::BtnSearchReaderClick()
+{
+    searchDeskReader(this, kind_.caller);
+    keepWayForSameLoss();
+}
 
-void LossForm::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
+void LossForm::BtnClearReaderInfoClick()
+{
+    clearDeskReader(this, Edtdzbh);
+    keepWayForSameLoss();
+}
+
+void LossForm::keepWayForSameLoss()
+{
+    // A way of paying is chosen for one reader's loss of one item; for any
+    // other the librarian chooses again.
+    const QString reader = readerLabel("Lbldzbh");
+    const QString item = label(Number);
+    if (reader == wayReader_ && item == wayItem_)
+        return;
+    wayReader_ = reader;
+    wayItem_ = item;
+    Cmbzffs->setCurrentIndex(-1);
+}
 
 void LossForm::EdtsearchitemClick() { Edtsearchitem->selectAll(); }
 
@@ -308,6 +331,7 @@ void LossForm::takeItem(const LendItem& item)
         error(this, e.text());
     }
     showItem(item, details);
+    keepWayForSameLoss();
 }
 
 void LossForm::wayAfterItem()
@@ -344,6 +368,7 @@ void LossForm::LookupItem()
     if (found.isEmpty()) {
         info(this, lending_.notFound, kRemind);
         clearItemLabels();
+        keepWayForSameLoss();
         Edtsearchitem->clear();
         Edtsearchitem->setFocus();
         return;
@@ -377,6 +402,7 @@ void LossForm::BtnClearItemInfoClick()
     Edtsearchitem->setFocus();
     clearItemLabels();
     fillWays();
+    keepWayForSameLoss();
     Cmbzffs->setEnabled(false);
 }
 
@@ -413,9 +439,9 @@ void LossForm::BtnLostClick()
             return;
         }
     }
-    const QString question = u("读者“") + name + u("” 遗失") + what + u("《") + label(Title) + u("》，\r\r罚款：")
-        + Lblfkje->text() + u("元 吗？");
-    if (!ask(this, question, kAppTitle))
+    // The question names what is booked: the amount and, for a fine, the way.
+    const QString way = fine > 0 ? Cmbzffs->currentText().trimmed() : QString();
+    if (!ask(this, lossQuestion(*kind_.tables, name, label(Title), Lblfkje->text(), way), kAppTitle))
         return;
     LossEntry e;
     e.reader = reader;
@@ -454,6 +480,7 @@ void LossForm::prefill(const QString& reader, const QString& item)
     }
     Edtdzbh->setText(readerKeyIdleText());
     Edtsearchitem->setText(readerKeyIdleText());
+    keepWayForSameLoss();
     Cmbzffs->setEnabled(true);
 }
 

@@ -91,11 +91,15 @@ private:
     qint64 fineCents() const;
     void wayAfterItem(); // enable the way when a reader is there and the fine above 0
     void focusAfterItem();
+    // Clears the way of paying unless the reader and the item shown are
+    // those it was chosen for.
+    void keepWayForSameLoss();
 
     const LossKind& kind_;
     const LendingKind& lending_;
     QVector<QLabel*> itemLabels_;
     IcCardReader* card_ = nullptr;
+    QString wayReader_, wayItem_;
 };
 
 // The pre-fill contract of the loss forms: the form of the kind opened

@@ -113,8 +113,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
     card_ = new IcCardReader(this, Edtdzbh, {readerKeyIdleText(), true}, [this] {
         if (!holdsKey(Edtdzbh->text()))
             return;
-        fromItem_ = false;
-        LookupReader();
+        lookUpNamedReader();
     });
     registerReaderCaller(kind.caller, this);
     setFixedSize(sizeHint());
@@ -151,6 +150,14 @@ void ReturnDesk::EdtdzbhKeyPress()
 {
     if (deskKeyPrompted(this, kind_.caller))
         return;
+    lookUpNamedReader();
+}
+
+void ReturnDesk::lookUpNamedReader()
+{
+    // The reader named (by key, card or a number in the item field) brings
+    // all of the reader's books: what was scanned before no longer decides.
+    forgetMarks();
     fromItem_ = false;
     LookupReader();
 }
@@ -208,6 +215,11 @@ void ReturnDesk::showReaderLoans()
 void ReturnDesk::forgetListedReader()
 {
     listedReader_.clear();
+    forgetMarks();
+}
+
+void ReturnDesk::forgetMarks()
+{
     marks_.clear();
     marking_ = false;
 }
@@ -287,8 +299,6 @@ void ReturnDesk::LV1Click()
         marks_.clear();
         for (const DeskLoan& l : checked)
             marks_ << l.number;
-    } else {
-        marks_.removeIf([&](const QString& n) { return !LV1->isChecked(listedRow(n)); });
     }
     setFine(checkedFineCents(checked));
 }
@@ -344,6 +354,7 @@ void ReturnDesk::BtnSearchReaderClick()
 {
     if (!searchDeskReader(this, kind_.caller))
         return;
+    forgetMarks();
     LV1->clear();
     loans_.clear();
     setFine(0);
@@ -369,8 +380,7 @@ void ReturnDesk::ItemKeyPress()
         return;
     }
     if (matches.isEmpty()) {
-        info(this, kind_.itemNotLent, kRemind);
-        resetLookupField(itemField);
+        takeReaderNumber(text);
         return;
     }
     auto* readerLabel = panel->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
@@ -396,15 +406,35 @@ void ReturnDesk::takeItemLoan(const LoanMatch* match)
     }
     if (deskReader(this).isEmpty())
         return;
-    const bool sameReader = deskReader(this) == listedReader_;
+    // Another reader's list starts with no marks (showReaderLoans); the same
+    // reader's, read anew, keeps those scanned before.
     fromItem_ = true;
     LookupReader();
-    if (!match || listedRow(match->number) < 0)
-        return;
-    if (sameReader)
+    // The book brought back is the one returned, whoever's list it brings.
+    if (match && listedRow(match->number) >= 0)
         markForReturn(match->number);
-    else
-        marks_ = QStringList{match->number}; // all rows stay checked until a listed item is scanned
+}
+
+void ReturnDesk::takeReaderNumber(const QString& text)
+{
+    // The next reader's card scanned where the books go: no lent item has
+    // that number, but a reader does.
+    bool reader = false;
+    try {
+        for (const ChosenReader& r : readersByKey(DM->FDCon1, text))
+            reader = reader || r.dzbh == text;
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (!reader) {
+        info(this, kind_.itemNotLent, kRemind);
+        resetLookupField(itemField);
+        return;
+    }
+    resetLookupField(itemField, false);
+    Edtdzbh->setText(text);
+    lookUpNamedReader();
 }
 
 void ReturnDesk::ReturnClick()

@@ -60,16 +60,22 @@ protected:
 
 private:
     void LookupReader();
+    // The reader named at the desk: all of the reader's loans, all checked.
+    void lookUpNamedReader();
     void showReaderLoans();
     void LoadOpenLoans();
     void refreshAfterReturn();
     // The loan the item lookup named: a row of the reader shown is marked
     // for return; another reader's loan brings that reader's list.
     void takeItemLoan(const LoanMatch* match);
+    // A number of no lent item in the item field: a reader's brings that
+    // reader; any other is refused.
+    void takeReaderNumber(const QString& text);
     void markForReturn(const QString& number);
     void checkMarkedRows();
     int listedRow(const QString& number) const;
     void forgetListedReader();
+    void forgetMarks();
     void refillWays();
     void setFine(qint64 cents);
     QVector<DeskLoan> checkedLoans() const;
@@ -81,9 +87,9 @@ private:
     // The reader whose loans the list shows; another one starts without a
     // payment way and without marks.
     QString listedReader_;
-    // The items the librarian scanned for return. Once a listed item is
-    // scanned (marking_), only these rows are checked, across reloads of the
-    // same reader.
+    // The items the librarian scanned for return. Once an item is scanned
+    // (marking_), only these rows are checked, across reloads of the same
+    // reader, until the reader is named again or a return is done.
     QStringList marks_;
     bool marking_ = false;
 };

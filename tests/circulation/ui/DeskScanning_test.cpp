@@ -148,16 +148,7 @@ protected:
         lend(book(), QStringLiteral("DZ0002"), QStringLiteral("M1"), -2);
         return open<ReturnDesk>(book() ? static_cast<ReturnDesk*>(new Tfrmhuanbook) : new Tfrmhuanqikan);
     }
-    QStringList stillLent()
-    {
-        QStringList out;
-        Query q(&dm().FDCon1);
-        q.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '未还' ORDER BY %1").arg(t().number, t().loans, t().loanStatus));
-        q.open();
-        for (; !q.eof(); q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList stillLent() { return lentNumbers(book()); }
     QString fineWays() { return text(QStringLiteral("SELECT group_concat(dzbh || ':' || zlid || ':' || fjzf) FROM fakuan")); }
     void chooseWay(ReturnDesk* desk, const QString& way)
     {
@@ -580,7 +571,8 @@ TEST_P(DeskScanningTest, ScansIntoADesksListAreLookedUp)
 
 
 // The reader brings back some of the books: each one scanned is the one
-// returned; a reader scanned alone still returns everything listed.
+// returned, also when it brings its reader; a reader scanned alone still
+// returns everything listed.
 TEST_P(DeskScanningTest, ReturnDeskReturnsTheScannedItems)
 {
     struct Case {
@@ -594,7 +586,7 @@ TEST_P(DeskScanningTest, ReturnDeskReturnsTheScannedItems)
         {{"L1", "L3"}, true, {"L1", "L3"}, "DZ0001:L3:现金支付"},
         {{"DZ0001", "L1", "L3", "L1"}, false, {"L1", "L3"}, "DZ0001:L3:现金支付"},
         {{"DZ0001"}, false, {"L1", "L2", "L3"}, "DZ0001:L3:现金支付"},
-        {{"L2"}, true, {"L1", "L2", "L3"}, "DZ0001:L3:现金支付"},
+        {{"L2"}, true, {"L2"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.scans.join(u' ') + (c.altH ? QStringLiteral(" Alt+H") : QStringLiteral(" click"))).toStdString());

@@ -214,8 +214,12 @@ TEST_P(LossWayTest, WritesEachRowAndClearsTheForm)
     form->BtnLostClick();
     const QString title = c.item == 1 ? QStringLiteral("数据库") : QStringLiteral("数据结构");
     const QString amount = c.item == 1 ? QStringLiteral("25.00") : QStringLiteral("0.00");
+    // A fine's question names its way; a loss without a fine asks for none.
+    const QString asked = c.way >= 0 ? QStringLiteral("元，罚金支付方式为【") + QString::fromUtf8(c.lossWay)
+                                           + QStringLiteral("】，确定吗？")
+                                     : QStringLiteral("元 吗？");
     EXPECT_EQ(takeMessages(), QStringList({QStringLiteral("读者“赵一” 遗失") + what + QStringLiteral("《") + title
-                                               + QStringLiteral("》，\r\r罚款：") + amount + QStringLiteral("元 吗？"),
+                                               + QStringLiteral("》，\r\r罚款：") + amount + asked,
                                            what + QStringLiteral("遗失罚款登记成功！")}));
 
     const QString loanDate = c.item == 1 ? QStringLiteral("2026-11-01|甲|2026-12-01") : QStringLiteral("2026-11-02|乙|2026-12-02");

@@ -305,11 +305,12 @@ TEST_P(ReturnDeskTest, ItemFirstLookup)
     lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), -2);
     lend(book(), QStringLiteral("R2"), QStringLiteral("X3"), 0, QStringLiteral("978-1"));
 
-    // One loan: its reader with all of the reader's loans.
+    // One loan: its reader with all of the reader's loans, that one checked.
     enterItem(QStringLiteral("X2"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(label("Lbldzbh"), QStringLiteral("R1"));
     EXPECT_EQ(numbers(), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
+    EXPECT_EQ(desk().LV1->checkedRows(), QVector<int>{1});
     EXPECT_EQ(desk().itemField->text(), QStringLiteral("输入后按回车键"));
     EXPECT_EQ(desk().focusWidget(), desk().itemField);
 
