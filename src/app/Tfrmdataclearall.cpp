@@ -96,9 +96,15 @@ void runClearingClick(QWidget* window, const QList<QCheckBox*>& boxes, QProgress
     QString failure;
     try {
         // Emptying a large table takes seconds: the window repaints and its
-        // bar moves meanwhile, and nothing else can be started.
+        // bar moves meanwhile, and nothing else can be started. One table
+        // emptied is one statement with nothing to report until it ends:
+        // while it lasts the bar only says that the work goes on.
         runOffInterfaceThread([&](const WorkStep& step) { clear(names, step); },
-                              [bar](int done) { bar->setValue(done); });
+                              [bar, steps](int done) {
+                                  bar->setRange(0, steps);
+                                  bar->setValue(done);
+                              },
+                              [bar] { bar->setRange(0, 0); });
     } catch (const DbError& e) {
         failure = e.text();
     }

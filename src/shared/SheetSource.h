@@ -40,4 +40,10 @@ inline QString damagedWorkbook(const QString& fileName)
     return workbookRefusal(fileName, QStringLiteral("文件已损坏或不是有效的Excel工作簿。"));
 }
 
+// The refusal of a workbook whose list of sheets names none that can be read.
+inline QString workbookWithoutSheet(const QString& fileName)
+{
+    return workbookRefusal(fileName, QStringLiteral("其中没有可读取的工作表。"));
+}
+
 } // namespace zorvik

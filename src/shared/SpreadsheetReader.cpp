@@ -214,10 +214,10 @@ private:
         if (refused) {
             switch (*refused) {
             case xlsstream::Refusal::Password:
-                error = QStringLiteral("Excel文件“%1”设有密码，不能读取。").arg(name());
+                error = refusal(QStringLiteral("文件设有密码，不能读取。"));
                 return false;
             case xlsstream::Refusal::NoSheet:
-                error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(name());
+                error = workbookWithoutSheet(name());
                 return false;
             case xlsstream::Refusal::Damaged:
                 break;
@@ -288,9 +288,15 @@ void SpreadsheetReader::setTick(std::function<void()> tick) { tick_ = std::move(
 bool SpreadsheetReader::open(const QString& path)
 {
     close();
+    // Whatever keeps a file from being read, the refusal names the file and says why.
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile()) {
+        error_ = workbookRefusal(name, QStringLiteral("找不到该文件。"));
+        return false;
+    }
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("找不到或无法打开文件“%1”。").arg(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error_ = workbookRefusal(name, QStringLiteral("无法打开该文件，可能没有读取它的权限。"));
         return false;
     }
     const QByteArray head = f.read(8);
@@ -303,16 +309,16 @@ bool SpreadsheetReader::open(const QString& path)
         ok = s->open(path);
         source_ = std::move(s);
     } else if (head.startsWith("PK\x03\x04")) {
-        source_ = openXlsxSheet(std::make_unique<QFile>(path), QFileInfo(path).fileName(), tick_, &error_);
+        source_ = openXlsxSheet(std::make_unique<QFile>(path), name, tick_, &error_);
         if (!source_)
             return false;
         ok = true;
     } else {
-        error_ = QStringLiteral("文件“%1”不是Excel工作簿（.xls或.xlsx），不能读取。").arg(QFileInfo(path).fileName());
+        error_ = head.isEmpty() ? workbookRefusal(name, QStringLiteral("文件内容为空。")) : damaged(path);
         return false;
     }
     if (!ok || !readHeader()) {
-        error_ = source_->error.isEmpty() ? QStringLiteral("无法读取文件“%1”。").arg(path) : source_->error;
+        error_ = source_->error.isEmpty() ? damaged(path) : source_->error;
         source_.reset();
         return false;
     }

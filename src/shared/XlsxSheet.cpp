@@ -184,7 +184,7 @@ public:
         if (!read)
             return false;
         if (firstSheetRel.isEmpty()) {
-            error = QStringLiteral("Excel文件“%1”中没有工作表。").arg(fileName_);
+            error = workbookWithoutSheet(fileName_);
             return false;
         }
         const QString sheetRel = QString::fromUtf8(firstSheetRel);

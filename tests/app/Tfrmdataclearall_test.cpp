@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -244,6 +245,50 @@ TEST_P(ClearPage, ProgressMovesWhileTheEngineWorksAndNothingCanBeStarted)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// An item the engine is held in, past the second after which the page's bar
+// only says that the work goes on: a busy bar then, and how far the clearing
+// has come again once the item is done.
+TEST_P(ClearPage, BusyBarWhileOneItemRunsLongThenHowFarAgain)
+{
+    const Page& p = GetParam();
+    Tfrmdataclearall w;
+    w.show();
+    QProgressBar* bar = w.*p.bar;
+    w.PageControl1->setCurrentWidget(bar->parentWidget());
+    (w.*p.select)->click(); // every box of the page: the engine works in the later items too
+    bool held = false;
+    bool busy = false;
+    QList<int> later; // the bar at the later looks: its value, or -1 when busy
+    int maximumAtEnd = -1, valueAtEnd = -1;
+    onMessage = [&](const MessageRecord& r) {
+        if (r.icon == QMessageBox::Information) {
+            maximumAtEnd = bar->maximum();
+            valueAtEnd = bar->value();
+        }
+    };
+    {
+        zorvik_test::EngineWatch watch(dm().FDCon1.handle(), [&] {
+            if (held) {
+                later << (bar->maximum() == 0 ? -1 : bar->value());
+                return;
+            }
+            // The first item is under way; the engine waits here until the
+            // bar has turned busy.
+            held = true;
+            busy = QTest::qWaitFor([bar] { return bar->minimum() == 0 && bar->maximum() == 0; }, 30000);
+        });
+        (w.*p.sure)->click();
+    }
+    onMessage = {};
+    EXPECT_TRUE(busy) << "the bar never turned busy";
+    EXPECT_TRUE(std::any_of(later.begin(), later.end(), [](int v) { return v >= 1; }))
+        << "the bar did not show how far the clearing had come after the item";
+    EXPECT_EQ(maximumAtEnd, p.steps);
+    EXPECT_EQ(valueAtEnd, int((w.*p.boxes).size()));
+    EXPECT_EQ(lastMessage().text, QString::fromUtf8(p.success));
+    EXPECT_EQ(count(p.table), p.remaining);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, ClearPage, ::testing::ValuesIn(kPages),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,18 +328,26 @@ TEST_F(ClearWindow, CompactionLeavesTheWindowsPaintingAndTakesNoInput)
     int clicks = 0;
     QObject::connect(&elsewhere, &QPushButton::clicked, [&clicks] { ++clicks; });
     bool hourglass = true;
+    bool busy = false;
     int looks = 0;
     {
         zorvik_test::EngineWatch watch(dm().FDCon1.handle(), [&] {
             const QCursor* c = QGuiApplication::overrideCursor();
             hourglass = hourglass && c && c->shape() == Qt::WaitCursor;
-            if (++looks == 1)
-                QTest::mouseClick(&elsewhere, Qt::LeftButton);
+            if (++looks > 1)
+                return;
+            QTest::mouseClick(&elsewhere, Qt::LeftButton);
+            // Held here past the second after which a dialog says the work goes on.
+            busy = QTest::qWaitFor([&elsewhere] {
+                const auto* d = elsewhere.findChild<QProgressDialog*>();
+                return d && d->isVisible() && d->maximum() == 0;
+            }, 30000);
         });
         runCompactionTask(&elsewhere);
         EXPECT_EQ(watch.stepsOnInterfaceThread(), 0);
     }
     EXPECT_GT(looks, 0);
+    EXPECT_TRUE(busy) << "no busy dialog while the engine was held";
     EXPECT_TRUE(hourglass);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(lastMessage().text, QStringLiteral("数据库压缩和修复成功！"));

@@ -7,13 +7,9 @@
 #include "shared/ui/Messages.h"
 
 #include <QProgressDialog>
+#include <memory>
 
 namespace zorvik {
-
-namespace {
-// A compaction over before this shows nothing but the hourglass.
-constexpr int kShowBusyAfterMs = 1000;
-} // namespace
 
 void runCompactionTask(QWidget* mainWindow)
 {
@@ -22,14 +18,17 @@ void runCompactionTask(QWidget* mainWindow)
     QString failure;
     try {
         prepareCompaction(*DM);
-        // The engine cannot say how far a vacuum has come: the dialog only
-        // shows that it is still working, the windows painting behind it.
-        QProgressDialog busy(QStringLiteral("正在压缩和修复数据库文件，请稍候……"), QString(), 0, 0, mainWindow);
-        busy.setWindowTitle(QStringLiteral("数据压缩和修复"));
-        busy.setWindowModality(Qt::WindowModal);
-        busy.setMinimumDuration(kShowBusyAfterMs);
-        busy.setValue(0);
-        runOffInterfaceThread([](const WorkStep&) { DM->FDCon1.vacuum(); });
+        // The engine cannot say how far a vacuum has come: a compaction
+        // that lasts shows a dialog that only says it is still working, the
+        // windows painting behind it.
+        std::unique_ptr<QProgressDialog> busy;
+        runOffInterfaceThread([](const WorkStep&) { DM->FDCon1.vacuum(); }, {}, [&busy, mainWindow] {
+            busy = std::make_unique<QProgressDialog>(QStringLiteral("正在压缩和修复数据库文件，请稍候……"), QString(), 0,
+                                                     0, mainWindow);
+            busy->setWindowTitle(QStringLiteral("数据压缩和修复"));
+            busy->setWindowModality(Qt::WindowModal);
+            busy->show();
+        });
     } catch (const DbError& e) {
         failure = e.text();
     }

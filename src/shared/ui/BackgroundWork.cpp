@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
 #include <exception>
 #include <thread>
 
@@ -53,16 +54,35 @@ protected:
 
 } // namespace
 
-void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, const std::function<void(int)>& shown)
+void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, const std::function<void(int)>& shown,
+                           const std::function<void()>& busy)
 {
     Hourglass wait;
     InputHold hold;
     QObject here; // the interface thread, for the work's reports
     QEventLoop loop;
     std::exception_ptr failure;
-    const WorkStep step = [&here, &shown](int done) {
+    // Restarted by every report: when it runs out, the step under way is a long one.
+    QTimer longStep;
+    longStep.setSingleShot(true);
+    longStep.setInterval(kBusyAfterMs);
+    int last = 0;
+    bool busyShown = false;
+    QObject::connect(&longStep, &QTimer::timeout, [&busy, &busyShown] {
+        if (busy) {
+            busy();
+            busyShown = true;
+        }
+    });
+    const auto report = [&](int done) {
+        last = done;
+        busyShown = false;
+        longStep.start();
         if (shown)
-            QMetaObject::invokeMethod(&here, [&shown, done] { shown(done); }, Qt::QueuedConnection);
+            shown(done);
+    };
+    const WorkStep step = [&here, &report](int done) {
+        QMetaObject::invokeMethod(&here, [&report, done] { report(done); }, Qt::QueuedConnection);
     };
     std::thread worker([&] {
         try {
@@ -71,8 +91,14 @@ void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, con
             failure = std::current_exception();
         }
         // Queued behind the last report, so every report is shown first.
-        QMetaObject::invokeMethod(&here, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&here, [&] {
+            longStep.stop();
+            if (busyShown && shown)
+                shown(last);
+            loop.quit();
+        }, Qt::QueuedConnection);
     });
+    longStep.start();
     loop.exec();
     worker.join();
     if (failure)

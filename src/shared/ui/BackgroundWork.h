@@ -16,7 +16,15 @@ using WorkStep = std::function<void(int done)>;
 // still reach it). Every step the work reports reaches `shown` on the
 // interface thread, in order, before this returns. An exception of the work
 // is thrown again here.
+//
+// A step can last long with nothing to report (a table emptied in one
+// statement, a vacuum): once kBusyAfterMs pass without a report, `busy` runs
+// on the interface thread, for the display to say only that the work goes on.
+// The next report, or the work's end, goes to `shown` again (the last count
+// at the end), which shows how far the work has come.
+constexpr int kBusyAfterMs = 1000;
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work,
-                           const std::function<void(int done)>& shown = {});
+                           const std::function<void(int done)>& shown = {},
+                           const std::function<void()>& busy = {});
 
 } // namespace zorvik

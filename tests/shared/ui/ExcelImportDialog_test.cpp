@@ -8,6 +8,7 @@
 #include "shared/SpreadsheetReader.h"
 #include "shared/ui/DesktopOpen.h"
 #include "support/SheetWriter.h"
+#include "support/XlsxParts.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace zorvik;
@@ -178,6 +180,105 @@ TEST_P(ImportDialogTest, TemplateBesideTheProgramImportsAndOpens)
     };
     op().open(nullptr, {});
     EXPECT_EQ(count(), 1);
+}
+
+// The .xls fixture with the records of its workbook stream changed: `change`
+// sees each record by its type and where it starts, up to the stream's end.
+QByteArray changedXls(const std::function<void(QByteArray&, int type, qsizetype at)>& change)
+{
+    QFile f(zorvik_test::sourcePath(QStringLiteral("tests/fixtures/import/rows.xls")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray d = f.readAll();
+    const QByteArray bof("\x09\x08\x10\x00\x00\x06\x05\x00", 8);
+    for (qsizetype at = d.indexOf(bof); at >= 0 && at + 4 <= d.size();) {
+        const int type = quint8(d[at]) | quint8(d[at + 1]) << 8;
+        if (type == 0x000A) // EOF
+            break;
+        change(d, type, at);
+        at += 4 + (quint8(d[at + 2]) | quint8(d[at + 3]) << 8);
+    }
+    return d;
+}
+
+QByteArray xlsxOf(const QVector<zorvik_test::XlsxPart>& parts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+    EXPECT_TRUE(zorvik_test::writeXlsx(path, parts));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Every file that cannot be read is refused in one wording, its name and a
+// reason, when it is chosen and again when it is imported.
+TEST_P(ImportDialogTest, UnreadableFilesRefusedInOneWording)
+{
+    const QByteArray sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                             "<sheetData/></worksheet>";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QByteArray damaged = "文件已损坏或不是有效的Excel工作簿。";
+    const struct {
+        const char* name;
+        QByteArray bytes; // null: no such file
+        QByteArray reason;
+    } cases[] = {
+        {"不存在.xlsx", QByteArray(), "找不到该文件。"},
+        {"空文件.xls", QByteArray(""), "文件内容为空。"},
+        {"空压缩包.xlsx", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), damaged},
+        {"文本.xlsx", "图书编号,图书名称\n1,a\n", damaged},
+        {"截断.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, '\1'), damaged},
+        {"截断.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'), damaged},
+        {"关系.xlsx",
+         xlsxOf(zorvik_test::replacePart(
+             zorvik_test::workbookParts(sheet),
+             {QStringLiteral("xl/_rels/workbook.xml.rels"),
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"workbook.xml\"/></Relationships>"})),
+         damaged},
+        {"无工作表.xlsx",
+         xlsxOf(zorvik_test::replacePart(
+             zorvik_test::workbookParts(sheet),
+             {QStringLiteral("xl/workbook.xml"),
+              R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)"})),
+         "其中没有可读取的工作表。"},
+        // The sheet list's records under a type no reader knows.
+        {"无工作表.xls", changedXls([](QByteArray& d, int type, qsizetype at) {
+             if (type == 0x0085) // BOUNDSHEET
+                 d.replace(at, 2, "\x86\x08", 2);
+         }),
+         "其中没有可读取的工作表。"},
+        // XOR obfuscation declared in place of the interface records.
+        {"密码.xls", changedXls([](QByteArray& d, int type, qsizetype at) {
+             if (type == 0x00E1) // INTERFACEHDR, MMS, INTERFACEEND: 16 bytes
+                 d.replace(at, 16, QByteArray("\x2F\x00\x06\x00\x00\x00\x34\x12\x78\x56\x86\x08\x02\x00\x00\x00", 16));
+         }),
+         "文件设有密码，不能读取。"},
+    };
+    onModal = [&](QDialog* d) {
+        auto* w = qobject_cast<ExcelImportDialog*>(d);
+        ASSERT_TRUE(w);
+        for (const auto& c : cases) {
+            const QString name = QString::fromUtf8(c.name);
+            chosenPath = folder() + u'/' + name;
+            if (!c.bytes.isNull()) {
+                QFile f(chosenPath);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+                f.write(c.bytes);
+            }
+            const QString refusal = QStringLiteral("无法读取该Excel文件“%1”：%2").arg(name, QString::fromUtf8(c.reason));
+            messages.clear();
+            w->BitBtn1->click();
+            EXPECT_FALSE(w->Lblcount->isVisible()) << c.name;
+            w->Btnok->click();
+            for (const MessageRecord& m : messages)
+                EXPECT_EQ(m.icon, QMessageBox::Critical) << c.name;
+            EXPECT_EQ(takeMessages().join(u'\n').toStdString(), (refusal + u'\n' + refusal).toStdString());
+        }
+        w->reject();
+    };
+    op().open(nullptr, {});
+    EXPECT_EQ(count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Three, ImportDialogTest, ::testing::Range(0, 3),
