@@ -18,14 +18,18 @@ namespace zorvik {
 namespace {
 
 int g_timeoutMs = 30000;
+QString g_modulePath;
 
 // Loaded once and kept: the module's code must outlive every session it made.
 HttpSessionEntry httpEntry()
 {
+    const QString path = g_modulePath.isEmpty() ? shippedFile(QStringLiteral("zorvik_http.so")) : g_modulePath;
+    static QString loadedFrom;
     static HttpSessionEntry entry = nullptr;
-    if (!entry) {
-        QLibrary module(shippedFile(QStringLiteral("zorvik_http.so")));
+    if (!entry || loadedFrom != path) {
+        QLibrary module(path);
         entry = reinterpret_cast<HttpSessionEntry>(module.resolve(ZORVIK_HTTP_ENTRY));
+        loadedFrom = path;
     }
     return entry;
 }
@@ -57,6 +61,7 @@ QString lookupErrorMessage(const LookupError& e)
 }
 
 void LookupHttp::setTimeout(int ms) { g_timeoutMs = ms; }
+void LookupHttp::setModule(const QString& path) { g_modulePath = path; }
 int LookupHttp::timeout() { return g_timeoutMs; }
 
 QString LookupHttp::userAgent()

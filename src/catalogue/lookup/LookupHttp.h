@@ -66,6 +66,10 @@ public:
     static QString userAgent();
     static QString accept();
 
+    // The HTTP module's file for the clients made from now on; empty for
+    // zorvik_http.so beside the program.
+    static void setModule(const QString& path);
+
 private:
     // Shared with a transfer still running when this client goes.
     std::shared_ptr<HttpSession> session_;

@@ -308,6 +308,20 @@ TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
         EXPECT_EQ(lookupErrorMessage(LookupError(kind, u("its own text"))), u(message));
 }
 
+TEST(LookupHttpModule, WithoutTheModuleALookupSaysTheFileIsMissing)
+{
+    LookupHttp::setModule(u(ZORVIK_BINARY_DIR "/no-such-folder/zorvik_http.so"));
+    try {
+        LookupHttp http;
+        http.post(u("http://127.0.0.1:1/F"), kForm);
+        ADD_FAILURE() << "no error";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(lookupErrorMessage(e),
+                  u("联网检索所需的程序文件zorvik_http.so缺失或已损坏，无法检索！请重新安装本程序。"));
+    }
+    LookupHttp::setModule({});
+}
+
 TEST(LookupHttpAddress, AnAddressThatIsNoHttpAddressIsRefusedWithoutARequest)
 {
     LookupHttp http;
