@@ -131,13 +131,15 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
     request.referer = url.toEncoded();
     request.maxBody = kMaxAnswer;
     request.timeoutMs = g_timeoutMs;
-    QCoreApplication::processEvents();
 
+    // Running from here: a cancel pressed while the window takes its pending
+    // events ends the request before it is sent.
     running_ = true;
     session_->arm();
     const QPointer<LookupHttp> alive(this);
     HttpAnswer answer;
     try {
+        QCoreApplication::processEvents();
         answer = offThread<HttpAnswer>(
             this, [session = session_, request](const LookupProgress&) { return session->post(request); });
     } catch (...) {

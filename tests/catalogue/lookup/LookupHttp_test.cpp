@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -172,6 +173,33 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LookupHttpTest, CancelEndsTheRequestAtOnce)
+{
+    // Pressed as the window takes its pending events before the request goes
+    // out, or while the server holds it; the 30 s limit would otherwise end it.
+    for (const bool whileHeld : {false, true}) {
+        LookupHttp http;
+        const auto press = [&http] { QTimer::singleShot(0, &http, [&http] { http.cancel(); }); };
+        server.setHandler([=](const auto&) {
+            if (whileHeld)
+                press();
+            LocalHttpServer::Response r;
+            r.never = true;
+            return r;
+        });
+        if (!whileHeld)
+            press();
+        try {
+            http.post(server.url(u("/F")), kForm);
+            ADD_FAILURE() << "no error";
+        } catch (const LookupError& e) {
+            EXPECT_EQ(lookupErrorMessage(e), u("联网检索已取消！")) << whileHeld;
+        }
+        EXPECT_FALSE(http.running());
+    }
+    EXPECT_EQ(server.requests.size(), 1); // the first never went out
+}
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 qint64 statusKb(const char* name)
