@@ -24,25 +24,33 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QByteArray body = zorvik_test::hitListPage(0, LookupHttp::kMaxAnswer - 50 * 1024);
     const QString page = asciiLower(decodeAnswer(body, QByteArray()));
-    std::printf("page: %.2f MB, ", body.size() / 1048576.0);
+    // The entries the page was made with: every timed cut must list them all.
+    const int made = int(body.count("set-entry(2000)="));
+    std::printf("page: %.2f MB, %d hits\n", body.size() / 1048576.0, made);
 
     std::vector<double> parse, waited;
-    int hits = 0;
-    for (int run = 0; run < 5; ++run) {
+    bool allDone = made > 0;
+    for (int run = 0; run < 5 && allDone; ++run) {
         QElapsedTimer t;
         t.start();
         const int count = secondSearchCount(page);
-        hits = parseHitList(page, count, LookupKind::Book).size();
+        const int inPlace = int(parseHitList(page, count, LookupKind::Book).size());
         parse.push_back(ms(t));
 
         QObject owner;
         t.restart();
-        offThread<int>(&owner, [page](const LookupProgress&) {
+        const int onWorker = int(offThread<qsizetype>(&owner, [page](const LookupProgress&) {
             return parseHitList(page, secondSearchCount(page), LookupKind::Book).size();
-        });
+        }));
         waited.push_back(ms(t));
+        if (inPlace != made || onWorker != made) {
+            std::printf("run %d listed %d hits in place and %d on the worker, not %d: no figure\n", run + 1,
+                        inPlace, onWorker, made);
+            allDone = false;
+        }
     }
-    std::printf("%d hits\n", hits);
+    if (!allDone)
+        return 1;
     std::printf("count and hit list, in place:          %8.1f ms (median of 5)\n", zorvik_bench::median(parse));
     std::printf("the same on a worker, as the editor waits: %5.1f ms (median of 5)\n", zorvik_bench::median(waited));
     return 0;

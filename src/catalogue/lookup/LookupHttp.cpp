@@ -1,24 +1,40 @@
 #include "catalogue/lookup/LookupHttp.h"
 
+#include "catalogue/lookup/HttpSession.h"
 #include "catalogue/lookup/LookupText.h"
+#include "catalogue/lookup/LookupWorker.h"
+#include "shared/Environment.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QLibrary>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace zorvik {
 
 namespace {
+
 int g_timeoutMs = 30000;
+QString g_modulePath;
+
+// Loaded once and kept: the module's code must outlive every session it made.
+HttpSessionEntry httpEntry()
+{
+    const QString path = g_modulePath.isEmpty() ? shippedFile(QStringLiteral("zorvik_http.so")) : g_modulePath;
+    static QString loadedFrom;
+    static HttpSessionEntry entry = nullptr;
+    if (!entry || loadedFrom != path) {
+        QLibrary module(path);
+        entry = reinterpret_cast<HttpSessionEntry>(module.resolve(ZORVIK_HTTP_ENTRY));
+        loadedFrom = path;
+    }
+    return entry;
 }
+
+} // namespace
 
 LookupError::LookupError(LookupFailure kind, const QString& text)
     : std::runtime_error(text.toStdString()), kind_(kind), text_(text)
@@ -45,6 +61,7 @@ QString lookupErrorMessage(const LookupError& e)
 }
 
 void LookupHttp::setTimeout(int ms) { g_timeoutMs = ms; }
+void LookupHttp::setModule(const QString& path) { g_modulePath = path; }
 int LookupHttp::timeout() { return g_timeoutMs; }
 
 QString LookupHttp::userAgent()
@@ -57,18 +74,14 @@ QString LookupHttp::accept()
     return QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 }
 
-LookupHttp::LookupHttp(QObject* parent) : LookupTransport(parent), manager_(new QNetworkAccessManager(this))
-{
-    manager_->setCookieJar(new QNetworkCookieJar(manager_));
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+LookupHttp::LookupHttp(QObject* parent) : LookupTransport(parent) {}
 
 LookupHttp::~LookupHttp() { cancel(); }
 
 void LookupHttp::cancel()
 {
-    if (reply_)
-        reply_->abort();
+    if (running_ && session_)
+        session_->cancel();
 }
 
 QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
@@ -95,101 +108,75 @@ QString decodeAnswer(const QByteArray& body, const QByteArray& contentType)
 
 QString LookupHttp::post(const QString& address, const FormFields& fields)
 {
-    if (reply_)
+    if (running_)
         throw LookupError(LookupFailure::Other, QStringLiteral("上一次检索尚未结束！"));
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw LookupError(LookupFailure::Other, QStringLiteral("联网检索的服务地址“%1”无效，请检查安装设置！").arg(address));
+    if (!session_) {
+        const HttpSessionEntry entry = httpEntry();
+        if (!entry)
+            throw LookupError(LookupFailure::Other,
+                              QStringLiteral("联网检索所需的程序文件zorvik_http.so缺失或已损坏，无法检索！请重新安装本程序。"));
+        session_.reset(entry());
+    }
     QUrlQuery form;
     for (const auto& f : fields)
         form.addQueryItem(f.first, f.second);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("Accept", accept().toLatin1());
-    request.setRawHeader("Referer", url.toEncoded());
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    QCoreApplication::processEvents();
+    HttpRequest request;
+    request.url = url.toEncoded();
+    request.form = form.query(QUrl::FullyEncoded).toLatin1();
+    request.headers = {"Accept: " + accept().toLatin1()};
+    request.userAgent = userAgent().toLatin1();
+    request.referer = url.toEncoded();
+    request.maxBody = kMaxAnswer;
+    request.timeoutMs = g_timeoutMs;
 
-    QEventLoop loop;
-    bool timedOut = false;
-    bool tooLarge = false;
-    reply_ = manager_->post(request, form.query(QUrl::FullyEncoded).toLatin1());
-    QNetworkReply* reply = reply_;
-    // The bytes are taken as they arrive and counted here: an answer of
-    // unbounded length (a chunked one declares none) would otherwise pile up
-    // in the reply's buffer, and the network library's own buffer is held to
-    // a bounded size too.
-    reply->setReadBufferSize(kReadBuffer);
-    QByteArray body;
-    const auto refuse = [&] {
-        tooLarge = true;
-        body.clear();
-        reply->abort();
-    };
-    const auto take = [&] {
-        if (tooLarge)
-            return;
-        body += reply->read(kMaxAnswer + 1 - body.size());
-        if (body.size() > kMaxAnswer)
-            refuse();
-    };
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, &loop, take);
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
-        // A declared length past the bound is refused before its bytes come.
-        if (total > kMaxAnswer && !tooLarge)
-            refuse();
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(g_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    reply_ = nullptr;
-    if (!timedOut)
-        take();
-    const QNetworkReply::NetworkError err = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    reply->deleteLater();
-
-    if (timedOut)
-        throw LookupError(LookupFailure::TimedOut, QStringLiteral("连接服务器超时"));
-    if (tooLarge)
-        throw LookupError(LookupFailure::Other, QStringLiteral("服务器返回的数据超过 2 MB，已拒绝接收！"));
-    switch (err) {
-    case QNetworkReply::NoError:
-        break;
-    case QNetworkReply::HostNotFoundError:
-        throw LookupError(LookupFailure::HostNotFound, reply->errorString());
-    case QNetworkReply::ConnectionRefusedError:
-        throw LookupError(LookupFailure::Refused, reply->errorString());
-    case QNetworkReply::TimeoutError:
-        throw LookupError(LookupFailure::TimedOut, reply->errorString());
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-        throw LookupError(LookupFailure::Unreachable, reply->errorString());
-    case QNetworkReply::OperationCanceledError:
-        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索已取消！"));
-    default:
-        if (status >= 400)
-            throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(status));
-        // An answer that cannot be unpacked (a damaged or oversized
-        // compressed page) carries only the network library's English text.
-        if (err == QNetworkReply::UnknownContentError || err == QNetworkReply::ProtocolFailure)
-            throw LookupError(LookupFailure::Other,
-                              QStringLiteral("服务器返回的数据已损坏或无法解压，已拒绝接收！系统提示：%1")
-                                  .arg(reply->errorString()));
-        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索出错：%1").arg(reply->errorString()));
+    // Running from here: a cancel pressed while the window takes its pending
+    // events ends the request before it is sent.
+    running_ = true;
+    session_->arm();
+    const QPointer<LookupHttp> alive(this);
+    HttpAnswer answer;
+    try {
+        QCoreApplication::processEvents();
+        answer = offThread<HttpAnswer>(
+            this, [session = session_, request](const LookupProgress&) { return session->post(request); });
+    } catch (...) {
+        if (alive)
+            running_ = false;
+        throw;
     }
-    if (status >= 300)
-        throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(status));
-    return asciiLower(decodeAnswer(body, contentType));
+    running_ = false;
+
+    const QString said = QString::fromUtf8(answer.error);
+    switch (answer.end) {
+    case HttpAnswer::End::Done:
+        break;
+    case HttpAnswer::End::TooLarge:
+        throw LookupError(LookupFailure::Other, QStringLiteral("服务器返回的数据超过 2 MB，已拒绝接收！"));
+    case HttpAnswer::End::Cancelled:
+        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索已取消！"));
+    case HttpAnswer::End::TimedOut:
+        throw LookupError(LookupFailure::TimedOut, QStringLiteral("连接服务器超时"));
+    case HttpAnswer::End::HostNotFound:
+        throw LookupError(LookupFailure::HostNotFound, said);
+    case HttpAnswer::End::Refused:
+        throw LookupError(LookupFailure::Refused, said);
+    case HttpAnswer::End::Unreachable:
+        throw LookupError(LookupFailure::Unreachable, said);
+    case HttpAnswer::End::Undecodable:
+        // A damaged compressed page carries only the library's English words.
+        throw LookupError(LookupFailure::Other,
+                          QStringLiteral("服务器返回的数据已损坏或无法解压，已拒绝接收！系统提示：%1").arg(said));
+    case HttpAnswer::End::Failed:
+        if (answer.status >= 400)
+            throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(answer.status));
+        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索出错：%1").arg(said));
+    }
+    if (answer.status >= 300)
+        throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(answer.status));
+    return asciiLower(decodeAnswer(answer.body, answer.contentType));
 }
 
 } // namespace zorvik

@@ -4,12 +4,12 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace zorvik {
+
+class HttpSession;
 
 // Why a request failed; the first five are the network's own classes, each
 // with its fixed message.
@@ -43,7 +43,9 @@ public:
     virtual bool running() const = 0;
 };
 
-// The transport over HTTP: one cookie jar per instance (one per editor).
+// The transport over HTTP: one cookie jar per instance (one per editor). The
+// transfer runs on the lookup's worker thread through the HTTP module, which
+// is loaded at the first request.
 class LookupHttp : public LookupTransport {
     Q_OBJECT
 public:
@@ -52,11 +54,11 @@ public:
 
     QString post(const QString& address, const FormFields& fields) override;
     void cancel() override;
-    bool running() const override { return reply_ != nullptr; }
+    bool running() const override { return running_; }
 
+    // Counted as the bytes come off the socket, inflated ones for a
+    // compressed answer: one more ends the transfer.
     static constexpr qint64 kMaxAnswer = 2 * 1024 * 1024;
-    // What the network library may hold unread for us.
-    static constexpr qint64 kReadBuffer = 64 * 1024;
     // 30 s unless a test shortens it.
     static void setTimeout(int ms);
     static int timeout();
@@ -64,9 +66,14 @@ public:
     static QString userAgent();
     static QString accept();
 
+    // The HTTP module's file for the clients made from now on; empty for
+    // zorvik_http.so beside the program.
+    static void setModule(const QString& path);
+
 private:
-    QNetworkAccessManager* manager_;
-    QNetworkReply* reply_ = nullptr;
+    // Shared with a transfer still running when this client goes.
+    std::shared_ptr<HttpSession> session_;
+    bool running_ = false;
 };
 
 // The answer's text by its Content-Type charset, else its meta charset, else UTF-8.

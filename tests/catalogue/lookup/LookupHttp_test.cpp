@@ -5,8 +5,11 @@
 #include "support/LocalHttpServer.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace zorvik;
 using zorvik_test::LocalHttpServer;
@@ -171,6 +174,33 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LookupHttpTest, CancelEndsTheRequestAtOnce)
+{
+    // Pressed as the window takes its pending events before the request goes
+    // out, or while the server holds it; the 30 s limit would otherwise end it.
+    for (const bool whileHeld : {false, true}) {
+        LookupHttp http;
+        const auto press = [&http] { QTimer::singleShot(0, &http, [&http] { http.cancel(); }); };
+        server.setHandler([=](const auto&) {
+            if (whileHeld)
+                press();
+            LocalHttpServer::Response r;
+            r.never = true;
+            return r;
+        });
+        if (!whileHeld)
+            press();
+        try {
+            http.post(server.url(u("/F")), kForm);
+            ADD_FAILURE() << "no error";
+        } catch (const LookupError& e) {
+            EXPECT_EQ(lookupErrorMessage(e), u("联网检索已取消！")) << whileHeld;
+        }
+        EXPECT_FALSE(http.running());
+    }
+    EXPECT_EQ(server.requests.size(), 1); // the first never went out
+}
+
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 qint64 statusKb(const char* name)
 {
@@ -207,6 +237,91 @@ TEST_F(LookupHttpTest, AChunkedAnswerOfUnboundedLengthIsRefusedWithinBoundedMemo
     EXPECT_LT(statusKb("VmHWM") - before, 64 * 1024);
 }
 
+// The hostile service of flood_server.py, in a process of its own: it writes
+// as fast as the socket takes the bytes, however slowly this process reads.
+// It ends when this process closes its input, or after a minute.
+class FloodServer {
+public:
+    FloodServer()
+    {
+        process_.setProgram(u("python3"));
+        process_.setArguments({u(ZORVIK_SOURCE_DIR "/tests/catalogue/lookup/flood_server.py")});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {
+        }
+        port_ = process_.readLine().trimmed().toInt();
+    }
+    ~FloodServer()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool listening() const { return port_ > 0; }
+    QString url(const char* path) const { return u("http://127.0.0.1:%1%2").arg(port_).arg(u(path)); }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+struct FloodCase {
+    const char* name;
+    const char* path;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+class LookupFloodTest : public ::testing::TestWithParam<FloodCase> {
+protected:
+    static void SetUpTestSuite() { server_ = new FloodServer; }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    static FloodServer* server_;
+};
+
+FloodServer* LookupFloodTest::server_ = nullptr;
+
+TEST_P(LookupFloodTest, IsRefusedAtTwoMegabytesWithinAFewMegabytesOfMemory)
+{
+    ASSERT_TRUE(server_->listening());
+    LookupHttp http;
+    // An ordinary page first: what every lookup loads once is not the answer's.
+    EXPECT_TRUE(http.post(server_->url("/small"), kForm).contains(u("ok")));
+    {
+        // The peak is measured from here on.
+        QFile reset(u("/proc/self/clear_refs"));
+        ASSERT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
+    }
+    const qint64 before = statusKb("VmRSS");
+    ASSERT_GT(before, 0);
+    try {
+        http.post(server_->url(GetParam().path), kForm);
+        ADD_FAILURE() << "no refusal";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(lookupErrorMessage(e), u("服务器返回的数据超过 2 MB，已拒绝接收！"));
+    }
+    const qint64 grown = statusKb("VmHWM") - before;
+    std::cout << GetParam().name << ": the peak grew by " << grown << " kB" << std::endl;
+    EXPECT_LT(grown, 16 * 1024);
+    EXPECT_FALSE(http.running());
+    // The client serves the next lookup.
+    EXPECT_TRUE(http.post(server_->url("/small"), kForm).contains(u("ok")));
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfProcess, LookupFloodTest,
+                         ::testing::Values(FloodCase{"Chunked", "/chunked"},
+                                           FloodCase{"WithoutALength", "/close"},
+                                           FloodCase{"GzipWithoutEnd", "/gzip"},
+                                           FloodCase{"SmallGzipInflatingPastTheBound", "/bomb"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
 {
     const std::pair<LookupFailure, const char*> cases[] = {
@@ -219,6 +334,20 @@ TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)
     };
     for (const auto& [kind, message] : cases)
         EXPECT_EQ(lookupErrorMessage(LookupError(kind, u("its own text"))), u(message));
+}
+
+TEST(LookupHttpModule, WithoutTheModuleALookupSaysTheFileIsMissing)
+{
+    LookupHttp::setModule(u(ZORVIK_BINARY_DIR "/no-such-folder/zorvik_http.so"));
+    try {
+        LookupHttp http;
+        http.post(u("http://127.0.0.1:1/F"), kForm);
+        ADD_FAILURE() << "no error";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(lookupErrorMessage(e),
+                  u("联网检索所需的程序文件zorvik_http.so缺失或已损坏，无法检索！请重新安装本程序。"));
+    }
+    LookupHttp::setModule({});
 }
 
 TEST(LookupHttpAddress, AnAddressThatIsNoHttpAddressIsRefusedWithoutARequest)

@@ -192,7 +192,7 @@ public:
                 throw *list.failure();
         };
     }
-    // Shows the failure; the fields keep what was found.
+    // Shows the failure; the form stays as it was before the lookup.
     void failed(const LookupError& e)
     {
         wait_.reset();
@@ -265,18 +265,18 @@ void runLookup(QWidget* editor, const QString& text, const KindTexts& k, LookupK
 
 // Empties the fields, writes the values found (title first: its change
 // proposes the initials) and finishes: the key into the ISBN/ISSN field and
-// the focus on the number, or everything emptied and "not found".
+// the focus on the number, or everything emptied and "not found". A lookup
+// that failed or was refused writes nothing: what the operator typed before
+// it is not lost because a network or a server failed.
 void applyFields(QWidget* editor, const QList<QPair<const char*, QString>>& values, LookupOutcome outcome,
                  bool adding, const std::initializer_list<const char*>& lookupFields, const KindTexts& k,
                  const char* keyField, const QString& key, const char* numberField)
 {
-    if (outcome == LookupOutcome::Refused)
+    if (outcome == LookupOutcome::Refused || outcome == LookupOutcome::Failed)
         return;
     emptyFields(editor, lookupFields, adding);
     for (const auto& [name, value] : values)
         setField(editor, name, value);
-    if (outcome == LookupOutcome::Failed)
-        return;
     setField(editor, keyField, key);
     if (outcome == LookupOutcome::Found) {
         focusField(editor, numberField);
@@ -322,12 +322,11 @@ PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText
 void applyBookLookup(QWidget* editor, const BookLookupResult& result, bool adding)
 {
     const BookRecord& b = result.record;
-    const bool finished = result.outcome != LookupOutcome::Failed;
     applyFields(editor,
                 {{"Edtbookname", b.title}, {"Edtwriter", b.writer}, {"Edtprice", b.price}, {"Cmbcbs", b.publisher},
                  {"Edtcbrq", b.date}, {"Edtpages", b.pages}, {"Cmbkaiben", b.format}, {"Edtfujian", b.attachment},
                  {"Cmbyuzhong", b.language}, {"Edtflh", b.classCode}, {"Edtbooklb", b.category},
-                 {"Edtmemo", finished ? bookMemoCleanUp(b.memo) : b.memo}},
+                 {"Edtmemo", bookMemoCleanUp(b.memo)}},
                 result.outcome, adding, kBookFields, kBook, "Edtisbn", result.isbn, "Edtbookid");
 }
 

@@ -14,7 +14,7 @@ enum class LookupOutcome {
     Refused, // input refused, a lookup already running or cancelled: nothing to apply
     Found,
     NotFound,
-    Failed // the fields keep what was found before the failure
+    Failed // failed or refused by the service: the form stays as it was
 };
 
 struct BookLookupResult {
@@ -46,7 +46,8 @@ PeriodicalLookupResult lookupPeriodical(QWidget* editor, const QString& issnText
 // EdtsearchIssn, Edtqikanid, Edtqikanname, Edtpyjm, Edtzhubian, Edtissn,
 // Cmbcbs, Edtflh, Edtflmc, Edtqkkc, Edtzkcs, Cmbcbzq, Cmbkaiben, Cmbyuzhong,
 // Edtpages, Edtfujian, Cmbplace, Edtprice, Edtjccs, Edtmemo. Times lent is
-// reset to 0 only when adding.
+// reset to 0 only when adding. A lookup that failed, was refused or was
+// cancelled writes nothing.
 void applyBookLookup(QWidget* editor, const BookLookupResult& result, bool adding);
 void applyPeriodicalLookup(QWidget* editor, const PeriodicalLookupResult& result, bool adding);
 

@@ -1,4 +1,5 @@
 #include "catalogue/books/Tfrmbookmanage_add.h"
+#include "catalogue/periodicals/Tfrmqikanmanage_add.h"
 #include "catalogue/lookup/LookupHttp.h"
 #include "catalogue/lookup/ui/CatalogueLookup.h"
 #include "catalogue/lookup/ui/LookupHitList.h"
@@ -12,10 +13,12 @@
 #include "support/LocalHttpServer.h"
 #include "support/ui/WindowFixture.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMutex>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -277,102 +280,89 @@ TEST_F(BookLookupTest, InputIsCheckedBeforeAnyRequest)
     EXPECT_TRUE(server.requests.isEmpty());
 }
 
-struct BookError {
+// Every text of the form by its field's name.
+QMap<QString, QString> formTexts(const QWidget* editor)
+{
+    QMap<QString, QString> texts;
+    for (const QWidget* w : editor->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        if (auto* e = qobject_cast<const QLineEdit*>(w))
+            texts[w->objectName()] = e->text();
+        else if (auto* c = qobject_cast<const QComboBox*>(w))
+            texts[w->objectName()] = c->currentText();
+        else if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+            texts[w->objectName()] = t->toPlainText();
+        else if (auto* d = qobject_cast<const QAbstractSpinBox*>(w))
+            texts[w->objectName()] = d->text();
+    }
+    return texts;
+}
+
+struct LookupFailureCase {
     const char* name;
-    std::function<void(LookupWindowTest&)> arrange;
+    std::function<void(LookupWindowTest&, QWidget* editor)> arrange;
     const char* message; // part of it
     QMessageBox::Icon icon;
 };
 
-void PrintTo(const BookError& e, std::ostream* os) { *os << e.name; }
-
-class BookErrorTest : public BookLookupTest, public ::testing::WithParamInterface<BookError> {};
-
-TEST_P(BookErrorTest, ShowsTheMessageAndKeepsTheFieldsAsTheyWere)
-{
-    const BookError& c = GetParam();
-    open(1);
-    c.arrange(*this);
-    editor->Edtbookid->setText(u("TS0001"));
-    editor->Edtbookname->setText(u("旧书名"));
-    search(u("7-111-12345-6"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].text.contains(u(c.message))) << messages[0].text.toStdString();
-    EXPECT_EQ(messages[0].icon, c.icon);
-    // The preparation emptied the fields; nothing was found before the failure.
-    EXPECT_EQ(fields().mid(0, 2), kEmpty.mid(0, 2));
-    EXPECT_EQ(editor->Edtprice->text(), u("0"));
-    EXPECT_EQ(editor->Edtbookid->text(), u("TS0001"));
-    EXPECT_FALSE(editor->ProgressBar1->isVisible());
-    EXPECT_TRUE(editor->BtnSearchID->isEnabled());
-}
+void PrintTo(const LookupFailureCase& e, std::ostream* os) { *os << e.name; }
 
 void serveWith(LookupWindowTest& t, std::function<LocalHttpServer::Response(const LocalHttpServer::Request&)> h)
 {
     t.server.setHandler(std::move(h));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, BookErrorTest,
-    ::testing::Values(
-        BookError{"Http500AtTheSecondSearch",
-                  [](LookupWindowTest& t) {
-                      serveWith(t, [](const LocalHttpServer::Request& r) {
-                          LocalHttpServer::Response a;
-                          a.body = LocalHttpServer::page(u("three_records.html"));
-                          if (r.path == "/ucs")
-                              a.status = 500;
-                          return a;
-                      });
-                  },
-                  "HTTP 500", QMessageBox::Critical},
-        BookError{"ServerStopped", [](LookupWindowTest& t) { t.server.stop(); }, "服务器忙，请稍候再试！",
-                  QMessageBox::Warning},
-        BookError{"NeverAnswers",
-                  [](LookupWindowTest& t) {
-                      // Only the server that never answers waits for the limit.
-                      LookupHttp::setTimeout(300);
-                      serveWith(t, [](const LocalHttpServer::Request&) {
-                          LocalHttpServer::Response a;
-                          a.never = true;
-                          return a;
-                      });
-                  },
-                  "连接服务器超时，请检查！", QMessageBox::Warning},
-        BookError{"TooLarge",
-                  [](LookupWindowTest& t) {
-                      serveWith(t, [](const LocalHttpServer::Request&) {
-                          LocalHttpServer::Response a;
-                          a.body = QByteArray(LookupHttp::kMaxAnswer + 1, 'a');
-                          return a;
-                      });
-                  },
-                  "2 MB", QMessageBox::Critical},
-        BookError{"CountIsNoNumber",
-                  [](LookupWindowTest& t) {
-                      serveWith(t, [](const LocalHttpServer::Request&) {
-                          LocalHttpServer::Response a;
-                          a.body = LocalHttpServer::page(u("bad_count.html"));
-                          return a;
-                      });
-                  },
-                  "不是有效的整数", QMessageBox::Critical},
-        BookError{"HostNotFound",
-                  [](LookupWindowTest& t) {
-                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::HostNotFound);
-                  },
-                  "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
-        BookError{"NoData",
-                  [](LookupWindowTest& t) {
-                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::NoData);
-                  },
-                  "请检查网络联机是否正常？", QMessageBox::Warning},
-        BookError{"NetworkUnreachable",
-                  [](LookupWindowTest& t) {
-                      new FailingTransport(static_cast<BookLookupTest&>(t).editor.get(), LookupFailure::Unreachable);
-                  },
-                  "网络暂时不通，请检查！", QMessageBox::Warning}),
-    [](const auto& info) { return std::string(info.param.name); });
+void answerEvery(LookupWindowTest& t, const LocalHttpServer::Response& a)
+{
+    t.server.setHandler([a](const LocalHttpServer::Request&) { return a; });
+}
+
+// How a lookup fails, for either editor.
+const LookupFailureCase kLookupFailures[] = {
+    {"Http500AtTheSecondSearch",
+     [](LookupWindowTest& t, QWidget*) {
+         serveWith(t, [](const LocalHttpServer::Request& r) {
+             LocalHttpServer::Response a;
+             a.body = LocalHttpServer::page(u("three_records.html"));
+             if (r.path == "/ucs")
+                 a.status = 500;
+             return a;
+         });
+     },
+     "HTTP 500", QMessageBox::Critical},
+    {"ServerStopped", [](LookupWindowTest& t, QWidget*) { t.server.stop(); }, "服务器忙，请稍候再试！",
+     QMessageBox::Warning},
+    {"NeverAnswers",
+     [](LookupWindowTest& t, QWidget*) {
+         // Only the server that never answers waits for the limit.
+         LookupHttp::setTimeout(300);
+         LocalHttpServer::Response a;
+         a.never = true;
+         answerEvery(t, a);
+     },
+     "连接服务器超时，请检查！", QMessageBox::Warning},
+    {"TooLarge",
+     [](LookupWindowTest& t, QWidget*) {
+         LocalHttpServer::Response a;
+         a.body = QByteArray(LookupHttp::kMaxAnswer + 1, 'a');
+         answerEvery(t, a);
+     },
+     "2 MB", QMessageBox::Critical},
+    {"CountIsNoNumber",
+     [](LookupWindowTest& t, QWidget*) {
+         LocalHttpServer::Response a;
+         a.body = LocalHttpServer::page(u("bad_count.html"));
+         answerEvery(t, a);
+     },
+     "不是有效的整数", QMessageBox::Critical},
+    {"HostNotFound", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::HostNotFound); },
+     "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
+    {"NoData", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::NoData); },
+     "请检查网络联机是否正常？", QMessageBox::Warning},
+    {"NetworkUnreachable", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::Unreachable); },
+     "网络暂时不通，请检查！", QMessageBox::Warning},
+};
 
 TEST_F(BookLookupTest, ModifyModeKeepsTimesLentAndEmptiesTheShelf)
 {
@@ -568,7 +558,7 @@ TEST_F(BookLookupTest, ALargeHitPageIsCutOffTheInterfaceThread)
     setOffThreadProbe({});
     EXPECT_GT(rows, 2000);
     EXPECT_EQ(last, u("第%1本书(c语言版)").arg(rows));
-    ASSERT_EQ(parsedOn.size(), 2); // the two search pages
+    ASSERT_EQ(parsedOn.size(), 4); // the two transfers and the cuts of the two search pages
     for (QThread* t : parsedOn)
         EXPECT_NE(t, QApplication::instance()->thread());
     EXPECT_EQ(lastMessage().text, u("没有找到符合条件的图书数据！"));
@@ -810,5 +800,69 @@ TEST_F(PeriodicalLookupTest, ModifyModeKeepsTimesLentAndRefusesBadInput)
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(editor.text("Edtqikanname"), u("中国图书馆学报")); // a refusal changes nothing
 }
+
+// Each editor, with what the operator typed before the lookup.
+struct FailedEditor {
+    const char* name;
+    std::function<std::unique_ptr<CatalogueEditor>()> open;
+    QList<QPair<const char*, const char*>> typed; // field, text
+};
+
+const FailedEditor kFailedEditors[] = {
+    {"Book",
+     [] {
+         BookAddMode = 1;
+         return std::unique_ptr<CatalogueEditor>(new Tfrmbookmanage_add);
+     },
+     {{"Edtbookid", "TS0001"}, {"Edtbookname", "旧书名"}, {"Edtwriter", "旧作者"}, {"Edtisbn", "7-000-00000-0"},
+      {"Edtprice", "12.50"}, {"EdtsearchIsbn", "7-111-12345-6"}}},
+    {"Periodical",
+     [] {
+         QikanAddMode = 1;
+         return std::unique_ptr<CatalogueEditor>(new Tfrmqikanmanage_add);
+     },
+     {{"Edtqikanid", "QK0001"}, {"Edtqikanname", "旧刊名"}, {"Edtzhubian", "旧主编"}, {"Edtissn", "1000-0000"},
+      {"Edtprice", "8.00"}, {"Edtqkkc", "2024年第3期"}, {"EdtsearchIssn", "1001-8867"}}},
+};
+
+void PrintTo(const FailedEditor& e, std::ostream* os) { *os << e.name; }
+
+class FailedLookupTest : public LookupWindowTest,
+                         public ::testing::WithParamInterface<std::tuple<FailedEditor, LookupFailureCase>> {
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        LookupWindowTest::TearDown();
+    }
+    std::unique_ptr<CatalogueEditor> editor;
+};
+
+TEST_P(FailedLookupTest, ShowsTheMessageAndLeavesTheFormAsItWas)
+{
+    const auto& [kind, failure] = GetParam();
+    editor = kind.open();
+    editor->show();
+    failure.arrange(*this, editor.get());
+    for (const auto& [field, text] : kind.typed)
+        editor->findChild<QLineEdit*>(QLatin1String(field))->setText(u(text));
+    editor->findChild<QPlainTextEdit*>(u("Edtmemo"))->setPlainText(u("旧提要"));
+    const QMap<QString, QString> before = formTexts(editor.get());
+    // Enter in the search field, as a scanner ends the number.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor->lookupEdit, &enter);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.contains(u(failure.message))) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].icon, failure.icon);
+    EXPECT_EQ(formTexts(editor.get()), before);
+    EXPECT_FALSE(editor->ProgressBar1->isVisible());
+    EXPECT_TRUE(editor->BtnSearchID->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailedLookupTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailedEditors), ::testing::ValuesIn(kLookupFailures)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 } // namespace
