@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmark programs share: their start, the generated rows, the
-// timing and the memory figures.
+// timing and the memory figures, and the check that a timed operation did
+// its work before its figure is printed.
 
 #include "app/Installation.h"
 #include "shared/Environment.h"
@@ -9,6 +10,7 @@
 #include "shared/TDM.h"
 #include "shared/state.h"
 #include "shared/db/BackgroundReader.h"
+#include "shared/db/Database.h"
 #include "shared/db/Query.h"
 #include "shared/ui/DataGrid.h"
 
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTableView>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +40,16 @@ inline double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 constexpr int kBooks = 1000000;
 constexpr int kReaders = 100000;
 constexpr int kLoans = 1000000;
+
+// ZORVIK_BENCH_SCALE=n divides a benchmark's generated sizes and its rounds
+// by n (never below 1): a data set of seconds for the tests that run the
+// benchmarks to see that they check their work. Unset: the sizes documented.
+inline int benchScale()
+{
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("ZORVIK_BENCH_SCALE"));
+    return scale;
+}
+inline int scaled(int n) { return std::max(1, n / benchScale()); }
 
 // The middle run, steadier than the mean on a loaded machine; 0 for none.
 template <class Runs>
@@ -79,6 +92,31 @@ inline void runBare(sqlite3* h, const char* sql, std::initializer_list<QByteArra
     sqlite3_finalize(st);
 }
 
+// A statement run bare on its own connection, every row read: its time and
+// its rows, for a check that the program's side found as many.
+struct BareRun {
+    double ms = 0;
+    int rows = 0;
+};
+inline BareRun bareRows(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
+{
+    QElapsedTimer t;
+    t.start();
+    zorvik::Query q(&db);
+    q.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    const int rows = int(q.rows().size());
+    return {ms(t), rows};
+}
+
+// A statement run bare on its own connection: every row read.
+inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
+{
+    return bareRows(db, sql, params).ms;
+}
+
 // The fastest of a few runs, in ms.
 template <class F>
 double bestOf(F f, int runs = 5)
@@ -91,20 +129,6 @@ double bestOf(F f, int runs = 5)
         b = std::min(b, ms(t));
     }
     return b;
-}
-
-// A statement run bare on its own connection: every row read.
-inline double bare(zorvik::Database& db, const QString& sql, const QVariantMap& params = {})
-{
-    QElapsedTimer t;
-    t.start();
-    zorvik::Query q(&db);
-    q.setSql(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    q.rows();
-    return ms(t);
 }
 
 // The machine's load average, printed beside the figures it inflates.
@@ -169,11 +193,37 @@ inline void insertBooks(sqlite3* handle, int n)
     sqlite3_finalize(st);
 }
 
+// What a run does to the generated database. A benchmark whose timed
+// operations use their data up (returns, renewals, losses, undos, lendings)
+// runs on a fresh copy: a second run finds the data as the first found it
+// and measures the same work, where on the kept file it would time refusals.
+enum class RunData {
+    Kept,      // the generated file itself (the benchmark only reads, or puts back what it writes)
+    FreshCopy, // a copy of it made anew for every run, in the folder "run" beside it
+};
+
+// The folder a fresh copy of folder's installation runs in: its settings
+// file and database copied there, over the last run's.
+inline QString freshRunFolder(const QString& folder)
+{
+    const QString run = QDir(folder).filePath(QStringLiteral("run"));
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    for (const QString& name : {QStringLiteral("zorvik.ini"), QStringLiteral("zorvik.mdb")})
+        if (!QFile::copy(QDir(folder).filePath(name), QDir(run).filePath(name))) {
+            std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(QDir(folder).filePath(name)), qPrintable(run));
+            std::exit(1);
+        }
+    return run;
+}
+
 // A real installation in folder, kept between runs: the settings file and a
 // database built from the shipped schema and rows and filled by fill (in one
-// transaction) the first time; then the program folder points there and dm
-// is opened. Exits with the error on failure.
-inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill)
+// transaction) the first time; then the program folder points there (or to
+// a fresh copy of it, see RunData) and dm is opened. Returns the program
+// folder; exits with the error on failure.
+inline QString openInstallation(const QString& folder, zorvik::TDM& dm, const std::function<void(zorvik::Database&)>& fill,
+                                RunData data = RunData::Kept)
 {
     using namespace zorvik;
     auto fail = [](const QString& err) {
@@ -210,12 +260,16 @@ inline void openInstallation(const QString& folder, zorvik::TDM& dm, const std::
         if (!QFile::rename(partial, path))
             fail(QStringLiteral("cannot rename %1").arg(partial));
     }
-    setProgramFolder(folder);
+    const QString programFolder = data == RunData::FreshCopy ? freshRunFolder(folder) : folder;
+    if (data == RunData::FreshCopy)
+        std::printf("running on a fresh copy of the data in %s\n", qPrintable(programFolder));
+    setProgramFolder(programFolder);
     InstallSettings::setCurrent(settings);
     if (dm.open(&err) != TDM::OpenResult::Ok)
         fail(err);
     // As the program's start does, here with no login between.
     dm.FDCon1.backgroundReader().openAhead();
+    return programFolder;
 }
 
 // A copy of the installation's database as it stands, with every trigger
@@ -288,14 +342,15 @@ inline void offscreenByDefault()
 }
 
 // The installation in the folder named by the first argument (else fallback),
-// opened into dm, which becomes the program's data module.
+// opened into dm, which becomes the program's data module. Returns the
+// folder the program runs in (a fresh copy's, see RunData).
 inline QString openBenchInstallation(int argc, char** argv, const char* fallback, zorvik::TDM& dm,
-                                     const std::function<void(zorvik::Database&)>& fill)
+                                     const std::function<void(zorvik::Database&)>& fill, RunData data = RunData::Kept)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString::fromUtf8(fallback);
-    openInstallation(folder, dm, fill);
+    const QString programFolder = openInstallation(folder, dm, fill, data);
     zorvik::DM = &dm;
-    return folder;
+    return programFolder;
 }
 
 // Made before the application, whose platform it names.
@@ -306,19 +361,20 @@ struct OffscreenFirst {
 // The start of a benchmark of the program's windows: offscreen unless a
 // platform is named, the application, and the installation in the folder
 // named by the first argument (else fallback) opened as the data module, with
-// operatorName (when given) as the one logged in.
+// operatorName (when given) as the one logged in. folder is where the
+// program runs: a fresh copy's folder when data says so.
 struct WindowBench : private OffscreenFirst {
     QApplication app;
     zorvik::TDM dm;
     QString folder;
 
     WindowBench(int& argc, char** argv, const char* fallback, const std::function<void(zorvik::Database&)>& fill,
-                const QString& operatorName = QString())
+                const QString& operatorName = QString(), RunData data = RunData::Kept)
         : app(argc, argv)
     {
         if (!operatorName.isEmpty())
             zorvik::CurrentOperator = operatorName;
-        folder = openBenchInstallation(argc, argv, fallback, dm, fill);
+        folder = openBenchInstallation(argc, argv, fallback, dm, fill, data);
     }
 };
 
@@ -337,5 +393,94 @@ public:
 
 // The operator the desks are run as.
 inline const QString kAdministrator = QStringLiteral("系统管理员");
+
+// ---- Work done, or no figure ----
+//
+// A figure is printed only for work done: a refused return, an undo of a row
+// already undone or a window that never painted would otherwise read as a
+// measurement. A benchmark whose timed operation did not do its work says
+// what failed and ends with this exit code, printing no figure for it.
+constexpr int kNoFigureExit = 3;
+
+[[noreturn]] inline void noFigure(const QString& what, const QString& why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "NO FIGURE for %s: %s\n", qPrintable(what), qPrintable(why));
+    std::exit(kNoFigureExit);
+}
+
+inline void requireWork(bool done, const QString& what, const QString& why)
+{
+    if (!done)
+        noFigure(what, why);
+}
+
+// A count a timed write must move by a known amount: the rows it changes as
+// the user sees them (a reader's open loans, the records of a list). The
+// statement gives one number and takes the parameters of its check.
+struct RowChange {
+    QString count;
+    qint64 by;
+};
+
+// The same check for every side of a comparison, the program's and the bare
+// engine's: each counted before and after the operation, outside its clock.
+// Returns the operation's time; ends the benchmark, with no figure, unless
+// every count moved by what it should.
+template <class F>
+double timedWork(zorvik::Database& db, const QString& what, const QVariantMap& params,
+                 const QVector<RowChange>& changes, F&& op)
+{
+    const auto countOf = [&](const RowChange& c) { return zorvik::scalar(db, c.count, params).toLongLong(); };
+    QVector<qint64> before;
+    for (const RowChange& c : changes)
+        before << countOf(c);
+    QElapsedTimer t;
+    t.start();
+    op();
+    const double took = ms(t);
+    for (int i = 0; i < changes.size(); ++i) {
+        const qint64 moved = countOf(changes[i]) - before[i];
+        if (moved != changes[i].by)
+            noFigure(what, QStringLiteral("%1 moved by %2, not %3 (%4)")
+                               .arg(changes[i].count)
+                               .arg(moved)
+                               .arg(changes[i].by)
+                               .arg(QStringList(params.keys()).join(QLatin1Char(' '))));
+    }
+    return took;
+}
+
+// The grid shows rows (at least atLeast) and its footer, if waited for, came.
+inline void requireRows(const zorvik::DataGrid* g, const QString& what, int atLeast = 1)
+{
+    requireWork(g->rowCount() >= atLeast, what,
+                QStringLiteral("the grid shows %1 rows, fewer than %2").arg(g->rowCount()).arg(atLeast));
+}
+
+// Shows the window and turns its events once, timed: its first screen. No
+// figure unless the grid's viewport then has painted and holds rows (at
+// least atLeast; 0 for a list that may be empty).
+inline double timedFirstScreen(QWidget* w, zorvik::DataGrid* g, const QString& what, int atLeast = 1)
+{
+    PaintWatch watch;
+    QWidget* viewport = g->view()->viewport();
+    viewport->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    w->show();
+    QApplication::processEvents();
+    const double took = ms(t);
+    viewport->removeEventFilter(&watch);
+    requireWork(watch.painted, what, QStringLiteral("the grid did not paint"));
+    requireRows(g, what, atLeast);
+    return took;
+}
+
+// Waits for the grid's footer totals (waitForFooter): no figure without them.
+inline void requireFooter(zorvik::DataGrid* g, const QString& what)
+{
+    requireWork(waitForFooter(g), what, QStringLiteral("the footer did not show its totals"));
+}
 
 } // namespace zorvik_bench

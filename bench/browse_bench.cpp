@@ -7,8 +7,15 @@
 // read again, and a loss search. Last the overdue list the same way, and the
 // first screen of each list of the day.
 //
-//   browse_bench [folder]   (default /tmp/zorvik-browse-bench; the data is kept,
-//                            so a second run measures a new process on a cached file)
+//   browse_bench [folder]   (default /tmp/zorvik-browse-bench; the generated data
+//                            is kept, and each run works on a fresh copy of it, so
+//                            a second run measures a new process on a cached file
+//                            and undoes what the first undid)
+//
+// Every timed step must have done its work: a window's grid painted with
+// rows, a footer with its totals, a search with as many rows as its bare
+// statement, an undo with its record gone. Otherwise the step prints no
+// figure and the run ends with a failure.
 
 #include "BenchSupport.h"
 #include "catalogue/ItemOperations.h"
@@ -39,17 +46,18 @@ using namespace zorvik_bench;
 namespace {
 
 const QDate kLast(2026, 12, 17);
+const int nBooks = scaled(kBooks), nReaders = scaled(kReaders), nLoans = scaled(kLoans);
 
 QString reader(int i) { return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')); }
 
 void generate(Database& db)
 {
     sqlite3* h = db.handle();
-    zorvik_bench::insertBooks(h, kBooks);
+    zorvik_bench::insertBooks(h, nBooks);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, pyjm, dzxb, dzlb, dzbm, zt) VALUES (?, ?, 'DZ', ?, '学生', ?, '正常')",
                        -1, &st, nullptr);
-    for (int i = 0; i < kReaders; ++i) {
+    for (int i = 0; i < nReaders; ++i) {
         const QByteArray n = reader(i).toUtf8(), name = QStringLiteral("读者%1").arg(i).toUtf8();
         const QByteArray sex = (i % 2 ? QStringLiteral("女") : QStringLiteral("男")).toUtf8();
         const QByteArray dept = QStringLiteral("部门%1").arg(i % 200).toUtf8();
@@ -64,11 +72,11 @@ void generate(Database& db)
     sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh, tsbh, jsrq, jsjsr, yhrq, tszt, cqts, cqfk, sfzx)"
                           " VALUES (?, ?, ?, '管理员', ?, ?, ?, ?, 0)", -1, &st, nullptr);
     quint64 x = 88172645463325252ull;
-    for (int i = 0; i < kLoans; ++i) {
+    for (int i = 0; i < nLoans; ++i) {
         xorshift(x);
-        const QByteArray r = reader(int(x % kReaders)).toUtf8();
-        const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
-        const QDate d = kLast.addDays(-qint64((kLoans - i) % 1826));
+        const QByteArray r = reader(int(x % nReaders)).toUtf8();
+        const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % nBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
+        const QDate d = kLast.addDays(-qint64((nLoans - i) % 1826));
         const QByteArray ds = d.toString(Qt::ISODate).toUtf8(), due = d.addDays(30).toString(Qt::ISODate).toUtf8();
         const bool open = i % 10 == 0;
         const QByteArray status = (open ? QStringLiteral("未还") : QStringLiteral("已还")).toUtf8();
@@ -86,11 +94,14 @@ void generate(Database& db)
 }
 
 
-constexpr int kLosses = 100000;
-constexpr int kWithdrawals = 100000;
-constexpr int kMovements = 500000;
+const int kLosses = scaled(100000);
+const int kWithdrawals = scaled(100000);
+const int kMovements = scaled(500000);
 
-QByteArray bookNumber(quint64 x) { return QStringLiteral("T%1").arg(int(x % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8(); }
+// A reader the searches and the one-reader browse name, in data of any size.
+const int kNamedReader = 4242 % nReaders;
+
+QByteArray bookNumber(quint64 x) { return QStringLiteral("T%1").arg(int(x % nBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8(); }
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
 
@@ -110,7 +121,7 @@ void generateRecords(Database& db)
     quint64 x = 1442695040888963407ull;
     for (int i = 0; i < kLosses; ++i) {
         const quint64 r = xorshift(x);
-        const QByteArray who = reader(int(r % kReaders)).toUtf8(), what = bookNumber(r >> 20);
+        const QByteArray who = reader(int(r % nReaders)).toUtf8(), what = bookNumber(r >> 20);
         const QDate d = kLast.addDays(-qint64((kLosses - i) % 1826));
         const QByteArray day = d.toString(Qt::ISODate).toUtf8(), lent = d.addDays(-40).toString(Qt::ISODate).toUtf8(),
                          due = d.addDays(-10).toString(Qt::ISODate).toUtf8();
@@ -146,7 +157,7 @@ void generateRecords(Database& db)
                           " VALUES (?, ?, ?, '男', '学生', '部门', ?, '管理员', '')", -1, &st, nullptr);
     for (int i = 0; i < kMovements; ++i) {
         const quint64 r = xorshift(x);
-        const int who = int(r % kReaders);
+        const int who = int(r % nReaders);
         bindText(st, 1, kLast.addDays(-qint64((kMovements - i) % 1826)).toString(Qt::ISODate).toUtf8());
         bindText(st, 2, reader(who).toUtf8());
         bindText(st, 3, QStringLiteral("读者%1").arg(who).toUtf8());
@@ -171,16 +182,24 @@ double searchByReaderName(BrowseWindow* w, SearchDialog* s, const QString& name)
     return ms(clock);
 }
 
-// Shows the browse and returns the time to its first screen.
-double firstScreen(BrowseWindow* w)
+// The search found what its bare statement finds (run after it, as before),
+// some rows where the data has them.
+void requireSameRows(BrowseWindow* w, const BareRun& bare, const QString& what, bool someRows)
 {
-    QElapsedTimer clock;
-    clock.start();
-    w->show();
-    QApplication::processEvents();
-    return ms(clock);
+    requireWork(w->grid()->rowCount() == bare.rows && (!someRows || bare.rows > 0), what,
+                QStringLiteral("%1 rows found, the bare statement finds %2").arg(w->grid()->rowCount()).arg(bare.rows));
 }
 
+// A lost book is "遗失" and a withdrawn one "注销", or their undos time a
+// refusal; data sets written before are mended on their next run.
+void markRecordedItems(Database& db)
+{
+    execSql(db, QStringLiteral("UPDATE book SET zt = '遗失' WHERE zt NOT IN ('遗失', '注销') AND tsbh IN (SELECT tsbh FROM lostbook)"));
+    execSql(db, QStringLiteral("UPDATE book SET zt = '注销' WHERE zt <> '注销' AND tsbh IN (SELECT tsbh FROM zxbook)"));
+}
+
+// Data sets made before the records were generated with the rest get them
+// here (on every run's fresh copy: make such a set anew).
 void ensureRecords(TDM& dm)
 {
     if (scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM lostbook")).toInt() == 0) {
@@ -189,9 +208,7 @@ void ensureRecords(TDM& dm)
         generateRecords(dm.FDCon1);
         dm.FDCon1.commit();
     }
-    // A withdrawn book is "注销", or the withdrawal undo times a refusal; data
-    // sets written before this line are mended on their next run.
-    execSql(dm.FDCon1, QStringLiteral("UPDATE book SET zt = '注销' WHERE zt <> '注销' AND tsbh IN (SELECT tsbh FROM zxbook)"));
+    markRecordedItems(dm.FDCon1);
 }
 
 QString said; // the last message, answered Yes
@@ -207,19 +224,25 @@ double timed(const std::function<void()>& step)
 // A record browse's first screen, footer and an undo on its fourth row with
 // the list read again, beside the bare page and totals (as written over the
 // list's statement, and over the narrow one where the grid has it); the
-// window is kept.
+// window is kept. The undo must take its record out of records (a table).
 void recordFigures(Database& db, const char* what, BrowseWindow* w, const QString& page, const QString& totals,
-                   const std::function<void()>& undo, const QString& narrowTotals = QString())
+                   const QString& records, const std::function<void()>& undo, const QString& narrowTotals = QString())
 {
-    std::printf("%-11s first screen %8.1f ms  (bare first 100 rows %8.1f ms)\n", what, firstScreen(w), bare(db, page));
+    const QString name = QString::fromUtf8(what);
+    const double first = timedFirstScreen(w, w->grid(), name + QStringLiteral(" first screen"));
+    std::printf("%-11s first screen %8.1f ms  (bare first 100 rows %8.1f ms)\n", what, first, bare(db, page));
     const double footer = timed([w] { w->grid()->updateFooter(); });
+    requireWork(footerShowsTotals(w->grid()), name + QStringLiteral(" footer"), QStringLiteral("no totals shown"));
     if (narrowTotals.isEmpty())
         std::printf("%-11s footer       %8.1f ms  (bare %8.1f ms)\n", what, footer, bare(db, totals));
     else
         std::printf("%-11s footer       %8.1f ms  (bare as written %8.1f ms, bare narrow %8.1f ms)\n", what, footer,
                     bare(db, totals), bare(db, narrowTotals));
     w->grid()->setCurrentRow(3);
-    std::printf("%-11s undo, reread %8.1f ms", what, timed(undo));
+    said.clear();
+    const double undone = timedWork(db, name + QStringLiteral(" undo"), {},
+                                    {{QStringLiteral("SELECT count(*) FROM %1").arg(records), -1}}, undo);
+    std::printf("%-11s undo, reread %8.1f ms", what, undone);
     std::printf("  (%s)\n", qPrintable(said));
 }
 
@@ -235,16 +258,19 @@ void benchRecords(Database& db)
     const QString losses = lg.statement();
     auto* lw = new Tfrmviewalllostbook;
     recordFigures(db, "loss", lw, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(losses),
-                  QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses),
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1)").arg(losses), QStringLiteral("lostbook"),
                   [lw] { lw->TBtnchexiaolostClick(); },
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(fkje) FROM (%1 where %2)").arg(lg.totalsSelect, lg.joins));
     const QString name = QStringLiteral("读者%1").arg(
-        scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = 4242")).toInt());
+        scalar(db, QStringLiteral("SELECT substr(dzbh, 2) + 0 FROM lostbook WHERE id = :id"),
+               {{QStringLiteral("id"), std::min(4242, kLosses)}})
+            .toInt());
     const double search = searchByReaderName(lw, new Tfrmviewalllostbook_search(lw), name);
-    std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
-                bare(db, lossGrid(bookTables()).statement(QStringLiteral("reader.dzxm = :n"))
-                             + QStringLiteral(" order by lostbook.id desc"),
-                     {{QStringLiteral("n"), name}}),
+    const BareRun lossBare = bareRows(db, lossGrid(bookTables()).statement(QStringLiteral("reader.dzxm = :n"))
+                                              + QStringLiteral(" order by lostbook.id desc"),
+                                      {{QStringLiteral("n"), name}});
+    requireSameRows(lw, lossBare, QStringLiteral("loss search"), true);
+    std::printf("loss search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search, lossBare.ms,
                 lw->grid()->rowCount());
     delete lw;
 
@@ -252,7 +278,7 @@ void benchRecords(Database& db)
     const QString withdrawals = wg.statement();
     auto* ww = new Tfrmviewallzhuxiaobook;
     recordFigures(db, "withdrawal", ww, QStringLiteral("SELECT * FROM (%1) ORDER BY zxid desc LIMIT 100").arg(withdrawals),
-                  QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals),
+                  QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1)").arg(withdrawals), QStringLiteral("zxbook"),
                   [ww] { ww->TBtnchexiaozhuxiaoClick(); },
                   QStringLiteral("SELECT count(*), sum(tsjg), sum(jccs) FROM (%1 where %2)").arg(wg.totalsSelect, wg.joins));
     delete ww;
@@ -260,15 +286,16 @@ void benchRecords(Database& db)
     YajinOneReader = 0;
     auto* dw = new Tfrmviewallreaderyajin;
     recordFigures(db, "deposit", dw, QStringLiteral("SELECT * FROM chongzhi ORDER BY id desc LIMIT 100"),
-                  QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi"), [dw] { dw->btnTBtnDeleteClick(); });
+                  QStringLiteral("SELECT count(*), sum(czje) FROM chongzhi"), QStringLiteral("chongzhi"),
+                  [dw] { dw->btnTBtnDeleteClick(); });
     delete dw;
     YajinOneReader = 1;
-    HandoverKey = reader(4242);
+    HandoverKey = reader(kNamedReader);
     dw = new Tfrmviewallreaderyajin;
     // The figure shows the footer's sum, so its clock runs until that sum is there.
     const double one = timed([dw] {
-        firstScreen(dw);
-        zorvik_bench::waitForFooter(dw->grid());
+        timedFirstScreen(dw, dw->grid(), QStringLiteral("one reader's movements"));
+        requireFooter(dw->grid(), QStringLiteral("one reader's movements"));
     });
     std::printf("one reader's movements     %8.1f ms  (with footer: %d rows, footer %s)\n", one, dw->grid()->rowCount(),
                 qPrintable(dw->grid()->footerText(QStringLiteral("czje"))));
@@ -286,12 +313,11 @@ void overdueAndToday(Database& db)
     QElapsedTimer clock;
     clock.start();
     auto* w = new Tfrmviewalllentbook_chaoqi;
-    w->show();
-    QApplication::processEvents();
-    const double first = ms(clock);
+    const double built = ms(clock);
+    const double first = built + timedFirstScreen(w, w->grid(), QStringLiteral("overdue first screen"));
     // The footer as the window shows it: read in the background after the first screen.
     clock.restart();
-    zorvik_bench::waitForFooter(w->grid());
+    requireFooter(w->grid(), QStringLiteral("overdue footer"));
     const double footer = ms(clock);
     std::printf("overdue first screen       %8.1f ms  (bare first 100 rows %8.1f ms)\n", first,
                 bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(overdue), params));
@@ -302,24 +328,27 @@ void overdueAndToday(Database& db)
                      params),
                 qPrintable(w->grid()->footerCountText()));
 
-    const QString name = QStringLiteral("读者4242");
-    const double search = searchByReaderName(w, new Tfrmviewalllentbook_chaoqi_search(w), name);
+    const QString name = QStringLiteral("读者%1").arg(kNamedReader);
     QVariantMap named = params;
     named.insert(QStringLiteral(":n"), name);
-    std::printf("overdue search by name     %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
-                bare(db,
-                     t.overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ") + t.overdueConditions()
-                         + QStringLiteral(" order by lentbook.id desc"),
-                     named),
+    const double search = searchByReaderName(w, new Tfrmviewalllentbook_chaoqi_search(w), name);
+    const BareRun overdueBare = bareRows(db,
+                                         t.overdueSelect() + QStringLiteral(" where reader.dzxm = :n and ")
+                                             + t.overdueConditions() + QStringLiteral(" order by lentbook.id desc"),
+                                         named);
+    // A reader may have nothing overdue: the search must agree with the statement.
+    requireSameRows(w, overdueBare, QStringLiteral("overdue search"), false);
+    std::printf("overdue search by name     %8.1f ms  (bare %8.1f ms, %d rows)\n", search, overdueBare.ms,
                 w->grid()->rowCount());
     delete w;
 
     for (const TodayMember& m : todayMembers()) {
         clock.restart();
         auto* today = new TodayWindow(m);
-        today->show();
-        QApplication::processEvents();
-        std::printf("%-26s %8.1f ms  (%d rows)\n", qPrintable(m.caption), ms(clock), today->grid()->rowCount());
+        const double built = ms(clock);
+        // A list of the day may be empty; it must have painted.
+        const double shown = built + timedFirstScreen(today, today->grid(), m.caption, 0);
+        std::printf("%-26s %8.1f ms  (%d rows)\n", qPrintable(m.caption), shown, today->grid()->rowCount());
         delete today;
     }
 }
@@ -328,7 +357,11 @@ void overdueAndToday(Database& db)
 
 int main(int argc, char** argv)
 {
-    WindowBench bench(argc, argv, "/tmp/zorvik-browse-bench", generate);
+    WindowBench bench(argc, argv, "/tmp/zorvik-browse-bench", [](Database& db) {
+        generate(db);
+        generateRecords(db);
+        markRecordedItems(db);
+    }, QString(), RunData::FreshCopy);
     TDM& dm = bench.dm;
     setToday(kLast);
     ensureRecords(dm);
@@ -341,15 +374,16 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     auto* w = new Tfrmviewalllentbook;
-    w->show();
-    QApplication::processEvents();
+    const double built = ms(clock);
+    const double first = built + timedFirstScreen(w, w->grid(), QStringLiteral("loan browse first screen"));
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     zorvik_bench::printLoad();
-    std::printf("loan browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", ms(clock),
+    std::printf("loan browse first screen   %8.1f ms  (bare first 100 rows %8.1f ms)\n", first,
                 bare(db, QStringLiteral("SELECT * FROM (%1) ORDER BY id desc LIMIT 100").arg(all)));
     clock.restart();
     w->grid()->updateFooter();
     const double footer = ms(clock);
+    requireWork(footerShowsTotals(w->grid()), QStringLiteral("loan browse footer"), QStringLiteral("no totals shown"));
     // ZORVIK_BENCH_SHOTS=folder: the browse with its footer.
     if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
         w->grab().save(shots + QStringLiteral("/loan-browse.png"));
@@ -359,7 +393,8 @@ int main(int argc, char** argv)
                 bare(db, QStringLiteral("SELECT count(*), sum(tsjg), sum(cqts), sum(cqfk) FROM (%1 where %2)")
                              .arg(t.totalsSelect(), t.joins())));
     Query open(&db);
-    open.setSql(QStringLiteral("SELECT tsbh FROM lentbook WHERE tszt = '未还' LIMIT 1 OFFSET 5000"));
+    open.setSql(QStringLiteral("SELECT tsbh FROM lentbook WHERE tszt = '未还' LIMIT 1 OFFSET :n"));
+    open.setParam(QStringLiteral("n"), scaled(5000));
     open.open();
     HandoverKey = open.text(QStringLiteral("tsbh"));
     // A statement left open would hold the file against every later write.
@@ -367,14 +402,17 @@ int main(int argc, char** argv)
     LentBookOneItem = 1;
     clock.restart();
     w->FormShow();
-    std::printf("one-item mode              %8.1f ms  (%d rows)\n", ms(clock), w->grid()->rowCount());
+    const double oneItem = ms(clock);
+    requireRows(w->grid(), QStringLiteral("one-item mode"));
+    std::printf("one-item mode              %8.1f ms  (%d rows)\n", oneItem, w->grid()->rowCount());
 
-    const QString name = QStringLiteral("读者4242");
+    const QString name = QStringLiteral("读者%1").arg(kNamedReader);
     const double search = searchByReaderName(w, new Tfrmviewalllentbook_search(w), name);
-    std::printf("loan search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search,
-                bare(db, t.select() + QStringLiteral(" where reader.dzxm = :n and ") + t.joins()
-                             + QStringLiteral(" order by lentbook.id desc"),
-                     {{QStringLiteral("n"), name}}),
+    const BareRun loanBare = bareRows(db, t.select() + QStringLiteral(" where reader.dzxm = :n and ") + t.joins()
+                                              + QStringLiteral(" order by lentbook.id desc"),
+                                      {{QStringLiteral("n"), name}});
+    requireSameRows(w, loanBare, QStringLiteral("loan search"), true);
+    std::printf("loan search by reader name %8.1f ms  (bare %8.1f ms, %d rows)\n", search, loanBare.ms,
                 w->grid()->rowCount());
     zorvik_bench::printLoad();
     delete w;

@@ -1,6 +1,8 @@
 // Exports 100,000 rows of 15 columns, first from generated rows and then from
 // a statement over an encrypted database, and prints the time and the peak
-// memory of each run. Goal: at most 3 s and under 50 MB.
+// memory of each run. Goal: at most 3 s and under 50 MB. An export that did
+// not write every row prints no figure and fails.
+#include "BenchSupport.h"
 #include "shared/GridExport.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
@@ -20,7 +22,7 @@ using namespace zorvik;
 
 namespace {
 
-const int Rows = 100000;
+const int Rows = zorvik_bench::scaled(100000);
 
 long peakKb()
 {
@@ -89,9 +91,12 @@ double cpuSeconds()
 
 void report(const char* what, const GridExportResult& r, qint64 ms, double cpu, const QString& path)
 {
-    std::printf("%-10s rows %lld sheets %d  time %.2f s (processor %.2f s)  peak RSS %.1f MB  file %.1f MB%s\n",
+    zorvik_bench::requireWork(r.status == GridExportResult::Done && r.rows == Rows, QString::fromLatin1(what),
+                              QStringLiteral("%1 of %2 rows written, %3").arg(r.rows).arg(Rows).arg(
+                                  r.status == GridExportResult::Done ? QStringLiteral("done") : QStringLiteral("failed")));
+    std::printf("%-10s rows %lld sheets %d  time %.2f s (processor %.2f s)  peak RSS %.1f MB  file %.1f MB\n",
                 what, static_cast<long long>(r.rows), r.sheets, ms / 1000.0, cpu, peakKb() / 1024.0,
-                QFileInfo(path).size() / 1048576.0, r.status == GridExportResult::Done ? "" : "  (FAILED)");
+                QFileInfo(path).size() / 1048576.0);
 }
 
 int timedExport(const char* what, const QString& folder, const QVector<ExportColumn>& cols, ExportRowSource& rows)

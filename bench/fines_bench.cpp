@@ -23,7 +23,8 @@ using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kFines = 1000000;
+const int kFines = scaled(1000000);
+const int nReaders = scaled(kReaders);
 
 void generate(Database& db)
 {
@@ -31,7 +32,7 @@ void generate(Database& db)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, dzxb, dzlb, dzbm, syyj, zt) VALUES (?, '读者', '男', '普通读者', '部门', 100, '正常')",
                        -1, &st, nullptr);
-    for (int i = 1; i <= kReaders; ++i) {
+    for (int i = 1; i <= nReaders; ++i) {
         bindText(st, 1, readerNumber(i));
         sqlite3_step(st);
         sqlite3_reset(st);
@@ -47,7 +48,7 @@ void generate(Database& db)
         bindText(st, 1, QByteArray(reasons[i % 4]));
         bindText(st, 2, QByteArray(ways[i % 3]));
         sqlite3_bind_double(st, 3, (i % 500) / 10.0);
-        bindText(st, 4, readerNumber(1 + i % kReaders));
+        bindText(st, 4, readerNumber(1 + i % nReaders));
         bindText(st, 5, QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8());
         bindText(st, 6, i % 2 ? QStringLiteral("期刊").toUtf8() : QStringLiteral("图书").toUtf8());
         sqlite3_step(st);
@@ -81,11 +82,11 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     Tfrmfakuanmanage w;
-    w.show();
-    QApplication::processEvents();
-    std::printf("first screen: %.0f ms (target <= 100)\n", ms(t));
+    const double built = ms(t);
+    const double first = built + timedFirstScreen(&w, w.grid(), QStringLiteral("first screen"));
+    std::printf("first screen: %.0f ms (target <= 100)\n", first);
     t.restart();
-    zorvik_bench::waitForFooter(w.grid());
+    requireFooter(w.grid(), QStringLiteral("footer"));
     const double footer = ms(t);
     const double footerBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect() + ")", {});
     const double keptBare = bare(h, QStringLiteral("select sum(n), sum(fkje), sum(price) from fakuan_totals"), {});
@@ -93,10 +94,12 @@ int main(int argc, char** argv)
                 qPrintable(w.grid()->footerCountText()), keptBare, footerBare);
 
     const auto leaf = w.treeWidget()->findItems(QStringLiteral("以后再罚"), Qt::MatchExactly | Qt::MatchRecursive);
+    requireWork(!leaf.isEmpty(), QStringLiteral("leaf"), QStringLiteral("no leaf 以后再罚 in the tree"));
     t.restart();
     w.treeWidget()->setCurrentItem(leaf.first());
     QApplication::processEvents();
-    zorvik_bench::waitForFooter(w.grid());
+    requireFooter(w.grid(), QStringLiteral("leaf footer"));
+    requireRows(w.grid(), QStringLiteral("leaf"));
     const double leafMs = ms(t);
     const double leafBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect()
                                         + " where fakuan.fjzf=?)", {QStringLiteral("以后再罚")});
@@ -110,7 +113,8 @@ int main(int argc, char** argv)
     t.restart();
     c.applyTo(dm.FDQy_Fakuan, fineListSelect(), QStringLiteral("id desc"));
     QApplication::processEvents();
-    zorvik_bench::waitForFooter(w.grid());
+    requireFooter(w.grid(), QStringLiteral("search footer"));
+    requireRows(w.grid(), QStringLiteral("search"));
     const double searchMs = ms(t);
     const double searchBare = bare(h, QStringLiteral("select count(*), sum(fkje), sum(price) from (") + fineListSelect()
                                           + " where fakuan.zlmc like ?)", {QStringLiteral("%藏书%")});

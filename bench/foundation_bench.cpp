@@ -24,7 +24,7 @@ using namespace zorvik;
 namespace {
 
 const QString kKey = QStringLiteral("bench-key-12");
-constexpr int kRows = 1000000;
+const int kRows = zorvik_bench::scaled(1000000);
 
 
 void generate(const QString& path)
@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/zorvik-bench");
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("book1m.mdb"));
+    const QString path = QDir(folder).filePath(kRows == 1000000 ? QStringLiteral("book1m.mdb")
+                                                                : QStringLiteral("book%1.mdb").arg(kRows));
     if (!QFile::exists(path))
         generate(path);
 
@@ -65,36 +66,50 @@ int main(int argc, char** argv)
     QueryModel model(&db);
     t.restart();
     model.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    int filled = 0;
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < model.columnCount(); ++c)
-            model.data(model.index(r, c));
-    std::printf("first screen (40 rows, all columns): %.1f ms (target <= 50)\n", ms(t));
+            filled += model.data(model.index(r, c)).isValid();
+    const double first = ms(t);
+    zorvik_bench::requireWork(filled > 0, QStringLiteral("first screen"), QStringLiteral("no cell read"));
+    std::printf("first screen (40 rows, all columns): %.1f ms (target <= 50)\n", first);
 
     t.restart();
     model.ensureCount();
     const int n = model.rowCount();
     const QString last = model.value(n - 1, QStringLiteral("tsbh")).toString();
-    std::printf("jump to last row (%d rows, %s): %.1f ms (target <= 500)\n", n, qPrintable(last), ms(t));
+    const double jump = ms(t);
+    zorvik_bench::requireWork(n == kRows && !last.isEmpty(), QStringLiteral("jump to the last row"),
+                              QStringLiteral("%1 rows counted of %2, last %3").arg(n).arg(kRows).arg(last));
+    std::printf("jump to last row (%d rows, %s): %.1f ms (target <= 500)\n", n, qPrintable(last), jump);
 
     t.restart();
     qint64 chars = 0;
     for (int r = 0; r < n; ++r)
         chars += model.data(model.index(r, 2)).toString().size();
+    const double scrolled = ms(t);
+    zorvik_bench::requireWork(chars > 0, QStringLiteral("scroll the whole table"), QStringLiteral("no title read"));
     std::printf("scroll the whole table: %.0f ms, %d fetches; resident now %ld KB, peak %ld KB (target < 200 MB)\n",
-                ms(t), model.fetchCount(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
+                scrolled, model.fetchCount(), zorvik_bench::rssKb("VmRSS:"), zorvik_bench::rssKb("VmHWM:"));
 
     // The commit waits for the disk, so one run says little: the median of 21.
+    // Each write must change its one row; the books are the middle two.
     std::vector<double> runs;
+    const QString middle = QStringLiteral("T%1").arg(kRows / 2, 8, 10, QLatin1Char('0'));
+    const QString next = QStringLiteral("T%1").arg(kRows / 2 + 1, 8, 10, QLatin1Char('0'));
     for (int run = 0; run < 21; ++run) {
         t.restart();
         Transaction tr(db);
-        scalar(db, QStringLiteral("SELECT count(*) FROM book WHERE tsbh = :b"), {{QStringLiteral("b"), QStringLiteral("T00500000")}});
-        execSql(db, QStringLiteral("UPDATE book SET jccs = jccs + 1 WHERE tsbh = :b"), {{QStringLiteral("b"), QStringLiteral("T00500000")}});
-        execSql(db, QStringLiteral("UPDATE book SET zt = :z WHERE tsbh = :b"), {{QStringLiteral("z"), QStringLiteral("在馆")}, {QStringLiteral("b"), QStringLiteral("T00500001")}});
-        execSql(db, QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES (:b, 'x', '在馆')"), {{QStringLiteral("b"), QStringLiteral("BENCH")}});
-        execSql(db, QStringLiteral("DELETE FROM book WHERE tsbh = 'BENCH'"));
+        int changed = 0;
+        scalar(db, QStringLiteral("SELECT count(*) FROM book WHERE tsbh = :b"), {{QStringLiteral("b"), middle}});
+        changed += execSql(db, QStringLiteral("UPDATE book SET jccs = jccs + 1 WHERE tsbh = :b"), {{QStringLiteral("b"), middle}});
+        changed += execSql(db, QStringLiteral("UPDATE book SET zt = :z WHERE tsbh = :b"), {{QStringLiteral("z"), QStringLiteral("在馆")}, {QStringLiteral("b"), next}});
+        changed += execSql(db, QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES (:b, 'x', '在馆')"), {{QStringLiteral("b"), QStringLiteral("BENCH")}});
+        changed += execSql(db, QStringLiteral("DELETE FROM book WHERE tsbh = 'BENCH'"));
         tr.commit();
         runs.push_back(ms(t));
+        zorvik_bench::requireWork(changed == 4, QStringLiteral("5-statement transaction"),
+                                  QStringLiteral("%1 rows changed, not 4").arg(changed));
     }
     std::sort(runs.begin(), runs.end());
     std::printf("5-statement transaction: median %.1f ms, slowest %.1f ms of %zu (target <= 10)\n", runs[runs.size() / 2],
@@ -104,6 +119,7 @@ int main(int argc, char** argv)
         t.restart();
         const int hits = scalar(db, QStringLiteral("SELECT count(*) FROM book WHERE tsmc LIKE :m"),
                                 {{QStringLiteral("m"), QStringLiteral("%第99999%")}}).toInt();
+        zorvik_bench::requireWork(hits > 0 || kRows < 99999, QStringLiteral("title contains search"), QStringLiteral("no hits"));
         std::printf("title contains search over the table (%s): %d hits, %.0f ms\n", pass ? "warm" : "first", hits, ms(t));
     }
     std::printf("resident at the end %ld KB\n", zorvik_bench::rssKb("VmRSS:"));

@@ -3,6 +3,9 @@
 // SQLCipher beside them, and the longest wait of the event loop meanwhile.
 // What the triggers that keep the totals cost the import: the same import
 // through the core, pair by pair, on the file and on a copy without them.
+// Every import, through the window, the core or bare, must write all its
+// rows, or the run prints no figure for it and fails. Each import's rows are
+// deleted after it, so a second run imports into the same catalogue.
 
 #include "BenchSupport.h"
 
@@ -24,8 +27,8 @@ using namespace zorvik;
 
 namespace {
 
-constexpr int kCatalogue = 1000000;
-constexpr int kImportRows = 100000;
+const int kCatalogue = zorvik_bench::scaled(1000000);
+const int kImportRows = zorvik_bench::scaled(100000);
 
 using zorvik_bench::ms;
 
@@ -73,6 +76,7 @@ double bare(Database& db)
     db.begin();
     sqlite3_stmt* find = nullptr;
     sqlite3_stmt* add = nullptr;
+    int inserted = 0;
     sqlite3_prepare_v2(h, "SELECT 1 FROM book WHERE tsbh = ? LIMIT 1", -1, &find, nullptr);
     sqlite3_prepare_v2(h,
                        "INSERT INTO book (tsbh,tsmc,pyjm,yzz,isbn,cbs,cbrq,flh,tslb,tsjg,tskb,tsyz,tsys,fujian,cfsj,nrty,"
@@ -94,13 +98,16 @@ double bare(Database& db)
             else
                 sqlite3_bind_text(add, c, v.constData(), v.size(), SQLITE_TRANSIENT);
         }
-        sqlite3_step(add);
+        inserted += sqlite3_step(add) == SQLITE_DONE;
         sqlite3_reset(add);
     }
     sqlite3_finalize(find);
     sqlite3_finalize(add);
     db.rollback();
-    return ms(t);
+    const double took = ms(t);
+    zorvik_bench::requireWork(inserted == kImportRows, QStringLiteral("bare lookups and inserts"),
+                              QStringLiteral("%1 rows inserted of %2").arg(inserted).arg(kImportRows));
+    return took;
 }
 
 } // namespace
@@ -128,6 +135,7 @@ int main(int argc, char** argv)
     SpreadsheetReader reader;
     reader.open(sheet);
     const int rows = reader.countRows();
+    zorvik_bench::requireWork(rows >= kImportRows, QStringLiteral("reading the sheet"), QStringLiteral("%1 rows read").arg(rows));
     std::printf("reading the sheet alone: %d rows in %.0f ms\n", rows, ms(t));
 
     std::printf("bare lookups and inserts on SQLCipher (rolled back): %.0f ms\n", bare(dm.FDCon1));
@@ -148,8 +156,8 @@ int main(int argc, char** argv)
                 t.restart();
                 const ImportResult r = runImport(on, bookImport(), sheet, nullptr);
                 pair[side] = ms(t);
-                if (r.imported != kImportRows)
-                    std::printf("  %d rows imported: %s\n", r.imported, qPrintable(r.message));
+                zorvik_bench::requireWork(r.imported == kImportRows, QStringLiteral("import through the core"),
+                                          QStringLiteral("%1 rows imported: %2").arg(r.imported).arg(r.message));
                 execSql(on, QStringLiteral("DELETE FROM book WHERE tsbh LIKE 'I%'"));
             }
             if (i < 0)
@@ -183,6 +191,8 @@ int main(int argc, char** argv)
     stages.t.start();
     t.restart();
     const ImportResult core = runImport(dm.FDCon1, bookImport(), sheet, &stages);
+    zorvik_bench::requireWork(core.imported == kImportRows, QStringLiteral("import through the core alone"),
+                              QStringLiteral("%1 rows imported: %2").arg(core.imported).arg(core.message));
     std::printf("  insert pass and commit: %.0f ms\n", ms(stages.t));
     std::printf("import through the core alone: %.0f ms, %d rows\n", ms(t), core.imported);
     execSql(dm.FDCon1, QStringLiteral("DELETE FROM book WHERE tsbh LIKE 'I%'"));
@@ -207,9 +217,9 @@ int main(int argc, char** argv)
         gap.restart();
     });
     beat.start();
-    t.restart();
-    w.BtnokClick();
-    const double imported = ms(t);
+    const double imported = zorvik_bench::timedWork(
+        dm.FDCon1, QStringLiteral("import through the window"), {},
+        {{QStringLiteral("SELECT count(*) FROM book WHERE tsbh LIKE 'I%'"), kImportRows}}, [&] { w.BtnokClick(); });
     beat.stop();
     std::printf("import through the window (count, check, insert, commit): %.0f ms (target <= 10000)\n", imported);
     std::printf("  %s\n", qPrintable(said));

@@ -4,7 +4,11 @@
 // and on a copy without the triggers that keep the totals.
 //
 //   loss_bench [folder]    (default /tmp/zorvik-loss-bench, a copy of a
-//                           lending_bench folder; losses are kept in it)
+//                           lending_bench folder; each run registers its
+//                           losses on a fresh copy of it)
+//
+// Each loss, the program's and the bare ones alike, must write its loss
+// record and close its open loan, or the run prints no figure and fails.
 
 #include "circulation/Lending.h"
 #include "circulation/Loss.h"
@@ -39,11 +43,9 @@ OpenLoan openLoan(Database& db, int start)
 }
 
 // The statements of a loss from the deposit, bare on SQLCipher.
-double bareLoss(sqlite3* h, const OpenLoan& l)
+void bareLoss(sqlite3* h, const OpenLoan& l)
 {
     const QByteArray d = l.reader.toUtf8(), n = l.item.toUtf8();
-    QElapsedTimer t;
-    t.start();
     runBare(h, "BEGIN");
     runBare(h, "select id, jsrq, jsjsr, yhrq from lentbook where tsbh = ? and dzbh = ? and tszt = '未还' and ifnull(sfzx, 0) = 0"
         " order by id limit 1", {n, d});
@@ -56,7 +58,19 @@ double bareLoss(sqlite3* h, const OpenLoan& l)
     runBare(h, "update lentbook set sfzx = 1, tszt = '遗失' where tsbh = ? and dzbh = ? and tszt = '未还'", {n, d});
     runBare(h, "update reader set bcjs = ifnull(bcjs, 0) - 1, syyj = round(ifnull(syyj, 0) - 25, 2) where dzbh = ?", {d});
     runBare(h, "COMMIT");
-    return ms(t);
+}
+
+// A loss writes its record and closes the reader's open loan of the item.
+const QVector<RowChange> kLost{
+    {QStringLiteral("select count(*) from lostbook where dzbh = :r and tsbh = :n"), 1},
+    {QStringLiteral("select count(*) from lentbook where dzbh = :r and tsbh = :n and tszt = '未还'"), -1}};
+
+// One loss timed on db, its work checked as every side's is.
+double timedLoss(Database& db, const char* side, const OpenLoan& l, const std::function<void()>& op)
+{
+    requireWork(!l.item.isEmpty(), QStringLiteral("loss"), QStringLiteral("no open loan left"));
+    return timedWork(db, QStringLiteral("loss, %1").arg(QLatin1String(side)),
+                     {{QStringLiteral("r"), l.reader}, {QStringLiteral("n"), l.item}}, kLost, op);
 }
 
 } // namespace
@@ -66,14 +80,15 @@ int main(int argc, char** argv)
     WindowBench bench(argc, argv, "/tmp/zorvik-loss-bench", [](Database&) {
         std::fprintf(stderr, "no data: copy a folder made by lending_bench first\n");
         std::exit(1);
-    }, kAdministrator);
+    }, kAdministrator, RunData::FreshCopy);
     Database& db = bench.dm.FDCon1;
     const LendingKind& k = bookLending();
 
     // The lookup of a scanned number with the columns the form reads after it.
-    const QString key = QStringLiteral("T00500000");
+    const QString key = QStringLiteral("T%1").arg(scaled(kBooks) / 2, 8, 10, QLatin1Char('0')); // T00500000
     const auto lookup = [&] {
         const QVector<LendItem> found = lookupLendItems(db, k, key);
+        requireWork(!found.isEmpty(), QStringLiteral("item lookup"), key + QStringLiteral(" not found"));
         LendItem item;
         LossItemDetails details;
         readLossItem(db, bookTables(), QStringLiteral("tslb"), found.value(0).number, &item, &details);
@@ -81,7 +96,7 @@ int main(int argc, char** argv)
     lookup();
     std::printf("item lookup by number: %.1f ms (target <= 150)\n", bestOf(lookup));
 
-    const int start = int(QDateTime::currentSecsSinceEpoch() % 900000) + 1;
+    const int start = int(QDateTime::currentSecsSinceEpoch() % (scaled(kLoans) / 10 * 9)) + 1;
     Database copy;
     openCopyWithoutTriggers(bench.folder, copy);
     double ours = 1e9, bareMs = 1e9, bareWithout = 1e9;
@@ -95,12 +110,11 @@ int main(int argc, char** argv)
         e.fineCents = 2500;
         e.wayGiven = true;
         e.way = QStringLiteral("从押金里扣");
-        QElapsedTimer t;
-        t.start();
-        registerLoss(db, bookTables(), e, QDate(2026, 12, 17), CurrentOperator);
-        ours = std::min(ours, ms(t));
-        bareMs = std::min(bareMs, bareLoss(db.handle(), openLoan(db, start + i * 100 + 50)));
-        bareWithout = std::min(bareWithout, bareLoss(copy.handle(), openLoan(copy, start + i * 100 + 75)));
+        ours = std::min(ours, timedLoss(db, "the program's", a,
+                                        [&] { registerLoss(db, bookTables(), e, QDate(2026, 12, 17), CurrentOperator); }));
+        const OpenLoan b = openLoan(db, start + i * 100 + 50), c = openLoan(copy, start + i * 100 + 75);
+        bareMs = std::min(bareMs, timedLoss(db, "bare", b, [&] { bareLoss(db.handle(), b); }));
+        bareWithout = std::min(bareWithout, timedLoss(copy, "bare without the triggers", c, [&] { bareLoss(copy.handle(), c); }));
     }
     std::printf("loss: %.2f ms; bare on the same file %.2f ms (%.2fx, target within 2x); bare without the triggers "
                 "%.2f ms (%.2fx)\n",

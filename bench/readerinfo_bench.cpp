@@ -32,12 +32,12 @@ using namespace zorvik;
 
 namespace {
 
-constexpr int kReaders = 100000;
-constexpr int kBooks = 200000;
-constexpr int kIssues = 50000;
-constexpr int kBookLoans = 700000;
-constexpr int kIssueLoans = 300000;
-constexpr int kFines = 200000;
+const int kReaders = zorvik_bench::scaled(100000);
+const int kBooks = zorvik_bench::scaled(200000);
+const int kIssues = zorvik_bench::scaled(50000);
+const int kBookLoans = zorvik_bench::scaled(700000);
+const int kIssueLoans = zorvik_bench::scaled(300000);
+const int kFines = zorvik_bench::scaled(200000);
 
 QString reader(int i) { return QStringLiteral("D%1").arg(i % kReaders, 6, 10, QLatin1Char('0')); }
 
@@ -158,9 +158,11 @@ int main(int argc, char** argv)
             Tfrmviewreaderlentinfo w;
             w.show();
             QApplication::processEvents();
-            zorvik_bench::waitForFooter(w.DBGridEh1);
-            zorvik_bench::waitForFooter(w.DBGridEh2);
+            for (DataGrid* g : {w.DBGridEh1, w.DBGridEh2})
+                zorvik_bench::requireFooter(g, QStringLiteral("loans window"));
             const double open = ms(t);
+            for (DataGrid* g : {w.DBGridEh1, w.DBGridEh2})
+                zorvik_bench::requireRows(g, QStringLiteral("loans window"));
             // The window's own statements again, without building and painting it.
             t.restart();
             w.FormShow();
@@ -177,8 +179,9 @@ int main(int argc, char** argv)
             Tfrmviewreaderfakuaninfo w;
             w.show();
             QApplication::processEvents();
-            zorvik_bench::waitForFooter(w.DBGridEh1);
+            zorvik_bench::requireFooter(w.DBGridEh1, QStringLiteral("fines window"));
             const double open = ms(t);
+            zorvik_bench::requireRows(w.DBGridEh1, QStringLiteral("fines window"));
             t.restart();
             w.FormShow();
             w.DBGridEh1->updateFooter();

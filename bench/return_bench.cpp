@@ -5,7 +5,12 @@
 // the same file, and on a copy without the triggers that keep the totals.
 //
 //   return_bench [folder [lookup]]    (default /tmp/zorvik-return-bench; the
-//   data is kept, and each full run returns the loans of 400 more readers)
+//   generated data is kept, and each run returns and renews on a fresh copy
+//   of it, so that every run does the same work)
+//
+// Each timed return or renewal, the program's and the bare ones alike, must
+// change the reader's open loans as it should (timedWork): a refusal prints
+// no figure and ends the run with a failure.
 
 #include "circulation/LoanRenewal.h"
 #include "circulation/Fines.h"
@@ -24,7 +29,9 @@ using namespace zorvik_bench;
 
 namespace {
 
-constexpr int kFiveLoanReaders = 2000; // the first readers hold five overdue loans each
+const int nBooks = scaled(kBooks), nReaders = scaled(kReaders), nLoans = scaled(kLoans);
+const int kFiveLoanReaders = scaled(2000); // the first readers hold five overdue loans each
+const int kRounds = scaled(200);           // returns, and renewals, each of its own reader
 const QDate kToday(2026, 12, 17);
 
 QByteArray bookNumber(int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8(); }
@@ -32,11 +39,11 @@ QByteArray bookNumber(int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin
 void generate(Database& db)
 {
     sqlite3* h = db.handle();
-    zorvik_bench::insertBooks(h, kBooks);
+    zorvik_bench::insertBooks(h, nBooks);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, pyjm, dzxb, dzlb, dzbm, syyj, bcjs, ljjs, cqcs, zt) "
                           "VALUES (?, '读者', 'DZ', '男', '学生', '部门', 100, 5, 20, 0, '正常')", -1, &st, nullptr);
-    for (int i = 0; i < kReaders; ++i) {
+    for (int i = 0; i < nReaders; ++i) {
         const QByteArray n = readerNumber(i);
         bindText(st, 1, n);
         sqlite3_step(st);
@@ -48,15 +55,15 @@ void generate(Database& db)
                        -1, &st, nullptr);
     quint64 x = 88172645463325252ull;
     int open = 0;
-    for (int i = 0; i < kLoans; ++i) {
+    for (int i = 0; i < nLoans; ++i) {
         xorshift(x);
         const bool isOpen = i % 10 == 0;
-        int reader = int(x % kReaders);
-        int book = int((x >> 20) % kBooks) + 1;
+        int reader = int(x % nReaders);
+        int book = int((x >> 20) % nBooks) + 1;
         QDate due = kToday.addDays(-qint64(x % 1800));
         if (isOpen) {
             book = (open + 1) * 10;
-            reader = open < kFiveLoanReaders * 5 ? open / 5 : kFiveLoanReaders + int(x % (kReaders - kFiveLoanReaders));
+            reader = open < kFiveLoanReaders * 5 ? open / 5 : kFiveLoanReaders + int(x % (nReaders - kFiveLoanReaders));
             due = open < kFiveLoanReaders * 5 ? kToday.addDays(-3 - open % 5) : kToday.addDays(20 - qint64(x % 60));
             ++open;
         }
@@ -120,22 +127,22 @@ struct Beside {
     QVector<double> ours, bare, bareWithout;
 };
 
-// The desk call timed, then its bare statements on another reader's loans:
-// on the same file, then on the copy without the triggers.
+// The desk call timed on one reader, then its bare statements on another
+// reader's loans: on the same file, then on the copy without the triggers.
+// Each side must make the same change to its reader's loans (changes, with
+// :r the reader and params beside it) or no figure is printed.
 template <class Desk, class Loans, class Bare>
-void timeBeside(Desk desk, Loans otherLoans, Bare bareRun, Database& db, Database& copy, Beside& f)
+void timeBeside(const QString& what, const QVector<RowChange>& changes, QVariantMap params, const QString& reader,
+                const QString& other, Desk desk, Loans otherLoans, Bare bareRun, Database& db, Database& copy, Beside& f)
 {
-    QElapsedTimer t;
-    t.start();
-    desk();
-    f.ours << ms(t);
+    params.insert(QStringLiteral("r"), reader);
+    f.ours << timedWork(db, what + QStringLiteral(", the program's, reader ") + reader, params, changes, desk);
     const QVector<DeskLoan> loans = otherLoans();
-    t.restart();
-    bareRun(db, loans);
-    f.bare << ms(t);
-    t.restart();
-    bareRun(copy, loans);
-    f.bareWithout << ms(t);
+    params.insert(QStringLiteral("r"), other);
+    f.bare << timedWork(db, what + QStringLiteral(", bare, reader ") + other, params, changes,
+                        [&] { bareRun(db, loans); });
+    f.bareWithout << timedWork(copy, what + QStringLiteral(", bare without the triggers, reader ") + other, params,
+                               changes, [&] { bareRun(copy, loans); });
 }
 
 void printBeside(const char* what, const Beside& f)
@@ -152,7 +159,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     TDM dm;
-    openBenchInstallation(argc, argv, "/tmp/zorvik-return-bench", dm, generate);
+    openBenchInstallation(argc, argv, "/tmp/zorvik-return-bench", dm, generate, RunData::FreshCopy);
     setToday(kToday);
     Database& db = dm.FDCon1;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -168,7 +175,8 @@ int main(int argc, char** argv)
         "select l.id, l.jsrq, l.jsjsr, l.tsbh, i.isbn, i.tsmc, l.xjrq, l.yhrq, i.cfsj, i.yzz from lentbook l inner join "
         "book i on i.tsbh = l.tsbh where l.dzbh = :dzbh and l.tszt = '未还' and +l.sfzx = 0 order by l.id");
     int rows = 0;
-    for (int i = 0; i < 300; ++i) {
+    const int listed = scaled(300);
+    for (int i = 0; i < listed; ++i) {
         const QString r = QString::fromUtf8(readerNumber(kFiveLoanReaders + i * 97));
         QElapsedTimer t;
         t.start();
@@ -176,12 +184,13 @@ int main(int argc, char** argv)
         list << ms(t);
         listBare << zorvik_bench::bare(db, listSql, {{QStringLiteral("dzbh"), r}});
     }
-    std::printf("reader's open loans listed   median %7.3f ms, max %7.3f ms  (bare median %7.3f ms; %d rows in 300 readers)\n",
-                median(list), *std::max_element(list.begin(), list.end()), median(listBare), rows);
+    requireWork(rows > 0, QStringLiteral("reader's open loans listed"), QStringLiteral("no open loans found"));
+    std::printf("reader's open loans listed   median %7.3f ms, max %7.3f ms  (bare median %7.3f ms; %d rows in %d readers)\n",
+                median(list), *std::max_element(list.begin(), list.end()), median(listBare), rows, listed);
 
     // The item-first lookup by a scanned number of an open loan.
     QVector<double> lookup, lookupByNumber;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < scaled(20); ++i) {
         const QString number = QString::fromUtf8(bookNumber((kFiveLoanReaders * 5 + 1 + i * 3001) * 10));
         if (i == 0) {
             Query plan(&db);
@@ -196,8 +205,8 @@ int main(int argc, char** argv)
         t.start();
         const int found = openLoansByItem(db, k, number).size();
         lookup << ms(t);
-        if (found != 1)
-            std::printf("  %s: %d loans found\n", qPrintable(number), found);
+        requireWork(found == 1, QStringLiteral("item-first lookup by number"),
+                    QStringLiteral("%1: %2 loans found, not one").arg(number).arg(found));
         lookupByNumber << zorvik_bench::bare(db, openLoansByItemSql(k),
                                              {{QStringLiteral("t"), number},
                                               {QStringLiteral("part"), containsPattern(number)}});
@@ -211,21 +220,24 @@ int main(int argc, char** argv)
     // 5-item returns with fines from the deposit: through the operation and bare.
     Query five(&db);
     five.setSql(QStringLiteral("select dzbh from lentbook where tszt = '未还' and sfzx = 0 and dzbh < :last "
-                               "group by dzbh having count(*) = 5 and max(yhrq) < :today order by dzbh limit 400"));
+                               "group by dzbh having count(*) = 5 and max(yhrq) < :today order by dzbh limit :n"));
     five.setParam(QStringLiteral("today"), kToday.toString(Qt::ISODate));
     five.setParam(QStringLiteral("last"), QString::fromUtf8(readerNumber(kFiveLoanReaders)));
+    five.setParam(QStringLiteral("n"), 2 * kRounds);
     five.open();
     QStringList readers;
     for (; !five.eof(); five.next())
         readers << five.text(QStringLiteral("dzbh"));
-    if (readers.size() < 400) {
-        std::printf("fewer than 400 readers with five open loans left: make the data anew\n");
-        return 1;
-    }
+    requireWork(readers.size() == 2 * kRounds, QStringLiteral("5-item return with fines"),
+                QStringLiteral("%1 readers with five overdue loans, not %2").arg(readers.size()).arg(2 * kRounds));
     Database copy;
     openCopyWithoutTriggers(QFileInfo(db.path()).absolutePath(), copy);
+    // A return closes the reader's five loans and writes a fine for each.
+    const QVector<RowChange> returned{
+        {QStringLiteral("select count(*) from lentbook where dzbh = :r and tszt = '未还'"), -5},
+        {QStringLiteral("select count(*) from fakuan where dzbh = :r"), 5}};
     Beside ret;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < kRounds; ++i) {
         ReturnRequest r;
         r.dzbh = readers[i];
         r.checked = loansWithFines(db, k, r.dzbh, kToday);
@@ -233,34 +245,45 @@ int main(int argc, char** argv)
         r.way = fineWays().first();
         r.day = kToday;
         r.operatorName = QStringLiteral("bench");
-        const QString other = readers[200 + i];
+        const QString other = readers[kRounds + i];
         timeBeside(
+            QStringLiteral("5-item return with fines"), returned, {}, r.dzbh, other,
             [&] {
-                if (!returnLoans(db, k, r).ok())
-                    std::printf("  return refused for %s\n", qPrintable(r.dzbh));
+                const ReturnOutcome done = returnLoans(db, k, r);
+                requireWork(done.ok(), QStringLiteral("5-item return with fines"),
+                            QStringLiteral("return refused for %1: %2").arg(r.dzbh, done.message));
             },
             [&] { return loansWithFines(db, k, other, kToday); },
             [&](Database& on, const QVector<DeskLoan>& loans) { bareReturn(on, other, loans); }, db, copy, ret);
     }
     printBeside("5-item return with fines", ret);
 
-    // 5-item renewals, ten days back so that none is overdue yet (the loans
-    // stay open for the next run).
+    // 5-item renewals, ten days back so that none is overdue yet. A second
+    // renewal on the same day moves no date and is refused: the fresh copy
+    // gives every run loans not renewed yet.
     for (Database* on : {&db, &copy})
         on->execScript(QStringLiteral("INSERT INTO dzlb (lbmc, ts_limit_bs, ts_limit_ts, ts_xjts) "
                                       "SELECT '学生', 10, 30, 30 WHERE NOT EXISTS (SELECT 1 FROM dzlb WHERE lbmc = '学生')"));
     const QDate day = kToday.addDays(-10);
     Query renewable(&db);
     renewable.setSql(QStringLiteral("select dzbh from lentbook where tszt = '未还' and sfzx = 0 and dzbh < :last "
-                                    "group by dzbh having count(*) = 5 order by dzbh desc limit 400"));
+                                    "group by dzbh having count(*) = 5 order by dzbh desc limit :n"));
     renewable.setParam(QStringLiteral("last"), QString::fromUtf8(readerNumber(kFiveLoanReaders)));
+    renewable.setParam(QStringLiteral("n"), 2 * kRounds);
     renewable.open();
     readers.clear();
     for (; !renewable.eof(); renewable.next())
         readers << renewable.text(QStringLiteral("dzbh"));
+    requireWork(readers.size() == 2 * kRounds, QStringLiteral("5-item renewal"),
+                QStringLiteral("%1 readers with five open loans, not %2").arg(readers.size()).arg(2 * kRounds));
+    const int days = scalar(db, QStringLiteral("select ts_xjts from dzlb where lbmc = '学生'")).toInt();
+    // A renewal moves the due date of the reader's five loans.
+    const QVector<RowChange> renewed{
+        {QStringLiteral("select count(*) from lentbook where dzbh = :r and tszt = '未还' and yhrq = :due"), 5}};
+    const QVariantMap newDue{{QStringLiteral("due"), day.addDays(days).toString(Qt::ISODate)}};
     Beside ren;
     const RenewalKind& rk = bookRenewal();
-    for (int i = 0; i + 200 < readers.size(); ++i) {
+    for (int i = 0; i < kRounds; ++i) {
         RenewalRequest r;
         r.dzbh = readers[i];
         r.category = QStringLiteral("学生");
@@ -268,11 +291,13 @@ int main(int argc, char** argv)
         r.listed = r.checked.size();
         r.day = day;
         r.operatorName = QStringLiteral("bench");
-        const QString other = readers[200 + i];
+        const QString other = readers[kRounds + i];
         timeBeside(
+            QStringLiteral("5-item renewal"), renewed, newDue, r.dzbh, other,
             [&] {
-                if (!renewLoans(db, rk, r).ok())
-                    std::printf("  renewal refused for %s\n", qPrintable(r.dzbh));
+                const RenewalOutcome done = renewLoans(db, rk, r);
+                requireWork(done.ok(), QStringLiteral("5-item renewal"),
+                            QStringLiteral("renewal refused for %1: %2").arg(r.dzbh, done.message));
             },
             [&] { return readerOpenLoans(db, *rk.tables, other, day); },
             [&](Database& on, const QVector<DeskLoan>& loans) { bareRenewal(on, other, loans, day); }, db, copy, ren);

@@ -29,6 +29,7 @@ using namespace zorvik_bench;
 namespace {
 
 constexpr int kDepartments = 200;
+const int nBooks = scaled(kBooks), nReaders = scaled(kReaders), nLoans = scaled(kLoans);
 const QDate kLast(2026, 12, 17);
 
 QString reader(int i) { return QStringLiteral("D%1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -45,7 +46,7 @@ void step(sqlite3_stmt* st, const QVector<QByteArray>& texts)
 void generate(Database& db)
 {
     sqlite3* h = db.handle();
-    zorvik_bench::insertBooks(h, kBooks);
+    zorvik_bench::insertBooks(h, nBooks);
     // Registrations spread over ten years.
     sqlite3_exec(h, "UPDATE book SET djrq = date('2017-01-01', '+' || (id % 3650) || ' days')", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "DELETE FROM dzbm; DELETE FROM dzlb", nullptr, nullptr, nullptr);
@@ -64,7 +65,7 @@ void generate(Database& db)
                           " '正常', ?, ?)",
                        -1, &st, nullptr);
     const QByteArray photo(12000, 'j');
-    for (int i = 0; i < kReaders; ++i) {
+    for (int i = 0; i < nReaders; ++i) {
         const QByteArray n = reader(i).toUtf8(), name = QStringLiteral("读者%1").arg(i).toUtf8();
         const QByteArray sex = (i % 2 ? QStringLiteral("女") : QStringLiteral("男")).toUtf8();
         const QByteArray cat = QByteArray(cats[i % 4]), dept = QStringLiteral("部门%1").arg(i % kDepartments).toUtf8();
@@ -91,10 +92,10 @@ void generate(Database& db)
                           " '已还', 0)", -1, &loan, nullptr);
     sqlite3_prepare_v2(h, "INSERT INTO readerlent_tj (jcrq, jcjsr, dzbh, jcsl) VALUES (?, '管理员', ?, 1)", -1, &tj, nullptr);
     quint64 x = 88172645463325252ull;
-    for (int i = 0; i < kLoans; ++i) {
+    for (int i = 0; i < nLoans; ++i) {
         xorshift(x);
-        const QByteArray r = reader(int(x % kReaders)).toUtf8();
-        const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % kBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray r = reader(int(x % nReaders)).toUtf8();
+        const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % nBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
         const QDate d = kLast.addDays(-qint64(i % 1826));
         const QByteArray ds = d.toString(Qt::ISODate).toUtf8(), due = d.addDays(30).toString(Qt::ISODate).toUtf8();
         step(loan, {r, b, ds, due});
@@ -160,6 +161,7 @@ int main(int argc, char** argv)
                 w.BtnSearchClick();
                 w.DBGridEh1->updateFooter();
                 const double window = ms(t);
+                requireRows(w.DBGridEh1, QStringLiteral("%1 %2 N %3").arg(m->window, QLatin1String(p.name), QLatin1String(n)));
                 const QVariantMap params{{QStringLiteral("n"), QString::fromLatin1(n).toLongLong()},
                                          {QStringLiteral("d1"), w.LentDT1->date().toString(Qt::ISODate)},
                                          {QStringLiteral("d2"), kLast.toString(Qt::ISODate)}};
@@ -190,8 +192,13 @@ int main(int argc, char** argv)
             const QVector<CategoryFigures> rows =
                 categoryStatistics(db, bookStatistics(), {p.range, w.LentDT1->date().toString(Qt::ISODate),
                                                           kLast.toString(Qt::ISODate)});
+            const double bareMs = ms(t);
+            // Both sides count the same categories.
+            requireWork(w.DBGridEh1->rowCount() == rows.size() && !rows.isEmpty(),
+                        QStringLiteral("category statistics, ") + QLatin1String(p.name),
+                        QStringLiteral("the window shows %1 rows, the statistics %2").arg(w.DBGridEh1->rowCount()).arg(rows.size()));
             std::printf("  %-30s %-24s window %8.1f ms  bare %8.1f ms  (%d rows, footer %s)\n",
-                        "Tfrmviewbooklb_tongji", p.name, window, ms(t), int(rows.size()),
+                        "Tfrmviewbooklb_tongji", p.name, window, bareMs, int(rows.size()),
                         qPrintable(w.DBGridEh1->footerText(QStringLiteral("ltl"))));
         }
     }
