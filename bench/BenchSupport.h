@@ -20,7 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -418,6 +421,25 @@ inline bool timeFirstScreen(QWidget* window, zorvik::DataGrid* grid, const QStri
         return false;
     *footer = ms(clock);
     return shown.showsList(numberField);
+}
+
+// Before a click the program has painted its login and its main window: the
+// fonts for Chinese text, the style and the window system are in use. A
+// fresh benchmark process paints a small window of that kind first, so that
+// a figure "from the click" does not carry the process's first paint.
+inline void paintAsTheRunningProgram()
+{
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("岚舟图书管理系统"));
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(new QLabel(QStringLiteral("当前操作员：系统管理员  公历：2026年12月18日")));
+    layout->addWidget(new QPushButton(QStringLiteral("图书管理(&B)")));
+    PaintWatch painted;
+    w.installEventFilter(&painted);
+    w.show();
+    while (!painted.painted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QApplication::processEvents();
 }
 
 } // namespace zorvik_bench

@@ -91,6 +91,7 @@ int programRound(const QString& folder)
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
     const double open = ms(t);
+    zorvik_bench::paintAsTheRunningProgram();
     t.restart();
     Tfrmbookmanage w;
     double rows = 0, totals = 0;

@@ -157,6 +157,7 @@ std::unique_ptr<Tfrmreadermanage> openTimed(double* rows, double* footer)
 int firstScreenRound(int argc, char** argv)
 {
     WindowBench bench(argc, argv, "/tmp/zorvik-readerlist-bench", generate, kAdministrator);
+    paintAsTheRunningProgram();
     double rows = 0, footer = 0;
     if (!openTimed(&rows, &footer))
         return 1;
