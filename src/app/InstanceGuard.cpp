@@ -127,7 +127,11 @@ public:
     {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
     }
-    ~Greeted() override { ::close(fd_); }
+    ~Greeted() override
+    {
+        notifier_.setEnabled(false); // before its descriptor goes
+        ::close(fd_);
+    }
 
 private:
     void readSome()
