@@ -22,7 +22,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QVector>
 #include <algorithm>
 #include <cstdio>
@@ -481,6 +484,106 @@ inline double timedFirstScreen(QWidget* w, zorvik::DataGrid* g, const QString& w
 inline void requireFooter(zorvik::DataGrid* g, const QString& what)
 {
     requireWork(waitForFooter(g), what, QStringLiteral("the footer did not show its totals"));
+}
+
+// Watches a grid from before its window is shown until its rows and its
+// footer's real totals are on the screen: the rows once the view has painted
+// with rows in its model, the footer once it has painted showing a row count
+// (not the "…" that stands while the totals are read).
+class GridShownWatch : public QObject {
+public:
+    explicit GridShownWatch(zorvik::DataGrid* grid) : grid_(grid), footer_(grid->findChild<QWidget*>(QStringLiteral("GridFooter")))
+    {
+        grid->view()->viewport()->installEventFilter(this);
+        if (footer_)
+            footer_->installEventFilter(this);
+    }
+    bool rowsPainted = false;
+    bool footerPainted = false;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            if (watched == grid_->view()->viewport() && grid_->model()->rowCount() > 0)
+                rowsPainted = true;
+            else if (watched == footer_ && footerShowsTotals(grid_))
+                footerPainted = true;
+        }
+        return false;
+    }
+    // Runs the event loop until both have painted (then the paint is done);
+    // false, saying which is missing, when they did not within limitMs.
+    bool wait(int limitMs = 600000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while ((!rowsPainted || !footerPainted) && t.elapsed() < limitMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!rowsPainted || !footerPainted)
+            std::fprintf(stderr, "not painted: %s\n", rowsPainted ? "the footer's totals" : "the rows");
+        return rowsPainted && footerPainted;
+    }
+    // The rows and footer shown are the list's own: the footer's count and
+    // the model's rows both the statement's count, read bare after the clock,
+    // and the first row at the top of the view with the statement's first
+    // number. Says what differs.
+    bool showsList(const QString& numberField) const
+    {
+        zorvik::QueryModel* m = grid_->model();
+        zorvik::Database& db = *m->database();
+        const QString statement = QStringLiteral("FROM (%1)").arg(m->baseSql());
+        const qint64 expected = zorvik::scalar(db, QStringLiteral("SELECT count(*) ") + statement, m->params()).toLongLong();
+        const QString first = zorvik::scalar(db, QStringLiteral("SELECT %1 %2 ORDER BY %3 LIMIT 1").arg(numberField, statement, m->orderBy()),
+                                             m->params()).toString();
+        const QString count = grid_->footerCountText();
+        const int top = grid_->view()->rowAt(0);
+        const QString number = top < 0 ? QString() : grid_->value(top, numberField).toString();
+        if (count.toLongLong() == expected && m->rowCount() == expected && top == 0 && number == first)
+            return true;
+        std::fprintf(stderr, "the list shown is not the statement's: footer count %s, %d rows, top row %d (%s); expected %lld rows from %s\n",
+                     qPrintable(count), m->rowCount(), top, qPrintable(number), static_cast<long long>(expected), qPrintable(first));
+        return false;
+    }
+
+private:
+    zorvik::DataGrid* grid_;
+    QWidget* footer_;
+};
+
+// Shows a list window made after the clock started (at the click, as the
+// main window's menu makes and shows it) and times it to its first rows
+// painted and to its rows and footer painted. False, without figures, when
+// they were not painted or the list shown is not its statement's.
+inline bool timeFirstScreen(QWidget* window, zorvik::DataGrid* grid, const QString& numberField, QElapsedTimer& clock,
+                            double* rows, double* footer)
+{
+    GridShownWatch shown(grid);
+    window->show();
+    while (!shown.rowsPainted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    *rows = ms(clock);
+    if (!shown.wait())
+        return false;
+    *footer = ms(clock);
+    return shown.showsList(numberField);
+}
+
+// Before a click the program has painted its login and its main window: the
+// fonts for Chinese text, the style and the window system are in use. A
+// fresh benchmark process paints a small window of that kind first, so that
+// a figure "from the click" does not carry the process's first paint.
+inline void paintAsTheRunningProgram()
+{
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("岚舟图书管理系统"));
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(new QLabel(QStringLiteral("当前操作员：系统管理员  公历：2026年12月18日")));
+    layout->addWidget(new QPushButton(QStringLiteral("图书管理(&B)")));
+    PaintWatch painted;
+    w.installEventFilter(&painted);
+    w.show();
+    while (!painted.painted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QApplication::processEvents();
 }
 
 } // namespace zorvik_bench

@@ -79,7 +79,10 @@ void waitForRows(DataGrid* g, bool* painted, bool totals)
         zorvik_bench::waitForFooter(g);
 }
 
-// One round of the program: figures in ms on one line.
+// One round of the program: figures in ms on one line, the first screen
+// timed from the click (the window made and shown, as the main window's menu
+// does) to its rows and to its footer's totals on the screen. A list or
+// footer that is not the book table's own gives no figures (exit 1).
 int programRound(const QString& folder)
 {
     QElapsedTimer t;
@@ -88,21 +91,17 @@ int programRound(const QString& folder)
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
     const double open = ms(t);
+    zorvik_bench::paintAsTheRunningProgram();
+    t.restart();
     Tfrmbookmanage w;
+    double rows = 0, totals = 0;
+    if (!zorvik_bench::timeFirstScreen(&w, w.grid(), QStringLiteral("tsbh"), t, &rows, &totals))
+        return 1;
+    // ZORVIK_BENCH_SHOTS=folder: the window with its rows and totals.
+    if (const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS"); !shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/booklist-totals.png"));
     PaintWatch watch;
     w.grid()->view()->viewport()->installEventFilter(&watch);
-    t.restart();
-    w.show();
-    waitForRows(w.grid(), &watch.painted, false);
-    const double first = ms(t);
-    // ZORVIK_BENCH_SHOTS=folder: the window before and after its totals.
-    const QString shots = qEnvironmentVariable("ZORVIK_BENCH_SHOTS");
-    if (!shots.isEmpty())
-        w.grab().save(shots + QStringLiteral("/booklist-rows.png"));
-    waitForRows(w.grid(), &watch.painted, true);
-    const double totals = ms(t);
-    if (!shots.isEmpty())
-        w.grab().save(shots + QStringLiteral("/booklist-totals.png"));
     w.tree()->findNode(QStringLiteral("T-工业技术"));
     watch.painted = false;
     t.restart();
@@ -116,7 +115,7 @@ int programRound(const QString& folder)
                        {{QStringLiteral("p"), kSearch}});
     waitForRows(w.grid(), &watch.painted, true);
     const double search = ms(t);
-    std::printf("%.1f %.1f %.1f %.1f %.1f\n", open, first, totals, category, search);
+    std::printf("%.1f %.1f %.1f %.1f %.1f\n", open, rows, totals, category, search);
     w.close();
     DM = nullptr;
     return 0;
@@ -179,8 +178,13 @@ int newProcessRounds(const QString& self, const QString& folder)
     for (int round = 0; round < kRounds; ++round) {
         for (int bare = 0; bare < 2; ++bare) {
             QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p.start(self, {bare ? QStringLiteral("--bare-round") : QStringLiteral("--round"), folder});
             p.waitForFinished(-1);
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fprintf(stderr, "no figures: a %s round did not show the list\n", bare ? "bare" : "program");
+                return 1;
+            }
             QVector<double> row;
             for (const QByteArray& f : p.readAllStandardOutput().trimmed().split('\n').last().split(' '))
                 row << f.toDouble();
@@ -194,7 +198,7 @@ int newProcessRounds(const QString& self, const QString& folder)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    const char* names[] = {"opening the database (key, check)", "first page painted", "footer totals shown",
+    const char* names[] = {"opening the database (key, check)", "click to the first rows painted", "click to rows and footer painted",
                            "category filter, top level", "title search (rows and totals)"};
     std::printf("new process, median of %d          program      bare    ratio\n", kRounds);
     for (int c = 0; c < 5; ++c)
@@ -204,7 +208,7 @@ int newProcessRounds(const QString& self, const QString& folder)
     for (const auto& row : figures[0])
         after << row.value(2) - row.value(1);
     std::sort(after.begin(), after.end());
-    std::printf("%-40s %7.1f ms (the bare kept totals: %.1f ms)\n", "footer after the first rows", after[after.size() / 2],
+    std::printf("%-40s %7.1f ms (the bare kept totals: %.1f ms)\n", "footer painted after the first rows", after[after.size() / 2],
                 median(1, 2) - median(1, 1));
     std::printf("%-40s %7.0f ms bare\n", "the footer walking the table instead", median(1, 5));
     return 0;

@@ -8,6 +8,9 @@
 //   readerlist_bench [folder [readers]]
 //       (default /tmp/zorvik-readerlist-bench and 100,000 readers; the data is
 //       kept, and a folder keeps the number of readers it was made with)
+//   readerlist_bench --new-process folder [rounds]
+//       the list from the click to its rows and footer on the screen, each
+//       round in a fresh process on a folder already made (default 7 rounds)
 
 #include "app/Installation.h"
 #include "readers/Readers.h"
@@ -31,10 +34,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <sqlcipher/sqlite3.h>
 
@@ -134,8 +139,76 @@ double bareScan(sqlite3* h, const QByteArray& sql, const QByteArray& value, int*
 
 } // namespace
 
+// The reader list made at the click and shown, as the main window's menu
+// does, timed to its first rows and to its rows and footer painted; null,
+// without figures, when they were not or are not the list's own.
+std::unique_ptr<Tfrmreadermanage> openTimed(double* rows, double* footer)
+{
+    QElapsedTimer t;
+    t.start();
+    auto w = std::make_unique<Tfrmreadermanage>();
+    if (!timeFirstScreen(w.get(), w->grid(), QStringLiteral("dzbh"), t, rows, footer))
+        return nullptr;
+    return w;
+}
+
+// One fresh process: the list from the click to its rows and to its footer
+// painted, in ms on one line; exit 1 when the list shown is not its own.
+int firstScreenRound(int argc, char** argv)
+{
+    WindowBench bench(argc, argv, "/tmp/zorvik-readerlist-bench", generate, kAdministrator);
+    paintAsTheRunningProgram();
+    double rows = 0, footer = 0;
+    if (!openTimed(&rows, &footer))
+        return 1;
+    std::printf("%.1f %.1f\n", rows, footer);
+    return 0;
+}
+
+// The first screen in fresh processes, after one not counted; medians.
+int firstScreenRounds(const QString& self, const QString& folder, int rounds)
+{
+    printLoad();
+    std::vector<double> rows, footer;
+    for (int round = 0; round <= rounds; ++round) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, {QStringLiteral("--round"), folder});
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "no figures: a round did not show the list\n");
+            return 1;
+        }
+        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (round == 0)
+            continue;
+        rows.push_back(f.value(0).toDouble());
+        footer.push_back(f.value(1).toDouble());
+    }
+    const auto range = [](const std::vector<double>& v) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return QStringLiteral("%1-%2").arg(*lo, 0, 'f', 0).arg(*hi, 0, 'f', 0);
+    };
+    std::printf("new process, median of %d: click to the first rows painted %.0f ms (%s), to rows and footer painted %.0f ms (%s)"
+                " (target <= 100)\n",
+                rounds, median(rows), qPrintable(range(rows)), median(footer), qPrintable(range(footer)));
+    printLoad();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    // --new-process folder [rounds]: the first screen alone, each in a fresh process.
+    if (argc > 2 && std::strcmp(argv[1], "--round") == 0) {
+        char* args[] = {argv[0], argv[2], nullptr};
+        int n = 2;
+        return firstScreenRound(n, args);
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--new-process") == 0) {
+        QCoreApplication app(argc, argv);
+        return firstScreenRounds(QCoreApplication::applicationFilePath(), QString::fromLocal8Bit(argv[2]),
+                                 argc > 3 ? std::max(1, std::atoi(argv[3])) : 7);
+    }
     if (argc > 2)
         gReaders = std::max(1, std::atoi(argv[2]));
     WindowBench bench(argc, argv, "/tmp/zorvik-readerlist-bench", generate, kAdministrator);
@@ -144,18 +217,13 @@ int main(int argc, char** argv)
 
     for (int pass = 0; pass < 2; ++pass) {
         const char* when = pass ? "again" : "first in the process";
+        double rows = 0, footer = 0;
+        const std::unique_ptr<Tfrmreadermanage> shown = openTimed(&rows, &footer);
+        if (!shown)
+            return 1;
+        Tfrmreadermanage& w = *shown;
         QElapsedTimer t;
-        t.start();
-        Tfrmreadermanage w;
-        PaintWatch watch;
-        w.grid()->view()->viewport()->installEventFilter(&watch);
-        w.show();
-        while (!watch.painted)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const double rows = ms(t);
-        zorvik_bench::waitForFooter(w.grid());
-        const double footer = ms(t);
-        std::printf("first screen with footers (%s): %.0f ms, %s rows, deposits %s (target <= 300)\n", when, footer,
+        std::printf("click to rows and footer painted (%s): %.0f ms, %s rows, deposits %s (target <= 100)\n", when, footer,
                     qPrintable(w.grid()->footerCountText()), qPrintable(w.grid()->footerText(QStringLiteral("syyj"))));
         // The footer's own statements bare: what the database keeps, and the
         // walk of every reader it replaces.
@@ -169,7 +237,7 @@ int main(int argc, char** argv)
                         "dzxb,dzlb,dzbm,regdate,lxdh,syyj,bcjs,ljjs,cqcs,zt,pic_type,bz,zhjsrq from reader)");
             },
             3);
-        std::printf("first rows painted %.0f ms, footer after them %.1f ms (target <= 100); bare kept statement %.2f ms, "
+        std::printf("click to the first rows painted %.0f ms, footer painted after them %.1f ms; bare kept statement %.2f ms, "
                     "bare walk it replaces %.0f ms\n",
                     rows, footer - rows, kept, walk);
         if (pass == 0) {

@@ -1,7 +1,10 @@
 // The bare side of startup_bench: a dialog of the login's kind (a band, an
 // operator list, a password field, a hint and two buttons) in a program of
 // its own that links Qt Widgets alone, so that it loads only what Qt needs.
-// Prints "shown" once the dialog is on the screen and exits.
+// Prints "painted <platform>" once the dialog has painted and exits, as the
+// benchmark's run of the program does at its login's first paint.
+
+#include "FirstPaint.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,14 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    // Offscreen unless a platform is named, as the benchmark runs the program.
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QDialog d;
     d.setWindowTitle(QStringLiteral("操作员登陆"));
@@ -49,10 +47,7 @@ int main(int argc, char** argv)
     auto* all = new QVBoxLayout(&d);
     all->addWidget(band);
     all->addLayout(body);
-    // As the program's modal runner shows a window.
+    zorvik_bench::FirstPaintReport report([&d](QWidget* w) { return w == &d; });
     d.show();
-    QCoreApplication::processEvents();
-    std::fputs("shown\n", stdout);
-    std::fflush(stdout);
-    _exit(0);
+    zorvik_bench::waitForFirstPaint();
 }

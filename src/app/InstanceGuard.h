@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace zorvik {
 
@@ -16,7 +16,8 @@ QString guardNameFromFileName(const QString& fileName);
 // a local socket named after the guard, in a folder only this user can enter;
 // a later start connects, greets it, and when it answers as this program does
 // asks it to come to the front and ends. A socket left behind by a crashed
-// instance, or a listener that does not answer so, is replaced.
+// instance, or a listener that does not answer so, is replaced. Plain local
+// sockets watched by the event loop: the start loads no network library.
 class InstanceGuard : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +45,12 @@ signals:
 private:
     bool askRunningInstance(const QString& path);
 
+    void acceptWaiting();
+
     QString name_;
-    QLocalServer* server_ = nullptr;
+    QString listenPath_;
+    int listenFd_ = -1;
+    QSocketNotifier* listening_ = nullptr;
 };
 
 } // namespace zorvik

@@ -1,10 +1,11 @@
 #include "shared/SerialIcReader.h"
 
+#include "shared/Environment.h"
 #include "shared/IcReaderProtocol.h"
 #include "shared/InstallSettings.h"
 
 #include <QDeadlineTimer>
-#include <QSerialPort>
+#include <QLibrary>
 
 namespace zorvik {
 
@@ -13,13 +14,21 @@ namespace {
 constexpr qint16 kNoReader = -1;
 constexpr qint16 kNoAnswer = 1;
 constexpr qint16 kNoCard = 2;
+
+// Loaded at the first open and kept: the module's code must outlive every line it opened.
+SerialLineEntry serialEntry()
+{
+    static const SerialLineEntry entry = reinterpret_cast<SerialLineEntry>(
+        QLibrary(shippedFile(QStringLiteral("zorvik_serial.so"))).resolve(ZORVIK_SERIAL_ENTRY));
+    return entry;
+}
 } // namespace
 
 SerialIcReader::SerialIcReader(int replyTimeoutMs) : timeoutMs_(replyTimeoutMs) {}
 
 SerialIcReader::~SerialIcReader() = default;
 
-QSerialPort* SerialIcReader::portOf(qint32 handle) const
+SerialLine* SerialIcReader::lineOf(qint32 handle) const
 {
     const auto it = open_.find(handle);
     return it == open_.end() ? nullptr : it->second.get();
@@ -37,17 +46,15 @@ qint32 SerialIcReader::rf_init(int port, int baud)
         lastError_ = QStringLiteral("no device configured for COM%1").arg(port + 1);
         return 0;
     }
-    auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(device);
-    if (!serial->open(QIODevice::ReadWrite)) {
-        lastError_ = QStringLiteral("%1: %2").arg(device, serial->errorString());
+    const SerialLineEntry open = serialEntry();
+    if (!open) {
+        lastError_ = QStringLiteral("the serial module zorvik_serial.so did not load");
         return 0;
     }
-    // Settings after the open, so that a speed the line cannot take is refused now.
-    if (!serial->setBaudRate(baud) || !serial->setDataBits(QSerialPort::Data8)
-        || !serial->setParity(QSerialPort::NoParity) || !serial->setStopBits(QSerialPort::OneStop)
-        || !serial->setFlowControl(QSerialPort::NoFlowControl)) {
-        lastError_ = QStringLiteral("%1: %2").arg(device, serial->errorString());
+    QString why;
+    std::unique_ptr<SerialLine> serial(open(device, baud, &why));
+    if (!serial) {
+        lastError_ = QStringLiteral("%1: %2").arg(device, why);
         return 0;
     }
     const auto reply = ask(*serial, icproto::kStatus);
@@ -62,7 +69,7 @@ qint32 SerialIcReader::rf_init(int port, int baud)
 
 qint16 SerialIcReader::rf_get_status(qint32 handle, QByteArray* statusText)
 {
-    QSerialPort* port = portOf(handle);
+    SerialLine* port = lineOf(handle);
     if (!port)
         return kNoReader;
     // The handle is ours whether or not the reader still answers: the caller
@@ -82,7 +89,7 @@ qint16 SerialIcReader::rf_exit(qint32 handle)
 
 qint16 SerialIcReader::rf_card(qint32 handle, int /*mode*/, qint32* serial)
 {
-    QSerialPort* port = portOf(handle);
+    SerialLine* port = lineOf(handle);
     if (!port)
         return kNoReader;
     const auto reply = ask(*port, icproto::kCard);
@@ -98,17 +105,18 @@ qint16 SerialIcReader::rf_card(qint32 handle, int /*mode*/, qint32* serial)
 
 qint16 SerialIcReader::rf_beep(qint32 handle, int length)
 {
-    QSerialPort* port = portOf(handle);
+    SerialLine* port = lineOf(handle);
     if (!port)
         return kNoReader;
     const auto reply = ask(*port, icproto::beepRequest(length));
     return reply && icproto::parseOkReply(*reply) ? 0 : kNoAnswer;
 }
 
-std::optional<QByteArray> SerialIcReader::ask(QSerialPort& port, const QByteArray& request)
+std::optional<QByteArray> SerialIcReader::ask(SerialLine& line, const QByteArray& request)
 {
+    QIODevice& port = line.device();
     // A late reply to an earlier request must not pass for this one.
-    port.clear(QSerialPort::Input);
+    line.clearInput();
     port.readAll();
     const QDeadlineTimer deadline(timeoutMs_);
     port.write(request + '\n');

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "shared/IcReaderLibrary.h"
+#include "shared/SerialLine.h"
 
 #include <QString>
 #include <map>
 #include <memory>
 #include <optional>
 
-class QSerialPort;
+class QIODevice;
 
 namespace zorvik {
 
@@ -15,6 +16,8 @@ namespace zorvik {
 // Port index i is the device InstallSettings::current().icPorts[i]. A reader
 // counts as present only when it answers STATUS at the open; every reply is
 // awaited for at most the time-out, since the calls block the user interface.
+// The line itself comes from the serial module (SerialLine.h), loaded at the
+// first open; without the module no reader opens.
 class SerialIcReader : public IcReaderLibrary {
 public:
     explicit SerialIcReader(int replyTimeoutMs = 300);
@@ -30,14 +33,14 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
-    QSerialPort* portOf(qint32 handle) const;
     // Sends one request line and returns the reply line, or nothing on a
     // time-out or a line error.
-    std::optional<QByteArray> ask(QSerialPort& port, const QByteArray& request);
+    std::optional<QByteArray> ask(SerialLine& line, const QByteArray& request);
+    SerialLine* lineOf(qint32 handle) const;
 
     int timeoutMs_;
     qint32 nextHandle_ = 1;
-    std::map<qint32, std::unique_ptr<QSerialPort>> open_;
+    std::map<qint32, std::unique_ptr<SerialLine>> open_;
     QString lastError_;
 };
 

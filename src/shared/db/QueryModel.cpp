@@ -201,7 +201,7 @@ void QueryModel::startQuery()
             pages_.insert(0, rows);
             lastUse_.insert(0, ++useClock_);
         }
-        countKnown_ = rows.size() < pageSize;
+        countKnown_ = rows.size() < pageSize || readKeptCount();
         // A full page: the count and sums are read on the background
         // connection while the rows are laid out and painted. Not started
         // before the page is read: beside a search that finds a handful,
@@ -217,6 +217,24 @@ void QueryModel::startQuery()
     endResetModel();
     if (countKnown_)
         emit countChanged(rowCount_);
+}
+
+bool QueryModel::readKeptCount()
+{
+    const auto sql = keptCount(base_);
+    if (!sql)
+        return false;
+    try {
+        Query q(db_);
+        q.setSql(*sql);
+        bindParams(q);
+        q.open();
+        rowCount_ = static_cast<int>(std::max<qint64>(rowCount_, q.value(0).toLongLong()));
+        return true;
+    } catch (const DbError&) {
+        // Counted the long way, as a statement the database does not keep.
+        return false;
+    }
 }
 
 void QueryModel::readTotalsAhead()

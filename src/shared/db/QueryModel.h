@@ -18,7 +18,10 @@ class Query;
 
 // A query shown in a grid. Rows are fetched in pages as the view asks for
 // them and only a bounded number of pages is kept, however far the user
-// scrolls. The row count is taken after the first page is on screen.
+// scrolls. The row count is taken after the first page is on screen, except
+// where the database keeps it (KeptTotals.h): then it is read with the first
+// page, and a view takes in every row at once in the same reset, far cheaper
+// for it than a million rows inserted after the first page.
 //
 // The statement is given as its select-from-where part and its order, so the
 // model can count and total without sorting and can fetch deep pages by key
@@ -179,6 +182,9 @@ private:
     // "select <exprs>" over the rows of the statement that meet `condition`.
     QString whereSql(const QString& exprs, const QString& condition) const;
     void readTotalsAhead();
+    // The kept count of a statement the database keeps, as the row count;
+    // false when it is not kept or cannot be read.
+    bool readKeptCount();
     // The count and sums read now on this connection with this statement.
     Totals readTotalsWith(const QString& sql, const QVector<TotalField>& fields);
     void readTotals(const QVector<TotalField>& fields);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -234,12 +235,37 @@ void fixTextMaps(QByteArray& pdf)
     }
 }
 
+// Zint, loaded when the first barcode is drawn, not at every start of the
+// program; kept loaded from then on. Null calls when it cannot be loaded.
+struct ZintCalls {
+    decltype(&ZBarcode_Create) create = nullptr;
+    decltype(&ZBarcode_Encode_and_Buffer_Vector) encode = nullptr;
+    decltype(&ZBarcode_Delete) remove = nullptr;
+    bool loaded() const { return create && encode && remove; }
+};
+
+const ZintCalls& zint()
+{
+    static const ZintCalls calls = [] {
+        ZintCalls c;
+        QLibrary library(QStringLiteral(ZORVIK_ZINT_LIBRARY));
+        if (library.load()) {
+            c.create = reinterpret_cast<decltype(c.create)>(library.resolve("ZBarcode_Create"));
+            c.encode = reinterpret_cast<decltype(c.encode)>(library.resolve("ZBarcode_Encode_and_Buffer_Vector"));
+            c.remove = reinterpret_cast<decltype(c.remove)>(library.resolve("ZBarcode_Delete"));
+        }
+        return c;
+    }();
+    return calls;
+}
+
 } // namespace
 
 bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& data, const QString& symbology,
                  bool showText, const QFont& font)
 {
-    zint_symbol* symbol = ZBarcode_Create();
+    const ZintCalls& z = zint();
+    zint_symbol* symbol = z.loaded() ? z.create() : nullptr;
     if (!symbol)
         return false;
     symbol->symbology = symbologyId(symbology);
@@ -247,7 +273,7 @@ bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& data, con
     symbol->show_hrt = 0;
     symbol->whitespace_width = 0;
     const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+    const int rc = z.encode(
         symbol, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
     painter.save();
     painter.setFont(font);
@@ -284,7 +310,7 @@ bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& data, con
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, data);
     }
     painter.restore();
-    ZBarcode_Delete(symbol);
+    z.remove(symbol);
     return ok;
 }
 

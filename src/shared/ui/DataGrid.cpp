@@ -404,8 +404,9 @@ void DataGrid::scheduleFooter()
         clearTotals(QString());
         return;
     }
-    // Kept totals are there at once, but the count of a list longer than its
-    // first page costs the view its layout of every row: the rows of a new
+    // A kept count normally comes with the first page (QueryModel). When it
+    // could not be read then, the count that grows the list from its first
+    // page costs the view its layout of every row: the rows of a new
     // statement are painted first.
     footerAfterPaint_ = !paintedSinceReset_ && !model_->countKnown() && view_->isVisible()
         && model_->totalsKept(totalFields());

@@ -2,12 +2,14 @@
 #include "shared/ui/DataGrid.h"
 
 #include "shared/TDM.h"
+#include "shared/db/KeptTotals.h"
 #include "shared/db/QueryModel.h"
 #include "support/Fixture.h"
 
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 using namespace zorvik;
 
@@ -86,6 +88,45 @@ TEST_F(DataGridDragTest, RowsAreRightUnderADragAndAfterItWhereverTheViewGoes)
         const int c = m->fieldIndex(QStringLiteral("tsbh"));
         for (int r = 0; r < kRows; r += 61)
             ASSERT_EQ(m->data(m->index(r, c)).toString(), number(r, descending)) << "row " << r;
+    }
+}
+
+// A list whose count the database keeps takes every row with its first page:
+// the footer's totals are there with the first rows, not after a paint, and
+// the view still goes to the last of a million rows at Ctrl+End.
+class DataGridKeptCountTest : public zorvik_test::Fixture {};
+
+TEST_F(DataGridKeptCountTest, AMillionRowsComeWithTheFirstPageAndTheLastRowIsReached)
+{
+    constexpr int kMillion = 1000000;
+    exec(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, tsbh TEXT, tsjg NUMERIC)"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO big SELECT i, printf('M%07d', i), 1 FROM n")
+                     .arg(kMillion));
+    // Kept as the lists' totals tables keep them: the count, then money in whole cents.
+    exec(QStringLiteral("CREATE TABLE big_totals (n INTEGER, tsjg INTEGER)"));
+    exec(QStringLiteral("INSERT INTO big_totals VALUES (%1, %2)").arg(kMillion).arg(qint64(kMillion) * 100));
+    keepTotals(QStringLiteral("select * from big"), {}, {{QStringLiteral("tsjg"), true}},
+               QStringLiteral("SELECT sum(n), sum(tsjg) FROM big_totals AS big"));
+    {
+        DataGrid grid(&dm().FDCon1);
+        grid.setFixedColumns({{QStringLiteral("tsbh"), QStringLiteral("编号")}, {QStringLiteral("tsjg"), QStringLiteral("价格")}});
+        grid.setFooter(QStringLiteral("合计："), {{QStringLiteral("tsjg"), true}});
+        grid.resize(600, 400);
+        grid.show();
+        grid.setQuery(QStringLiteral("select * from big"), QStringLiteral("id"));
+        grid.applyColumnSettings();
+        EXPECT_TRUE(grid.model()->countKnown());
+        EXPECT_EQ(grid.rowCount(), kMillion);
+        EXPECT_EQ(grid.footerCountText(), QStringLiteral("1000000"));
+        EXPECT_EQ(grid.footerText(QStringLiteral("tsjg")), QStringLiteral("1000000.00"));
+
+        QApplication::processEvents();
+        QTest::keyClick(grid.view(), Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.currentRow(), kMillion - 1);
+        EXPECT_EQ(grid.view()->rowAt(grid.view()->viewport()->height() - 1), kMillion - 1);
+        EXPECT_EQ(grid.currentValue(QStringLiteral("tsbh")).toString(), QStringLiteral("M1000000"));
     }
 }
 
