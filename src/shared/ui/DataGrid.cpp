@@ -291,11 +291,10 @@ void DataGrid::layColumns(const QVector<LaidColumn>& columns)
     designFields_.clear();
     for (const LaidColumn& c : columns)
         designFields_ << c.field.toLower();
-    // The view hears of the columns once they are all laid: told of each
-    // move, it lays out its geometry again and measures every header text,
-    // which made laying a grid of twenty columns cost more than reading its
-    // rows.
-    // Columns already laid so (the same statement again) change nothing.
+    // The view hears of the columns once they are all laid, and only when
+    // they changed: told of each move, it lays out its geometry again and
+    // measures every header text, which made laying a grid of twenty columns
+    // cost more than reading its rows.
     bool changed = false;
     auto told = qScopeGuard([this, &changed] {
         if (!changed)
