@@ -43,12 +43,15 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
 
     // Only a copy that is lost goes back on loan: of copies sharing the
     // number the others keep their status, and with none lost (found, or
-    // changed by another program) there is nothing to undo.
+    // changed by another program) there is nothing to undo. The copies are
+    // found by their number; "+zt" keeps the engine off the status index,
+    // which it would walk in id order through every lost copy of the
+    // library to spare itself sorting the few copies of one number.
     const QVariantMap copy{{QStringLiteral("lent"), QStringLiteral("借出")},
                            {QStringLiteral("lost"), QStringLiteral("遗失")},
                            {QStringLiteral("n"), item}};
     if (execSql(db,
-                QStringLiteral("update %1 set zt=:lent where id=(select id from %1 where %2=:n and zt=:lost "
+                QStringLiteral("update %1 set zt=:lent where id=(select id from %1 where %2=:n and +zt=:lost "
                                "order by id desc limit 1)")
                     .arg(t.items, t.number),
                 copy)
@@ -60,7 +63,9 @@ void undoLoss(Database& db, const ItemTables& t, const ListedLoss& loss)
         throw RowGone(cannotUndo(exists ? QStringLiteral("%1〖%2〗已不是“遗失”状态").arg(t.kindName, item)
                                         : QStringLiteral("%1〖%2〗已不存在").arg(t.kindName, item)));
     }
-    execSql(db, QStringLiteral("delete from fakuan where fkyy=:reason and zlid=:n and dzbh=:r and fjzf=:way"),
+    // Found by the item and the reader: the index of the way of payment
+    // holds a third of all fines under each way.
+    execSql(db, QStringLiteral("delete from fakuan where fkyy=:reason and zlid=:n and dzbh=:r and +fjzf=:way"),
             {{QStringLiteral("reason"), t.kindName + QStringLiteral("遗失")},
              {QStringLiteral("n"), item},
              {QStringLiteral("r"), reader},

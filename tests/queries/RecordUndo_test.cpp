@@ -5,6 +5,8 @@
 #include "support/Fixture.h"
 #include "support/KindSql.h"
 
+#include <sqlcipher/sqlite3.h>
+
 using namespace zorvik;
 
 namespace {
@@ -178,6 +180,45 @@ TEST_P(RecordUndoTest, LossUndoChangesOnlyTheLostCopyOfTheNumber)
     exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt, jccs) VALUES ('X1', '新', '在馆', 0)"));
     undoLoss(db(), t(), {id, QStringLiteral("现金支付"), 1250});
     EXPECT_EQ(text("SELECT group_concat(zt, ',') FROM (SELECT zt FROM book ORDER BY id)"), QStringLiteral("注销,借出,在馆"));
+}
+
+// The undo finds the copy and the fine by the item's number and the reader:
+// the other lost copies and the fines of the same way of payment in the
+// library, which share its status and its way, add nothing to its work
+// (counted in the engine's steps, not in time).
+TEST_P(RecordUndoTest, LossUndoWorkDoesNotGrowWithTheOtherLossesAndFines)
+{
+    QList<qint64> steps;
+    for (const int others : {0, 2000}) {
+        wipe();
+        const qint64 id = seedLoss(QStringLiteral("从押金里扣"), QStringLiteral("12.5"));
+        const QVariantMap n{{"n", others}};
+        exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL"
+                            " SELECT i + 1 FROM k WHERE i < :n) SELECT 'Y' || i, '书', '遗失' FROM k WHERE :n > 0"),
+             n);
+        exec(QStringLiteral("INSERT INTO fakuan (fkyy, fjzf, fkje, dzbh, zlid, zllb) WITH RECURSIVE k(i) AS (SELECT 1"
+                            " UNION ALL SELECT i + 1 FROM k WHERE i < :n) SELECT '图书遗失', '从押金里扣', 1, 'S' || i,"
+                            " 'Y' || i, '图书' FROM k WHERE :n > 0"),
+             n);
+        qint64 count = 0;
+        sqlite3_progress_handler(
+            db().handle(), 1,
+            [](void* c) {
+                ++*static_cast<qint64*>(c);
+                return 0;
+            },
+            &count);
+        undoLoss(db(), t(), {id, QStringLiteral("从押金里扣"), 1250});
+        sqlite3_progress_handler(db().handle(), 0, nullptr, nullptr);
+        // Only the listed loss was undone.
+        EXPECT_EQ(text("SELECT group_concat(zt, ',') FROM (SELECT zt FROM book WHERE tsbh = 'X1' ORDER BY id)"),
+                  QStringLiteral("注销,借出"));
+        EXPECT_EQ(text("SELECT count(*) FROM book WHERE zt = '遗失'").toInt(), others);
+        EXPECT_EQ(text("SELECT count(*) FROM fakuan WHERE fkyy = '图书遗失'").toInt(), others);
+        EXPECT_EQ(text("SELECT count(*) FROM fakuan WHERE dzbh = 'R1'").toInt(), 1);
+        steps << count;
+    }
+    EXPECT_LT(steps[1], steps[0] * 3 / 2) << steps[0] << " steps alone, " << steps[1] << " among 2000 others";
 }
 
 TEST_P(RecordUndoTest, WithdrawalUndoTakesTheListedCopyAndRowOnly)

@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QShortcut>
 #include <QTableView>
 #include <QTimer>
@@ -289,11 +291,28 @@ void DataGrid::layColumns(const QVector<LaidColumn>& columns)
     designFields_.clear();
     for (const LaidColumn& c : columns)
         designFields_ << c.field.toLower();
+    // The view hears of the columns once they are all laid, and only when
+    // they changed: told of each move, it lays out its geometry again and
+    // measures every header text, which made laying a grid of twenty columns
+    // cost more than reading its rows.
+    bool changed = false;
+    auto told = qScopeGuard([this, &changed] {
+        if (!changed)
+            return;
+        QMetaObject::invokeMethod(view_, "updateGeometries");
+        view_->viewport()->update();
+        footer_->update();
+    });
+    const QSignalBlocker quiet(header);
+    const auto hide = [&](int logical, bool hidden) {
+        changed |= header->isSectionHidden(logical) != hidden;
+        header->setSectionHidden(logical, hidden);
+    };
     // Fields of the query that no column describes are not shown.
     const QStringList fields = model_->fieldNames();
     for (int logical = 0; logical < fields.size(); ++logical)
         if (!designFields_.contains(fields[logical].toLower()))
-            header->setSectionHidden(logical, true);
+            hide(logical, true);
     for (int k = 0; k < columns.size(); ++k) {
         const LaidColumn& c = columns[k];
         const int logical = model_->fieldIndex(c.field);
@@ -301,13 +320,15 @@ void DataGrid::layColumns(const QVector<LaidColumn>& columns)
             settle();
             throw DbError(QStringLiteral("字段“%1”（%2）在数据集中不存在！").arg(c.field, c.caption));
         }
+        changed |= header->visualIndex(logical) != k;
         header->moveSection(header->visualIndex(logical), k);
         if (!c.shown) {
-            header->setSectionHidden(logical, true);
+            hide(logical, true);
             continue;
         }
-        header->setSectionHidden(logical, false);
+        hide(logical, false);
         captions.insert(c.field, c.caption);
+        changed |= header->sectionSize(logical) != c.width;
         header->resizeSection(logical, c.width);
         alignments.insert(c.field, int(c.leftAligned ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter));
     }

@@ -7,6 +7,7 @@
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -127,6 +128,51 @@ TEST_F(DataGridKeptCountTest, AMillionRowsComeWithTheFirstPageAndTheLastRowIsRea
         EXPECT_EQ(grid.currentRow(), kMillion - 1);
         EXPECT_EQ(grid.view()->rowAt(grid.view()->viewport()->height() - 1), kMillion - 1);
         EXPECT_EQ(grid.currentValue(QStringLiteral("tsbh")).toString(), QStringLiteral("M1000000"));
+    }
+}
+
+// Columns laid on a grid already on screen, in an order and widths of their
+// own, then otherwise over the same rows: the view shows them so, the columns
+// at the places the header gives them, scrolling as far as they reach.
+class DataGridColumnsTest : public zorvik_test::Fixture {};
+
+TEST_F(DataGridColumnsTest, ColumnsLaidOnAShownGridReachTheView)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, tsmc, zt) VALUES ('CD1', '书名', '在馆')"));
+    DataGrid grid(&dm().FDCon1);
+    grid.resize(600, 300);
+    grid.show();
+    QApplication::processEvents();
+    const QList<QVector<DataGrid::FixedColumn>> layouts = {
+        {{QStringLiteral("zt"), QStringLiteral("状态"), 300}, {QStringLiteral("tsmc"), QStringLiteral("书名"), 400},
+         {QStringLiteral("tsbh"), QStringLiteral("编号"), 200}},
+        {{QStringLiteral("tsbh"), QStringLiteral("编号"), 60}, {QStringLiteral("zt"), QStringLiteral("状态"), 60}},
+    };
+    grid.setQuery(QStringLiteral("select id, tsbh, tsmc, zt from book"), QStringLiteral("id"));
+    // Laid, then laid otherwise over the same rows (the columns' settings
+    // changed), then back.
+    for (const auto& layout : {layouts[0], layouts[1], layouts[0]}) {
+        grid.setFixedColumns(layout);
+        ASSERT_TRUE(grid.applyColumnSettings());
+        QApplication::processEvents();
+        QTableView* view = grid.view();
+        QHeaderView* header = view->horizontalHeader();
+        QStringList shown;
+        int x = 0;
+        for (const DataGrid::VisibleColumn& c : grid.visibleColumns()) {
+            shown << c.field;
+            const int logical = grid.model()->fieldIndex(c.field);
+            EXPECT_EQ(view->columnViewportPosition(logical), x) << c.field.toStdString();
+            x += header->sectionSize(logical);
+        }
+        QStringList laid;
+        for (const DataGrid::FixedColumn& c : layout)
+            laid << c.field;
+        EXPECT_EQ(shown, laid);
+        EXPECT_EQ(header->length(), x);
+        // Scrolled a column at a time: as far as the columns that do not fit.
+        EXPECT_EQ(view->horizontalScrollBar()->maximum() > 0, x > view->viewport()->width());
+        EXPECT_EQ(grid.findChild<QScrollBar*>(QStringLiteral("GridHorizontalBar"))->isVisible(), x > view->viewport()->width());
     }
 }
 
