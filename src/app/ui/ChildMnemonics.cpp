@@ -31,7 +31,10 @@ bool runChildMnemonic(QWidget* child, int key)
 {
     for (QAbstractButton* b : child->findChildren<QAbstractButton*>()) {
         if (usable(b) && hasMnemonic(b->text(), key)) {
-            b->setFocus(Qt::ShortcutFocusReason);
+            // As Qt's own mnemonic: a button that takes no focus gets none,
+            // so the focus stays where the next scan goes.
+            if (b->focusPolicy() != Qt::NoFocus)
+                b->setFocus(Qt::ShortcutFocusReason);
             b->click();
             return true;
         }

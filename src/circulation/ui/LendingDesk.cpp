@@ -111,7 +111,7 @@ LendingDesk::LendingDesk(const LendingKind& kind, QWidget* parent) : QWidget(par
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &LendingDesk::EdtdzbhKeyPress);
     connect(Edtsearchitem, &QLineEdit::returnPressed, this, &LendingDesk::EdtsearchitemKeyPress);
-    sendScansTo(LV1, Edtsearchitem);
+    new DeskScans(this, {Edtdzbh, Edtsearchitem});
     connect(BtnSearchReader, &QPushButton::clicked, this, &LendingDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &LendingDesk::BtnClearReaderInfoClick);
     connect(BtnItemInfo, &QPushButton::clicked, this, &LendingDesk::BtnItemInfoClick);

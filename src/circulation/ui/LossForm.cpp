@@ -15,6 +15,7 @@
 #include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ScanKeys.h"
 #include "shared/ui/ScreenPlacement.h"
 #include "shared/ui/Transactions.h"
 
@@ -154,6 +155,7 @@ LossForm::LossForm(const LossKind& kind, QWidget* parent)
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &LossForm::EdtdzbhKeyPress);
     connect(Edtsearchitem, &QLineEdit::returnPressed, this, &LossForm::EdtsearchitemKeyPress);
+    new DeskScans(this, {Edtdzbh, Edtsearchitem});
     connect(BtnSearchReader, &QPushButton::clicked, this, &LossForm::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &LossForm::BtnClearReaderInfoClick);
     connect(BtnItemInfo, &QPushButton::clicked, this, &LossForm::BtnItemInfoClick);

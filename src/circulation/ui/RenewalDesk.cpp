@@ -68,7 +68,7 @@ RenewalDesk::RenewalDesk(const RenewalKind& kind, QWidget* parent) : QDialog(par
     outer->addWidget(listGroup, 1);
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &RenewalDesk::EdtdzbhKeyPress);
-    sendScansTo(LV1, Edtdzbh);
+    new DeskScans(this, {Edtdzbh});
     connect(BtnSearchReader, &QPushButton::clicked, this, &RenewalDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &RenewalDesk::BtnClearReaderInfoClick);
     connect(renewButton, &QPushButton::clicked, this, &RenewalDesk::RenewClick);

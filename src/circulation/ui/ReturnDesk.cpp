@@ -98,7 +98,7 @@ ReturnDesk::ReturnDesk(const ReturnKind& kind, QWidget* parent) : QWidget(parent
 
     connect(Edtdzbh, &QLineEdit::returnPressed, this, &ReturnDesk::EdtdzbhKeyPress);
     connect(itemField, &QLineEdit::returnPressed, this, &ReturnDesk::ItemKeyPress);
-    sendScansTo(LV1, itemField);
+    new DeskScans(this, {Edtdzbh, itemField});
     connect(BtnSearchReader, &QPushButton::clicked, this, &ReturnDesk::BtnSearchReaderClick);
     connect(BtnClearReaderInfo, &QPushButton::clicked, this, &ReturnDesk::BtnClearReaderInfoClick);
     connect(returnButton, &QPushButton::clicked, this, &ReturnDesk::ReturnClick);

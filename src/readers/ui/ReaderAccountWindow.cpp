@@ -8,6 +8,7 @@
 #include "shared/ui/IcCardReader.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -58,6 +59,7 @@ ReaderAccountWindow::ReaderAccountWindow(ReaderCaller caller, const QString& nam
     connect(BtnClearDzzl, &QPushButton::clicked, this, &ReaderAccountWindow::BtnClearDzzlClick);
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+    new DeskScans(this, {Edtdzbh});
 
     card_ = new IcCardReader(this, Edtdzbh, {cardFailure, false}, [this] {
         const QString key = Edtdzbh->text().trimmed();

@@ -37,7 +37,8 @@ inline void error(QWidget* p, const QString& text, const QString& title = QStrin
     showMessage(p, text, title, QMessageBox::Critical);
 }
 // Yes/No question; true for Yes. No is the default, and the keys a scanner
-// sends (characters, Enter) answer no question of the program.
+// sends (characters, Enter) answer no question of the program. No box is
+// closed by a scan either (see showMessage).
 bool ask(QWidget* p, const QString& text, const QString& title = QStringLiteral("提示"),
          QMessageBox::Icon icon = QMessageBox::Question);
 
@@ -45,6 +46,12 @@ using MessageHook = std::function<QMessageBox::StandardButton(const MessageRecor
 // Installs a hook that sees every message instead of a box (tests); an empty
 // hook restores the real boxes.
 void setMessageHook(MessageHook hook);
+
+// The program's sign that it did not take a key (a scan while a box is
+// open): QApplication::beep, or the hook when one is installed (tests; an
+// empty hook restores the beep).
+void beep();
+void setBeepHook(std::function<void()> hook);
 
 // The text as shown: each "\r" and each "\r\n" becomes a line break.
 QString displayText(const QString& text);

@@ -1,11 +1,15 @@
 #include "shared/ui/QtTexts.h"
 
+#include "shared/ui/Messages.h"
+#include "shared/ui/ScanKeys.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -61,6 +65,10 @@ bool loadQtTexts(QApplication& app, QString* err)
 
 namespace {
 
+// Enter presses the focused button, as on the system the program comes
+// from; but only an Enter that comes alone. Characters typed into the button
+// before it make it the end of a scan (a scanner types into whatever has the
+// focus), which must press nothing: it is refused with a beep.
 class ButtonEnter : public QObject {
 public:
     using QObject::QObject;
@@ -68,24 +76,44 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress) {
+            typedInto_ = nullptr;
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
-            || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        // Key presses reach the focused widget first.
         auto* b = qobject_cast<QPushButton*>(watched);
+        // A key on its way up to the parents was seen where it came in.
+        if (isBareModifier(k) || (!b && !isFirstReceiver(watched)))
+            return false;
+        if (!isEnterKey(k)) {
+            // What is typed into a button since the last other key.
+            if (!isTypedText(k))
+                typedInto_ = nullptr;
+            else if (typedInto_ != watched)
+                typedInto_ = b;
+            return false;
+        }
+        const bool endsTyping = b && typedInto_ == b;
+        typedInto_ = nullptr;
         if (!b || !b->isEnabled() || !b->isVisible())
             return false;
         if (k->isAutoRepeat())
             return true;
+        if (endsTyping) {
+            beep();
+            return true;
+        }
         if (b->menu())
             b->showMenu();
         else
             b->click();
         return true;
     }
+
+private:
+    QPointer<QPushButton> typedInto_;
 };
 
 } // namespace

@@ -5,30 +5,24 @@
 #include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace zorvik {
 
 namespace {
-
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
-// Text a person or a scanner types: no control characters, and no modifier
-// but Shift (Ctrl and Alt keys are commands and mnemonics).
-bool isTyping(const QKeyEvent* e)
-{
-    if (e->text().isEmpty() || (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
-        return false;
-    for (QChar c : e->text())
-        if (!c.isPrint())
-            return false;
-    return true;
-}
 
 bool isSpace(const QKeyEvent* e) { return e->text() == QStringLiteral(" "); }
 
@@ -39,40 +33,68 @@ void resend(QWidget* to, const QKeyEvent* e)
     QApplication::sendEvent(to, &copy);
 }
 
-class ScanForwarder : public QObject {
-public:
-    ScanForwarder(QAbstractItemView* list, QLineEdit* field) : QObject(list), list_(list), field_(field) {}
+// A field the operator types into (an amount, a new number, a date), whose
+// keys are its own; read-only ones only show a value.
+bool isTypingField(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return !e->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return !s->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->isEditable();
+    return false;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != list_ || event->type() != QEvent::KeyPress)
-            return false;
-        auto* e = static_cast<QKeyEvent*>(event);
-        if (isEnter(e)) {
-            if (lookupKeyText(field_->text()).isEmpty() || field_->text() == LookupField::promptText())
-                return false;
-            field_->setFocus(Qt::OtherFocusReason);
-            resend(field_, e);
-            return true;
-        }
-        if (!isTyping(e) || isSpace(e))
-            return false;
-        if (!field_->hasFocus()) {
-            // A fresh scan: its first key replaces whatever the field held.
-            field_->setFocus(Qt::OtherFocusReason);
-            field_->selectAll();
-        }
-        resend(field_, e);
-        return true;
-    }
-
-private:
-    QAbstractItemView* list_;
-    QLineEdit* field_;
-};
+bool isDeskButton(const QObject* o) { return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o); }
 
 } // namespace
+
+bool isEnterKey(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == 0;
+}
+
+bool isTypedText(const QKeyEvent* e)
+{
+    if (e->text().isEmpty() || (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return false;
+    for (QChar c : e->text())
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+bool isBareModifier(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFirstReceiver(const QObject* o)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return o == focus;
+    return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow();
+}
 
 ExactNumberKeys::ExactNumberKeys(QAbstractItemView* view, const QString& noun, std::function<int(const QString&)> rowOf,
                                  std::function<void(int)> choose)
@@ -107,7 +129,9 @@ bool ExactNumberKeys::eventFilter(QObject* watched, QEvent* event)
 
 bool ExactNumberKeys::keyPress(QKeyEvent* e)
 {
-    if (isEnter(e)) {
+    if (isBareModifier(e))
+        return false; // the Shift before a capital is part of the number
+    if (isEnterKey(e)) {
         if (typed_.isEmpty())
             return false; // the row the operator moved to
         enter();
@@ -117,7 +141,7 @@ bool ExactNumberKeys::keyPress(QKeyEvent* e)
         typed_.chop(1);
         return true;
     }
-    if (isTyping(e) && !(isSpace(e) && typed_.isEmpty())) {
+    if (isTypedText(e) && !(isSpace(e) && typed_.isEmpty())) {
         typed_ += e->text();
         return true;
     }
@@ -170,6 +194,154 @@ void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<vo
         });
 }
 
-void sendScansTo(QAbstractItemView* list, QLineEdit* field) { list->installEventFilter(new ScanForwarder(list, field)); }
+DeskScans::DeskScans(QWidget* desk, const QList<QLineEdit*>& lookupFields) : QObject(desk), desk_(desk)
+{
+    for (QLineEdit* f : lookupFields)
+        fields_ << f;
+    // On the application, so that every widget of the desk is covered, also
+    // one it gains later.
+    qApp->installEventFilter(this);
+}
+
+DeskScans::~DeskScans() { qApp->removeEventFilter(this); }
+
+bool DeskScans::isLookupField(const QWidget* w) const
+{
+    for (const QPointer<QLineEdit>& f : fields_)
+        if (f == w)
+            return true;
+    return false;
+}
+
+QLineEdit* DeskScans::home() const
+{
+    // The desk's own step may have put the focus into a field while its
+    // window was not active, before any focus-in.
+    if (auto* focused = qobject_cast<QLineEdit*>(desk_->window()->focusWidget()); focused && isLookupField(focused))
+        home_ = focused;
+    if (!home_)
+        for (const QPointer<QLineEdit>& f : fields_)
+            if (f) {
+                home_ = f;
+                break;
+            }
+    return home_;
+}
+
+bool DeskScans::inDesk(const QWidget* w) const
+{
+    if (w == desk_ || desk_->isAncestorOf(w))
+        return true;
+    // The frame of the desk in the main window's work area.
+    return w && w->isAncestorOf(desk_) && qobject_cast<const QMdiSubWindow*>(w);
+}
+
+void DeskScans::watchButton(QObject* o)
+{
+    // Connected when the button is first shown, after the desk's own handler
+    // (connected while the desk was built), so this runs when it is done.
+    if (!isDeskButton(o))
+        return;
+    auto* b = static_cast<QAbstractButton*>(o);
+    connect(b, &QAbstractButton::pressed, this, &DeskScans::buttonPressed, Qt::UniqueConnection);
+    connect(b, &QAbstractButton::clicked, this, &DeskScans::buttonDone, Qt::UniqueConnection);
+}
+
+void DeskScans::buttonPressed() { focusBeforePress_ = desk_->window()->focusWidget(); }
+
+bool DeskScans::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::FocusIn
+        && type != QEvent::MouseButtonPress && type != QEvent::Show)
+        return false;
+    if (!watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!inDesk(w))
+        return false;
+    switch (type) {
+    case QEvent::Show:
+        watchButton(w);
+        return false;
+    case QEvent::FocusIn:
+        if (isLookupField(w))
+            home_ = static_cast<QLineEdit*>(w);
+        return false;
+    case QEvent::MouseButtonPress:
+        scanning_ = false;
+        return false;
+    case QEvent::ShortcutOverride: {
+        // A character on its way home is no shortcut.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (isFirstReceiver(w) && !isTypingField(w) && isTypedText(k) && !(isSpace(k) && !scanning_)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    default:
+        break;
+    }
+    if (!isFirstReceiver(w))
+        return false;
+    return keyPress(w, static_cast<QKeyEvent*>(event));
+}
+
+bool DeskScans::keyPress(QWidget* to, QKeyEvent* e)
+{
+    if (isBareModifier(e))
+        return false; // the Shift before a capital belongs to the scan
+    const bool wasScanning = scanning_;
+    // Each printable key carries a scan on (the space bar only inside one);
+    // any other key, Enter among them, ends it.
+    scanning_ = isTypedText(e) && !(isSpace(e) && !wasScanning);
+    if (isTypingField(to))
+        return false; // a lookup field runs its own lookup on Enter
+    QLineEdit* field = home();
+    if (!field || !field->isEnabled() || !field->isVisible())
+        return false;
+    if (isEnterKey(e)) {
+        // A lone Enter keeps its meaning where it is (a focused button is
+        // pressed); a scan's Enter ends the scan in the field.
+        if (!wasScanning)
+            return false;
+        field->setFocus(Qt::OtherFocusReason);
+        resend(field, e);
+        return true;
+    }
+    if (!scanning_)
+        return false;
+    if (!field->hasFocus()) {
+        // A fresh scan: its first key replaces whatever the field held.
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    resend(field, e);
+    return true;
+}
+
+void DeskScans::buttonDone()
+{
+    // Closed by the button, or a window it opened is still up.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!desk_->isVisible() || (modal && modal != desk_->window()))
+        return;
+    QLineEdit* field = home(); // the lookup field the step focused, if it did
+    if (!field || !field->isEnabled() || !field->isVisible())
+        return;
+    QWidget* focus = desk_->window()->focusWidget();
+    if (focus && !inDesk(focus))
+        return; // another window of the work area took it
+    // Where the button's own step put it on purpose (the way box after the
+    // way was asked for, the list after nothing was ticked) it stays.
+    const bool placed = focus && focus != focusBeforePress_ && focus != desk_ && !isDeskButton(focus)
+        && !qobject_cast<QMdiSubWindow*>(focus) && !isLookupField(focus);
+    focusBeforePress_ = nullptr;
+    if (placed)
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
 
 } // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -8,11 +10,25 @@ class QAbstractItemView;
 class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
+class QWidget;
 
 namespace zorvik {
 
 // A barcode scanner types a number and then Enter into whatever has the
-// focus. These keep such keys from choosing a near match or getting lost.
+// focus, with a bare Shift press before each capital. These keep such keys
+// from choosing a near match, pressing a button or getting lost.
+
+// Enter or the keypad's Enter, with no modifier but the keypad's.
+bool isEnterKey(const QKeyEvent* e);
+// Printable text as a person or a scanner types it: no control character,
+// and no modifier but Shift (Ctrl and Alt keys are commands and mnemonics).
+bool isTypedText(const QKeyEvent* e);
+// Shift, Control, Alt, AltGr, Meta, Caps Lock or Num Lock pressed alone:
+// part of the next key, never a key of its own.
+bool isBareModifier(const QKeyEvent* e);
+// Whether a key event sent to o reaches it first (the focus widget, or the
+// window when nothing has the focus), not on its way up to the parents.
+bool isFirstReceiver(const QObject* o);
 
 // On a grid or pick list: the characters typed into the view are collected
 // instead of moving the view by type-ahead to the row whose number begins
@@ -20,7 +36,8 @@ namespace zorvik {
 // Enter after them chooses only the row whose number is exactly the
 // collected text; without one nothing is chosen and the window says so.
 // Enter with nothing typed, arrows, a click and the space bar keep their
-// meaning in the view, and moving or clicking forgets what was typed.
+// meaning in the view, and moving or clicking forgets what was typed; a bare
+// modifier (the Shift before a capital) and key releases do not.
 class ExactNumberKeys : public QObject {
     Q_OBJECT
 public:
@@ -58,11 +75,50 @@ class DataGrid;
 void chooseExactNumbers(DataGrid* grid, const QString& field, const QString& noun, std::function<void()> choose);
 void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose, int column = 0);
 
-// On a desk's list: the characters and Enter that reach the list go to the
-// desk's lookup field, as if the field had had the focus. The first
-// character moves the focus there and replaces the field's text, as a fresh
-// scan does; Enter runs the lookup when the field holds something typed.
-// The space bar still ticks the list's rows.
-void sendScansTo(QAbstractItemView* list, QLineEdit* field);
+// The one path of a desk's scans, installed once on the desk (its window, or
+// the desk inside the main window's work area) with its lookup fields:
+// - Printable keys and Enter that reach any widget of the desk other than a
+//   text field meant for typing (a list, a button, the way-of-paying box, a
+//   check box, the desk itself, and any widget it gains later) go to the
+//   desk's lookup field: the first key of a scan moves the focus there and
+//   replaces the field's text, so the scan's Enter runs the field's lookup.
+//   The space bar keeps its meaning (ticking a row, pressing a button) unless
+//   it comes inside a scan; bare modifiers and key releases change nothing.
+// - The lookup field scans go to is the one of the desk's lookup fields that
+//   last had the focus (the first one until then): the desk's own steps
+//   decide it, as they move the focus between the reader and item fields.
+// - After any push or tool button of the desk has done its work (clicked,
+//   by Alt key or Enter), with every box it opened closed, the focus is back
+//   in that lookup field (or the lookup field the step chose) with its text
+//   selected. Only a focus the button's own step moved onto another widget
+//   of the desk on purpose (the way box after the way was asked for, an
+//   amount to type) stays there; scans reaching it go home all the same.
+class DeskScans : public QObject {
+    Q_OBJECT
+public:
+    DeskScans(QWidget* desk, const QList<QLineEdit*>& lookupFields);
+    ~DeskScans() override;
+
+    // The lookup field the next scan goes to.
+    QLineEdit* home() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool inDesk(const QWidget* w) const;
+    bool isLookupField(const QWidget* w) const;
+    bool keyPress(QWidget* to, QKeyEvent* e);
+    void watchButton(QObject* o);
+    void buttonPressed();
+    void buttonDone();
+
+    QWidget* desk_;
+    QList<QPointer<QLineEdit>> fields_;
+    mutable QPointer<QLineEdit> home_;
+    QPointer<QWidget> focusBeforePress_;
+    // Printable keys have come since the last Enter: a scan is under way.
+    bool scanning_ = false;
+};
 
 } // namespace zorvik

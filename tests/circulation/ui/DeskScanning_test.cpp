@@ -13,6 +13,7 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/LookupField.h"
 #include "shared/ui/ScanKeys.h"
+#include "support/ui/ScannerKeys.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -70,14 +71,14 @@ protected:
         messages.clear();
         return w;
     }
-    // Keys into the focused widget, then Enter.
+    // Keys as the scanner sends them, each into the widget focused at that
+    // moment, then Enter.
     void scan(const QString& number)
     {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         SCOPED_TRACE(focus->objectName().toStdString());
-        QTest::keyClicks(focus, number);
-        QTest::keyClick(focus, Qt::Key_Return);
+        zorvik_test::scan(number);
     }
     QString shownReader() const { return window->findChild<QLabel*>(QStringLiteral("Lbldzbh"))->text(); }
     int rows() const { return window->findChild<QTreeWidget*>(QStringLiteral("LV1"))->topLevelItemCount(); }

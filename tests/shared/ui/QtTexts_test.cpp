@@ -1,13 +1,18 @@
 // Qt's own texts are Chinese, as the program loads them at start.
 #include "shared/ui/QtTexts.h"
 
+#include "shared/ui/Messages.h"
+#include "support/ui/ScannerKeys.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,16 +51,30 @@ TEST(QtTexts, StandardButtonsAndFileDialogAreChinese)
         << labels.join(QLatin1Char('|')).toStdString();
 }
 
+// A dialog with a field and a button that counts its clicks, shown with the
+// program's Enter filter.
+struct ButtonDialog {
+    ButtonDialog()
+    {
+        zorvik::installButtonEnter(*qApp);
+        field = new QLineEdit(&d);
+        b = new QPushButton(QStringLiteral("确定"), &d);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [this] { ++clicks; });
+        d.show();
+        d.activateWindow();
+    }
+    QDialog d;
+    QLineEdit* field;
+    QPushButton* b;
+    int clicks = 0;
+};
+
 TEST(QtTexts, EnterOnAFocusedButtonPressesItButNotInAField)
 {
-    zorvik::installButtonEnter(*qApp);
-    QDialog d;
-    auto* b = new QPushButton(QStringLiteral("确定"), &d);
-    b->setAutoDefault(false);
-    int clicks = 0;
-    QObject::connect(b, &QPushButton::clicked, [&] { ++clicks; });
-    d.show();
-    d.activateWindow();
+    ButtonDialog w;
+    auto* b = w.b;
+    int& clicks = w.clicks;
     b->setFocus();
     for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) {
         QKeyEvent e(QEvent::KeyPress, k, k == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -66,6 +85,38 @@ TEST(QtTexts, EnterOnAFocusedButtonPressesItButNotInAField)
     QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(b, &e);
     EXPECT_EQ(clicks, 2);
+}
+
+// A scanner types into whatever has the focus: characters and then Enter
+// into a focused button press nothing and beep; an Enter alone still presses
+// it, also after characters typed elsewhere or a key of its own between.
+TEST(QtTexts, EnterAtTheEndOfTypedCharactersPressesNoButton)
+{
+    int beeps = 0;
+    zorvik::setBeepHook([&] { ++beeps; });
+    ButtonDialog w;
+    auto* b = w.b;
+    int& clicks = w.clicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w.d; }));
+    b->setFocus();
+    zorvik_test::scan(QStringLiteral("TS000012"));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(beeps, 1);
+    zorvik_test::press(Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+
+    w.field->setFocus();
+    zorvik_test::scannerType(QStringLiteral("DZ0001"));
+    b->setFocus(); // as Tab moves it on
+    zorvik_test::press(Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+
+    zorvik_test::scannerType(QStringLiteral("QK0002"));
+    zorvik_test::press(Qt::Key_Backspace);
+    zorvik_test::press(Qt::Key_Return);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(beeps, 1);
+    zorvik::setBeepHook({});
 }
 
 } // namespace

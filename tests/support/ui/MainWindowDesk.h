@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace zorvik_test {
@@ -64,6 +65,16 @@ protected:
         return desk;
     }
 
+    // Closes a desk of the work area and frees it with its frame, so that the
+    // next request opens a new one.
+    void closeDesk(QWidget* desk)
+    {
+        if (desk)
+            desk->close();
+        for (int i = 0; i < 2; ++i) // the desk, then its frame
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A desk that opens as a modal window (renewal, loss, deposit): `use` runs
     // while it is shown, inside its modal loop, and must close it.
     bool runModalDesk(const QString& handler, const std::function<void(QDialog*)>& use)
@@ -71,7 +82,7 @@ protected:
         zorvik::setModalHook([use](QDialog* d) {
             zorvik::setModalHook({}); // windows the desk opens itself run for real
             d->activateWindow();
-            QTest::qWaitForWindowActive(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d)) << d->objectName().toStdString();
             use(d);
         });
         const bool ran = main->runTask(handler);
