@@ -235,16 +235,9 @@ protected:
     // window checked).
     bool runLossForm(const std::function<void(QDialog*)>& use)
     {
-        setModalHook([use](QDialog* d) {
-            setModalHook({}); // windows the form opens itself run for real
-            d->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-            use(d);
-        });
-        const bool ran = main->runTask(book() ? QStringLiteral("Menu_base_manage_booklostClick")
-                                              : QStringLiteral("Menu_base_manage_qikanlostClick"));
-        setModalHook({});
-        return ran;
+        return runModalDesk(book() ? QStringLiteral("Menu_base_manage_booklostClick")
+                                   : QStringLiteral("Menu_base_manage_qikanlostClick"),
+                            use);
     }
 };
 
