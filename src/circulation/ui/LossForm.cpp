@@ -1,10 +1,12 @@
 #include "circulation/ui/LossForm.h"
 
+#include "circulation/DeskLoans.h"
 #include "circulation/Fines.h"
 #include "circulation/Tfrmbooklost.h"
 #include "circulation/Tfrmqikanlost.h"
 #include "circulation/ui/DeskBlocks.h"
 #include "circulation/ui/ItemPickers.h"
+#include "circulation/ui/LoanDeskParts.h"
 #include "readers/ui/ReaderPanel.h"
 #include "shared/Environment.h"
 #include "shared/Hourglass.h"
@@ -251,7 +253,26 @@ void LossForm::done(int r)
     QDialog::done(r);
 }
 
-void LossForm::EdtdzbhKeyPress() { LookupReader(); }
+void LossForm::EdtdzbhKeyPress()
+{
+    // An item scanned where the reader goes: no reader has that key, but an
+    // item has that number, so it is the item looked up.
+    const QString text = lookupKeyText(Edtdzbh->text());
+    bool item = false;
+    try {
+        item = holdsKey(text) && !findsReader(DM->FDCon1, text) && isItemNumber(DM->FDCon1, *kind_.tables, text);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return;
+    }
+    if (!item) {
+        LookupReader();
+        return;
+    }
+    Edtdzbh->setText(readerKeyIdleText());
+    Edtsearchitem->setText(text);
+    LookupItem();
+}
 
 void LossForm::LookupReader()
 {
@@ -368,6 +389,8 @@ void LossForm::LookupItem()
         return;
     }
     if (found.isEmpty()) {
+        if (takeReaderNumber())
+            return;
         info(this, lending_.notFound, kRemind);
         clearItemLabels();
         keepWayForSameLoss();
@@ -386,6 +409,26 @@ void LossForm::LookupItem()
     }
     wayAfterItem();
     focusAfterItem();
+}
+
+bool LossForm::takeReaderNumber()
+{
+    // A reader's card scanned where the item goes: no item has that number,
+    // but a reader does.
+    const QString text = lookupKeyText(Edtsearchitem->text());
+    bool reader = false;
+    try {
+        reader = isReaderNumber(DM->FDCon1, text);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return true;
+    }
+    if (!reader)
+        return false;
+    Edtsearchitem->setText(readerKeyIdleText());
+    Edtdzbh->setText(text);
+    LookupReader();
+    return true;
 }
 
 void LossForm::BtnItemInfoClick()

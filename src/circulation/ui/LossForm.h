@@ -91,6 +91,9 @@ private:
     qint64 fineCents() const;
     void wayAfterItem(); // enable the way when a reader is there and the fine above 0
     void focusAfterItem();
+    // A number of no item in the item field: a reader's is looked up as the
+    // reader (true); any other is left to the item's refusal (false).
+    bool takeReaderNumber();
     // Clears the way of paying unless the reader and the item shown are
     // those it was chosen for.
     void keepWayForSameLoss();

@@ -150,7 +150,32 @@ void ReturnDesk::EdtdzbhKeyPress()
 {
     if (deskKeyPrompted(this, kind_.caller))
         return;
+    if (takeLentItemNumber(lookupKeyText(Edtdzbh->text())))
+        return;
     lookUpNamedReader();
+}
+
+bool ReturnDesk::takeLentItemNumber(const QString& text)
+{
+    // A book dropped off and scanned where the reader goes: no reader has
+    // that key, but a lent item has that number. Only that loan is taken,
+    // as if it had been scanned into the item field.
+    QVector<LoanMatch> matches;
+    try {
+        if (findsReader(DM->FDCon1, text) || !isItemNumber(DM->FDCon1, *kind_.tables, text))
+            return false;
+        matches = openLoansByItem(DM->FDCon1, kind_, text);
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return true;
+    }
+    // The lookup also matches title initials; only the item scanned counts.
+    matches.removeIf([&text](const LoanMatch& m) { return m.number != text && m.isbn != text; });
+    if (matches.isEmpty())
+        return false;
+    Edtdzbh->setText(readerKeyIdleText());
+    takeItemMatches(matches);
+    return true;
 }
 
 void ReturnDesk::lookUpNamedReader()
@@ -383,6 +408,11 @@ void ReturnDesk::ItemKeyPress()
         takeReaderNumber(text);
         return;
     }
+    takeItemMatches(matches);
+}
+
+void ReturnDesk::takeItemMatches(const QVector<LoanMatch>& matches)
+{
     auto* readerLabel = panel->findChild<QLabel*>(QStringLiteral("Lbldzbh"));
     std::optional<LoanMatch> taken;
     if (matches.size() == 1) {
@@ -421,8 +451,7 @@ void ReturnDesk::takeReaderNumber(const QString& text)
     // that number, but a reader does.
     bool reader = false;
     try {
-        for (const ChosenReader& r : readersByKey(DM->FDCon1, text))
-            reader = reader || r.dzbh == text;
+        reader = isReaderNumber(DM->FDCon1, text);
     } catch (const DbError& e) {
         error(this, e.text());
         return;

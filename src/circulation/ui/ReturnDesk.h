@@ -68,6 +68,12 @@ private:
     // The loan the item lookup named: a row of the reader shown is marked
     // for return; another reader's loan brings that reader's list.
     void takeItemLoan(const LoanMatch* match);
+    // The open loans the item lookup found: one is taken, several are
+    // offered in the chooser; the item field is left idle.
+    void takeItemMatches(const QVector<LoanMatch>& matches);
+    // A number of no reader in the reader field: a lent item's goes the item
+    // lookup's way (true); any other is left to the reader lookup (false).
+    bool takeLentItemNumber(const QString& text);
     // A number of no lent item in the item field: a reader's brings that
     // reader; any other is refused.
     void takeReaderNumber(const QString& text);

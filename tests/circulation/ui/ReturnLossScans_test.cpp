@@ -5,6 +5,7 @@
 #include "circulation/ui/LoanDeskParts.h"
 #include "circulation/ui/LossForm.h"
 #include "circulation/ui/ReturnDesk.h"
+#include "readers/ui/ReaderPanel.h"
 #include "shared/ui/ModalRunner.h"
 #include "support/ui/MainWindowDesk.h"
 #include "support/ui/ScannerKeys.h"
@@ -147,6 +148,9 @@ protected:
             scanInto(desk->Edtdzbh, arg);
         } else if (s.startsWith(QStringLiteral("item"))) {
             scanInto(desk->itemField, arg);
+        } else if (s == QStringLiteral("idle")) {
+            EXPECT_EQ(desk->itemField->text(), readerKeyIdleText());
+            EXPECT_EQ(desk->Edtdzbh->text(), readerKeyIdleText());
         } else if (s.startsWith(QStringLiteral("way"))) {
             desk->Cmbzffs->setCurrentText(arg);
         } else {
@@ -190,6 +194,21 @@ TEST_P(ScannedReturnTest, ReturnsWhatWasScannedOrTheWholeListOfAReaderNamed)
          {ask1, done, askFined.arg(2).arg(QStringLiteral("1.00"), QStringLiteral("以后再罚")), done},
          {"$2"},
          "DZ0002:$3:以后再罚:1:0"},
+        {"a book scanned into the reader field as the desk opens is the only one checked",
+         {"reader $2", "idle", "way 现金支付", "return"},
+         {askFined.arg(1).arg(QStringLiteral("1.50"), QStringLiteral("现金支付")), done},
+         {"$0", "$1", "$3"},
+         "DZ0001:$2:现金支付:1.5:1"},
+        {"after a return, the next book dropped off is scanned into the reader field",
+         {"item $1", "return", "reader $3", "idle", "way 以后再罚", "return"},
+         {ask1, done, askFined.arg(1).arg(QStringLiteral("1.00"), QStringLiteral("以后再罚")), done},
+         {"$0", "$2"},
+         "DZ0002:$3:以后再罚:1:0"},
+        {"a number of neither a reader nor a lent item in the reader field is refused",
+         {"reader $1", "reader XX0009"},
+         {QStringLiteral("没有找到该读者，请点击右边查找按钮详细查询！")},
+         {"$0", "$1", "$2", "$3"},
+         ""},
         {"a number of neither an item nor a reader is refused",
          {"item $1", "item DZ0009"},
          {desk->kind().itemNotLent},
@@ -290,6 +309,42 @@ TEST_P(ScannedLossTest, AWayIsChosenForEachReaderAndItem)
     EXPECT_EQ(fines(), QStringLiteral("DZ0002:") + item(3) + QStringLiteral(":现金支付:35.5:1"));
     EXPECT_EQ(stillLent(), (QStringList{item(0), item(1), item(2)}));
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(syyj) FROM reader")), QStringLiteral("10,10"));
+}
+
+// A reader's card scanned into the item field looks up the reader; an item
+// scanned into the reader field looks up the item; what is neither is refused
+// as before.
+TEST_P(ScannedLossTest, ANumberScannedIntoTheOtherFieldIsTakenForWhatItIs)
+{
+    const bool ran = runLossForm([&](QDialog* d) {
+        auto* form = qobject_cast<LossForm*>(d);
+        ASSERT_NE(form, nullptr);
+        scanInto(form->Edtdzbh, item(2));
+        EXPECT_EQ(boxes.take(), QStringList());
+        EXPECT_EQ(form->label(0), item(2));
+        EXPECT_EQ(shownReader(form), QString());
+        EXPECT_EQ(form->Edtdzbh->text(), readerKeyIdleText());
+        scanInto(form->Edtsearchitem, QStringLiteral("DZ0001"));
+        EXPECT_EQ(boxes.take(), QStringList());
+        EXPECT_EQ(shownReader(form), QStringLiteral("DZ0001"));
+        EXPECT_EQ(form->label(0), item(2));
+        EXPECT_EQ(form->Edtsearchitem->text(), readerKeyIdleText());
+        // Neither a reader's nor an item's: the refusals as ever.
+        scanInto(form->Edtsearchitem, QStringLiteral("DZ0009"));
+        scanInto(form->Edtdzbh, QStringLiteral("XX0009"));
+        EXPECT_EQ(boxes.take(), (QStringList{QStringLiteral("没有找到符合条件的") + t().kindName + QStringLiteral("资料，请仔细核对！"),
+                                             QStringLiteral("没有该编号的读者资料，请仔细核对！")}));
+        scanInto(form->Edtsearchitem, item(2));
+        scanInto(form->Edtsearchitem, QStringLiteral("DZ0001"));
+        form->Cmbzffs->setCurrentText(QStringLiteral("现金支付"));
+        QTest::mouseClick(form->BtnLost, Qt::LeftButton);
+        EXPECT_EQ(boxes.take().value(1), t().kindName + QStringLiteral("遗失罚款登记成功！"));
+        d->reject();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(dzbh || ':' || %1 || ':' || fjzf) FROM %2").arg(t().number, t().losses)),
+              QStringLiteral("DZ0001:") + item(2) + QStringLiteral(":现金支付"));
+    EXPECT_EQ(stillLent(), (QStringList{item(0), item(1), item(3)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScannedLossTest, testing::Bool(),
