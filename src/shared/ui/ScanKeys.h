@@ -109,6 +109,9 @@ private:
     bool inDesk(const QWidget* w) const;
     bool isLookupField(const QWidget* w) const;
     bool keyPress(QWidget* to, QKeyEvent* e);
+    // Closes the pop-up window `to` is in (a drop-down's list), if any,
+    // choosing nothing.
+    void closePopup(QWidget* to);
     void watchButton(QObject* o);
     void buttonPressed();
     void buttonDone();
