@@ -118,6 +118,9 @@ bool isBareModifier(const QKeyEvent* e)
 
 bool isFirstReceiver(const QObject* o)
 {
+    // An open pop-up (a drop-down's list, a menu) takes the keyboard.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return o == (popup->focusWidget() ? popup->focusWidget() : popup);
     if (QWidget* focus = QApplication::focusWidget())
         return o == focus;
     return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow();
@@ -304,6 +307,11 @@ bool DeskScans::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // A character on its way home is no shortcut.
         auto* k = static_cast<QKeyEvent*>(event);
+        // Esc in an open list closes the list, not the desk (its Esc key).
+        if (isFirstReceiver(w) && popupOf(w) && k->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return true;
+        }
         if (isFirstReceiver(w) && !isTypingField(w) && isTypedText(k) && !(isSpace(k) && !scanning_)) {
             event->accept();
             return true;
@@ -363,13 +371,10 @@ void DeskScans::closePopup(QWidget* to)
     QWidget* popup = popupOf(to);
     if (!popup)
         return;
-    for (QWidget* owner = popup->parentWidget(); owner; owner = owner->parentWidget())
-        if (auto* box = qobject_cast<QComboBox*>(owner)) {
-            box->hidePopup();
-            break;
-        }
-    // A style that fades the list out would keep it (and the keyboard) a
-    // moment longer.
+    if (auto* box = qobject_cast<QComboBox*>(popup->parentWidget()))
+        box->hidePopup();
+    // A menu, or a style that fades the list out and would keep it (and the
+    // keyboard) a moment longer.
     if (popup->isVisible())
         popup->hide();
 }

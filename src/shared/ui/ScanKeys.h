@@ -26,8 +26,9 @@ bool isTypedText(const QKeyEvent* e);
 // Shift, Control, Alt, AltGr, Meta, Caps Lock or Num Lock pressed alone:
 // part of the next key, never a key of its own.
 bool isBareModifier(const QKeyEvent* e);
-// Whether a key event sent to o reaches it first (the focus widget, or the
-// window when nothing has the focus), not on its way up to the parents.
+// Whether a key event sent to o reaches it first (an open pop-up's focus
+// widget or the pop-up, else the focus widget, or the window when nothing has
+// the focus), not on its way up to the parents.
 bool isFirstReceiver(const QObject* o);
 
 // On a grid or pick list: the characters typed into the view are collected
@@ -109,8 +110,8 @@ private:
     bool inDesk(const QWidget* w) const;
     bool isLookupField(const QWidget* w) const;
     bool keyPress(QWidget* to, QKeyEvent* e);
-    // Closes the pop-up window `to` is in (a drop-down's list), if any,
-    // choosing nothing.
+    // Closes the pop-up window `to` is in (a drop-down's list, a menu), if
+    // any, choosing nothing.
     void closePopup(QWidget* to);
     void watchButton(QObject* o);
     void buttonPressed();

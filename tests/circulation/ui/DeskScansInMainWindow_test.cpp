@@ -534,6 +534,7 @@ TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIs
         // and Enter choose one.
         QWidget* list = openList(desk->Cmbzffs);
         press(Qt::Key_Escape);
+        EXPECT_TRUE(desk->isVisible()); // the desk's own Esc does not close it
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(desk->Cmbzffs->currentIndex(), before);
         openList(desk->Cmbzffs);
@@ -542,6 +543,16 @@ TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIs
         EXPECT_FALSE(list->isVisible());
         EXPECT_NE(desk->Cmbzffs->currentIndex(), before);
         EXPECT_NE(desk->Cmbzffs->currentIndex(), -1);
+
+        // The loan list's menu is a pop-up of the desk as well.
+        emit desk->LV1->customContextMenuRequested(QPoint(5, 5));
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        press(Qt::Key_Down); // on 全选
+        scan(QStringLiteral("L1"));
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(checkedItems(desk), QStringList({QStringLiteral("L1"), QStringLiteral("L3")}));
+        expectHome(desk->itemField);
         closeDesk(desk);
     }
     const QString itemLabel = book() ? QStringLiteral("Lbltsbh") : QStringLiteral("Lblqkbh");
