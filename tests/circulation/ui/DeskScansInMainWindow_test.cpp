@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -548,7 +549,8 @@ TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIs
         emit desk->LV1->customContextMenuRequested(QPoint(5, 5));
         QWidget* menu = QApplication::activePopupWidget();
         ASSERT_NE(menu, nullptr);
-        press(Qt::Key_Down); // on 全选
+        press(Qt::Key_Up); // on its last item, 取消所有
+        ASSERT_EQ(static_cast<QMenu*>(menu)->activeAction(), desk->LV1->pop_delete_all);
         scan(QStringLiteral("L1"));
         EXPECT_FALSE(menu->isVisible());
         EXPECT_EQ(checkedItems(desk), QStringList({QStringLiteral("L1"), QStringLiteral("L3")}));
