@@ -85,6 +85,13 @@ void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<vo
 //   replaces the field's text, so the scan's Enter runs the field's lookup.
 //   The space bar keeps its meaning (ticking a row, pressing a button) unless
 //   it comes inside a scan; bare modifiers and key releases change nothing.
+// - A pop-up of a widget of the desk (a drop-down's open list, a menu) is the
+//   desk's too: a scan's first key closes it choosing nothing, and the scan
+//   goes on as from any other widget. Arrows, a lone Enter and Esc keep their
+//   meaning there; Esc closes only the pop-up, not the desk.
+// - A field for typing keeps its keys, but for a printable one its validator
+//   refuses (a letter in an amount): that key starts a scan, which goes to
+//   the lookup field like the others, and the field stays as it was.
 // - The lookup field scans go to is the one of the desk's lookup fields that
 //   last had the focus (the first one until then): the desk's own steps
 //   decide it, as they move the focus between the reader and item fields.
