@@ -53,7 +53,7 @@ bool isTypingField(const QWidget* w)
 
 bool isDeskButton(const QObject* o) { return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o); }
 
-// The pop-up window (a drop-down's list) w is in, or null.
+// The pop-up window (a drop-down's list, a menu) w is in, or null.
 QWidget* popupOf(const QWidget* w)
 {
     QWidget* win = w ? w->window() : nullptr;
