@@ -12,10 +12,10 @@
 #include "shared/ui/Transactions.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace zorvik {
 
@@ -30,6 +30,9 @@ Tfrmreader_yajin::Tfrmreader_yajin(QWidget* parent)
 {
     Edtyajin = new QLineEdit(this);
     Edtyajin->setObjectName(QStringLiteral("Edtyajin"));
+    // A signed amount: digits, the minus and the point, typed or pasted.
+    // Another key (a reader card's letters) is a scan, for the reader field.
+    Edtyajin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), Edtyajin));
     auto* hint = new QLabel(QStringLiteral("提示：如果是退押金，请输入负数"), this);
     hint->setStyleSheet(QStringLiteral("color: blue"));
     setInput(QStringLiteral("本次充退金额："), Edtyajin, hint);
@@ -50,16 +53,14 @@ void Tfrmreader_yajin::FormShow()
 
 void Tfrmreader_yajin::afterLookup() { Edtyajin->setFocus(); }
 
+// An amount typed for one reader is never booked for the next one.
+void Tfrmreader_yajin::otherReaderShown() { Edtyajin->clear(); }
+
 bool Tfrmreader_yajin::eventFilter(QObject* o, QEvent* e)
 {
     if (o != Edtyajin)
         return ReaderAccountWindow::eventFilter(o, e);
-    if (e->type() == QEvent::KeyPress) {
-        // A signed amount: digits, the minus and the point.
-        const QString typed = static_cast<QKeyEvent*>(e)->text();
-        if (!typed.isEmpty() && typed != QStringLiteral("-") && !digitKeyAllowed(typed, true))
-            return true;
-    } else if (leftForAnotherControl(e) && isVisible()) {
+    if (leftForAnotherControl(e) && isVisible()) {
         qint64 cents = 0;
         const QString text = Edtyajin->text().trimmed();
         if (!text.isEmpty() && !parseCents(text, &cents)) {

@@ -21,6 +21,7 @@ public:
 
 protected:
     void afterLookup() override;
+    void otherReaderShown() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

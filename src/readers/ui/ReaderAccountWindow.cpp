@@ -145,7 +145,21 @@ void ReaderAccountWindow::EdtdzbhKeyPress()
     ReaderLookup();
 }
 
+void ReaderAccountWindow::choosingReader(const std::function<void()>& step)
+{
+    const QString before = label("Lbldzbh")->text();
+    step();
+    const QString after = label("Lbldzbh")->text();
+    if (!after.isEmpty() && after != before)
+        otherReaderShown();
+}
+
 void ReaderAccountWindow::ReaderLookup()
+{
+    choosingReader([this] { lookUpKey(); });
+}
+
+void ReaderAccountWindow::lookUpKey()
 {
     const bool wasShown = readerShown();
     switch (ReaderKeyLookup(this, caller_)) {
@@ -172,8 +186,10 @@ void ReaderAccountWindow::ReaderLookup()
 void ReaderAccountWindow::BtnSearchReaderClick()
 {
     *readerCaller(caller_).selectFlag = 1;
-    Tfrmreadersearch_select dialog(this);
-    runModal(&dialog);
+    choosingReader([this] {
+        Tfrmreadersearch_select dialog(this);
+        runModal(&dialog);
+    });
 }
 
 void ReaderAccountWindow::BtnClearDzzlClick()

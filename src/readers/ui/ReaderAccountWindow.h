@@ -4,6 +4,7 @@
 #include "readers/ui/ReaderPanel.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,9 @@ protected:
     QHBoxLayout* buttonRow() const { return buttons_; }
     // After a lookup that found a reader or showed the pick list.
     virtual void afterLookup() = 0;
+    // After a lookup, the pick list or the search showed a reader other than
+    // the one shown before (after the focus moved on).
+    virtual void otherReaderShown() {}
     // Counts the shown reader's open loans into the panel and writes the line.
     void showOpenLoans();
     void resetKey();
@@ -71,6 +75,10 @@ protected:
     void done(int r) override;
 
 private:
+    // Runs a step that may show another reader, then otherReaderShown if it did.
+    void choosingReader(const std::function<void()>& step);
+    void lookUpKey();
+
     ReaderCaller caller_;
     IcCardReader* card_ = nullptr;
     QVBoxLayout* inputs_;

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValidator>
 
 namespace zorvik {
 
@@ -51,6 +52,32 @@ bool isTypingField(const QWidget* w)
 }
 
 bool isDeskButton(const QObject* o) { return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o); }
+
+// The pop-up window (a drop-down's list, a menu) w is in, or null.
+QWidget* popupOf(const QWidget* w)
+{
+    QWidget* win = w ? w->window() : nullptr;
+    return win && win->windowType() == Qt::Popup ? win : nullptr;
+}
+
+// Whether a key typed into a field with a validator would be refused there
+// (a letter in an amount): the field's text with the key in place of the
+// selection, as the field itself would check it.
+bool refusedByValidator(const QWidget* w, const QKeyEvent* e)
+{
+    auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit || !edit->validator() || edit->isReadOnly())
+        return false;
+    QString text = edit->text();
+    int pos = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        pos = edit->selectionStart();
+        text.remove(pos, edit->selectedText().size());
+    }
+    text.insert(pos, e->text());
+    pos += int(e->text().size());
+    return edit->validator()->validate(text, pos) == QValidator::Invalid;
+}
 
 } // namespace
 
@@ -91,6 +118,9 @@ bool isBareModifier(const QKeyEvent* e)
 
 bool isFirstReceiver(const QObject* o)
 {
+    // An open pop-up (a drop-down's list, a menu) takes the keyboard.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return o == (popup->focusWidget() ? popup->focusWidget() : popup);
     if (QWidget* focus = QApplication::focusWidget())
         return o == focus;
     return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow();
@@ -232,6 +262,9 @@ bool DeskScans::inDesk(const QWidget* w) const
 {
     if (w == desk_ || desk_->isAncestorOf(w))
         return true;
+    // The open list of a drop-down of the desk is a window of its own.
+    if (QWidget* popup = popupOf(w); popup && popup->parentWidget() && inDesk(popup->parentWidget()))
+        return true;
     // The frame of the desk in the main window's work area.
     return w && w->isAncestorOf(desk_) && qobject_cast<const QMdiSubWindow*>(w);
 }
@@ -274,6 +307,11 @@ bool DeskScans::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // A character on its way home is no shortcut.
         auto* k = static_cast<QKeyEvent*>(event);
+        // Esc in an open list closes the list, not the desk (its Esc key).
+        if (isFirstReceiver(w) && popupOf(w) && k->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return true;
+        }
         if (isFirstReceiver(w) && !isTypingField(w) && isTypedText(k) && !(isSpace(k) && !scanning_)) {
             event->accept();
             return true;
@@ -296,22 +334,29 @@ bool DeskScans::keyPress(QWidget* to, QKeyEvent* e)
     // Each printable key carries a scan on (the space bar only inside one);
     // any other key, Enter among them, ends it.
     scanning_ = isTypedText(e) && !(isSpace(e) && !wasScanning);
-    if (isTypingField(to))
-        return false; // a lookup field runs its own lookup on Enter
+    // A lookup field runs its own lookup on Enter; a field for typing keeps
+    // its keys, but for one its validator refuses: a scan into an amount.
+    if (isTypingField(to) && !(scanning_ && !isLookupField(to) && refusedByValidator(to, e)))
+        return false;
     QLineEdit* field = home();
     if (!field || !field->isEnabled() || !field->isVisible())
         return false;
     if (isEnterKey(e)) {
         // A lone Enter keeps its meaning where it is (a focused button is
-        // pressed); a scan's Enter ends the scan in the field.
+        // pressed, the list's way chosen); a scan's Enter ends the scan in
+        // the field.
         if (!wasScanning)
             return false;
+        closePopup(to);
         field->setFocus(Qt::OtherFocusReason);
         resend(field, e);
         return true;
     }
     if (!scanning_)
         return false;
+    // A scan into a drop-down's open list: the list closes with the chosen
+    // value as it was, and the list's own search and Enter never see it.
+    closePopup(to);
     if (!field->hasFocus()) {
         // A fresh scan: its first key replaces whatever the field held.
         field->setFocus(Qt::OtherFocusReason);
@@ -319,6 +364,19 @@ bool DeskScans::keyPress(QWidget* to, QKeyEvent* e)
     }
     resend(field, e);
     return true;
+}
+
+void DeskScans::closePopup(QWidget* to)
+{
+    QWidget* popup = popupOf(to);
+    if (!popup)
+        return;
+    if (auto* box = qobject_cast<QComboBox*>(popup->parentWidget()))
+        box->hidePopup();
+    // A menu, or a style that fades the list out and would keep it (and the
+    // keyboard) a moment longer.
+    if (popup->isVisible())
+        popup->hide();
 }
 
 void DeskScans::buttonDone()

@@ -26,8 +26,9 @@ bool isTypedText(const QKeyEvent* e);
 // Shift, Control, Alt, AltGr, Meta, Caps Lock or Num Lock pressed alone:
 // part of the next key, never a key of its own.
 bool isBareModifier(const QKeyEvent* e);
-// Whether a key event sent to o reaches it first (the focus widget, or the
-// window when nothing has the focus), not on its way up to the parents.
+// Whether a key event sent to o reaches it first (an open pop-up's focus
+// widget or the pop-up, else the focus widget, or the window when nothing has
+// the focus), not on its way up to the parents.
 bool isFirstReceiver(const QObject* o);
 
 // On a grid or pick list: the characters typed into the view are collected
@@ -84,6 +85,13 @@ void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<vo
 //   replaces the field's text, so the scan's Enter runs the field's lookup.
 //   The space bar keeps its meaning (ticking a row, pressing a button) unless
 //   it comes inside a scan; bare modifiers and key releases change nothing.
+// - A pop-up of a widget of the desk (a drop-down's open list, a menu) is the
+//   desk's too: a scan's first key closes it choosing nothing, and the scan
+//   goes on as from any other widget. Arrows, a lone Enter and Esc keep their
+//   meaning there; Esc closes only the pop-up, not the desk.
+// - A field for typing keeps its keys, but for a printable one its validator
+//   refuses (a letter in an amount): that key starts a scan, which goes to
+//   the lookup field like the others, and the field stays as it was.
 // - The lookup field scans go to is the one of the desk's lookup fields that
 //   last had the focus (the first one until then): the desk's own steps
 //   decide it, as they move the focus between the reader and item fields.
@@ -109,6 +117,9 @@ private:
     bool inDesk(const QWidget* w) const;
     bool isLookupField(const QWidget* w) const;
     bool keyPress(QWidget* to, QKeyEvent* e);
+    // Closes the pop-up window `to` is in (a drop-down's list, a menu), if
+    // any, choosing nothing.
+    void closePopup(QWidget* to);
     void watchButton(QObject* o);
     void buttonPressed();
     void buttonDone();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -491,6 +492,113 @@ TEST_P(DeskScansInMainWindowTest, ScansOnTheWayBoxAndOtherWidgetsGoToTheLookupFi
         EXPECT_EQ(form->findChild<QLabel*>(itemLabel)->text(), QStringLiteral("L3"));
         EXPECT_EQ(questions(), 1);
     });
+}
+
+// A scan while the way box's list is open: the list closes with the way
+// left as it was (nothing chosen by the scan's keys or its Enter) and the
+// number is looked up. Arrows, a lone Enter and Esc keep choosing the way.
+TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIsLookedUp)
+{
+    setRate(book(), QStringLiteral("0.50"));
+    lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L1"), 5);
+    lend(book(), QStringLiteral("DZ0001"), QStringLiteral("L3"), -3);
+    const auto openList = [](QComboBox* way) {
+        QTest::mouseClick(way, Qt::LeftButton);
+        QWidget* list = way->view()->window();
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+        return list;
+    };
+    // The scan goes in while the list is open; the way and the list after it.
+    const auto scanIntoList = [&](QComboBox* way, const QString& number) {
+        const int before = way->currentIndex();
+        int chosen = 0;
+        const auto c = QObject::connect(way, &QComboBox::activated, [&] { ++chosen; });
+        QWidget* list = openList(way);
+        scan(number);
+        QObject::disconnect(c);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(chosen, 0);
+        return before;
+    };
+    {
+        SCOPED_TRACE("return desk");
+        ReturnDesk* desk = returnDesk();
+        QTest::mouseClick(desk->itemField, Qt::LeftButton);
+        scan(QStringLiteral("L1"));
+        ASSERT_EQ(checkedItems(desk), QStringList{QStringLiteral("L1")});
+        const int before = scanIntoList(desk->Cmbzffs, QStringLiteral("L3"));
+        EXPECT_EQ(desk->Cmbzffs->currentIndex(), before);
+        EXPECT_EQ(checkedItems(desk), QStringList({QStringLiteral("L1"), QStringLiteral("L3")}));
+        expectHome(desk->itemField);
+
+        // The operator's own keys in the list: Esc leaves the way, arrows
+        // and Enter choose one.
+        QWidget* list = openList(desk->Cmbzffs);
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(desk->isVisible()); // the desk's own Esc does not close it
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(desk->Cmbzffs->currentIndex(), before);
+        openList(desk->Cmbzffs);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_NE(desk->Cmbzffs->currentIndex(), before);
+        EXPECT_NE(desk->Cmbzffs->currentIndex(), -1);
+
+        // The loan list's menu is a pop-up of the desk as well.
+        emit desk->LV1->customContextMenuRequested(QPoint(5, 5));
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        press(Qt::Key_Up); // on its last item, 取消所有
+        ASSERT_EQ(static_cast<QMenu*>(menu)->activeAction(), desk->LV1->pop_delete_all);
+        scan(QStringLiteral("L1"));
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(checkedItems(desk), QStringList({QStringLiteral("L1"), QStringLiteral("L3")}));
+        expectHome(desk->itemField);
+        closeDesk(desk);
+    }
+    const QString itemLabel = book() ? QStringLiteral("Lbltsbh") : QStringLiteral("Lblqkbh");
+    modalDesk<LossForm>(handler("Menu_base_manage_booklostClick", "Menu_base_manage_qikanlostClick"), [&](LossForm* form) {
+        SCOPED_TRACE("loss form");
+        scan(QStringLiteral("DZ0001"));
+        scan(QStringLiteral("L3"));
+        scanIntoList(form->Cmbzffs, QStringLiteral("L1"));
+        EXPECT_EQ(form->findChild<QLabel*>(itemLabel)->text(), QStringLiteral("L1"));
+        EXPECT_EQ(form->Cmbzffs->currentIndex(), -1); // a new item: no way chosen
+    });
+}
+
+// The next reader's card scanned while the focus is in the deposit amount:
+// the letter the amount refuses starts a scan that looks the reader up, the
+// amount typed for the reader before is not left for the next one, and
+// nothing is booked. Digits still go into the amount, and looking the same
+// reader up again keeps it.
+TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksTheReaderUp)
+{
+    if (!book())
+        GTEST_SKIP() << "one deposit window for both kinds";
+    modalDesk<Tfrmreader_yajin>(QStringLiteral("Menu_base_manage_yajinClick"), [&](Tfrmreader_yajin* w) {
+        scan(QStringLiteral("DZ0001"));
+        ASSERT_EQ(QApplication::focusWidget(), w->Edtyajin);
+        zorvik_test::scannerType(QStringLiteral("50"));
+        EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("50"));
+
+        scan(QStringLiteral("DZ0002"));
+        EXPECT_EQ(shownReader(w), QStringLiteral("DZ0002"));
+        EXPECT_EQ(w->Edtyajin->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), w->Edtyajin);
+        press(Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); })); // Qt's mnemonic clicks after its animation
+        EXPECT_EQ(lastMessage().text, QStringLiteral("请输入本次充退押金金额！"));
+        EXPECT_EQ(questions(), 0);
+
+        w->Edtyajin->setFocus();
+        zorvik_test::scannerType(QStringLiteral("25"));
+        scan(QStringLiteral("DZ0002"));
+        EXPECT_EQ(shownReader(w), QStringLiteral("DZ0002"));
+        EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("25"));
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM chongzhi")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeskScansInMainWindowTest, testing::Bool(),

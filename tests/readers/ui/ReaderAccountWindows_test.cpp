@@ -173,10 +173,20 @@ TEST_F(AccountWindows, DepositAmountTakesSignedAmountsOnly)
 {
     auto w = open<Tfrmreader_yajin>();
     lookUp(w.get(), QStringLiteral("R1"));
-    for (const char* key : {"1", "a", "-", ".", "5", "x"})
+    for (const char* key : {"1", "-", ".", "5"})
         sendKey(w->Edtyajin, QChar::fromLatin1(*key).unicode(), QString::fromLatin1(key));
     EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("1-.5"));
+    // A letter is no part of an amount, pasted or typed: typed, it begins a
+    // scan, which goes to the reader field.
+    w->Edtyajin->setText(QStringLiteral("15"));
+    w->Edtyajin->insert(QStringLiteral("x"));
+    sendKey(w->Edtyajin, 'a', QStringLiteral("a"));
+    EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("15"));
+    EXPECT_EQ(w->Edtdzbh->text(), QStringLiteral("a"));
+    EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtdzbh"));
     // Leaving the field with no amount in it.
+    w->Edtyajin->setText(QStringLiteral("1-.5"));
+    w->Edtyajin->setFocus();
     w->BtnOK->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(lastMessage().text, QStringLiteral("输入的不是货币型数据格式！请检查。"));
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);

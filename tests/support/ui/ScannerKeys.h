@@ -7,10 +7,13 @@
 
 namespace zorvik_test {
 
-// Where a key goes: the focused widget, as X hands it over; with nothing
-// focused, the active window, else the window given.
+// Where a key goes, as X hands it over: an open pop-up's focus widget (or
+// the pop-up), else the focused widget; with nothing focused, the active
+// window, else the window given.
 inline QWidget* keyTarget(QWidget* fallback = nullptr)
 {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     if (QWidget* w = QApplication::focusWidget())
         return w;
     if (QWidget* w = QApplication::activeWindow())
