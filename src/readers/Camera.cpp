@@ -1,8 +1,8 @@
 #include "readers/Camera.h"
 
 #include "shared/Environment.h"
+#include "shared/ProgramModule.h"
 
-#include <QLibrary>
 
 namespace zorvik {
 
@@ -85,18 +85,10 @@ QString& moduleOverride()
     return path;
 }
 
-// Loaded once and kept: the module's code must outlive every camera it made.
 CameraBackendEntry cameraEntry()
 {
     const QString path = moduleOverride().isEmpty() ? shippedFile(QStringLiteral("zorvik_camera.so")) : moduleOverride();
-    static QString loadedFrom;
-    static CameraBackendEntry entry = nullptr;
-    if (entry && loadedFrom == path)
-        return entry;
-    QLibrary module(path);
-    entry = reinterpret_cast<CameraBackendEntry>(module.resolve(ZORVIK_CAMERA_ENTRY));
-    loadedFrom = path;
-    return entry;
+    return reinterpret_cast<CameraBackendEntry>(programModuleEntry(path, ZORVIK_CAMERA_ENTRY));
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "shared/Environment.h"
 #include "shared/IcReaderProtocol.h"
 #include "shared/InstallSettings.h"
+#include "shared/ProgramModule.h"
 
 #include <QDeadlineTimer>
-#include <QLibrary>
 
 namespace zorvik {
 
@@ -15,12 +15,10 @@ constexpr qint16 kNoReader = -1;
 constexpr qint16 kNoAnswer = 1;
 constexpr qint16 kNoCard = 2;
 
-// Loaded at the first open and kept: the module's code must outlive every line it opened.
 SerialLineEntry serialEntry()
 {
-    static const SerialLineEntry entry = reinterpret_cast<SerialLineEntry>(
-        QLibrary(shippedFile(QStringLiteral("zorvik_serial.so"))).resolve(ZORVIK_SERIAL_ENTRY));
-    return entry;
+    return reinterpret_cast<SerialLineEntry>(
+        programModuleEntry(shippedFile(QStringLiteral("zorvik_serial.so")), ZORVIK_SERIAL_ENTRY));
 }
 } // namespace
 

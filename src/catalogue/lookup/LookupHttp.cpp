@@ -4,9 +4,9 @@
 #include "catalogue/lookup/LookupText.h"
 #include "catalogue/lookup/LookupWorker.h"
 #include "shared/Environment.h"
+#include "shared/ProgramModule.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -20,18 +20,10 @@ namespace {
 int g_timeoutMs = 30000;
 QString g_modulePath;
 
-// Loaded once and kept: the module's code must outlive every session it made.
 HttpSessionEntry httpEntry()
 {
     const QString path = g_modulePath.isEmpty() ? shippedFile(QStringLiteral("zorvik_http.so")) : g_modulePath;
-    static QString loadedFrom;
-    static HttpSessionEntry entry = nullptr;
-    if (!entry || loadedFrom != path) {
-        QLibrary module(path);
-        entry = reinterpret_cast<HttpSessionEntry>(module.resolve(ZORVIK_HTTP_ENTRY));
-        loadedFrom = path;
-    }
-    return entry;
+    return reinterpret_cast<HttpSessionEntry>(programModuleEntry(path, ZORVIK_HTTP_ENTRY));
 }
 
 } // namespace
