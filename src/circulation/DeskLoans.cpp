@@ -59,25 +59,9 @@ QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QStri
     return out;
 }
 
-bool isReaderNumber(Database& db, const QString& text)
-{
-    return scalar(db, QStringLiteral("select count(*) from reader where dzbh = :t"), {{QStringLiteral("t"), text}}).toLongLong()
-        > 0;
-}
-
-bool findsReader(Database& db, const QString& text)
-{
-    return scalar(db, QStringLiteral("select count(*) from reader where dzbh = :t or pyjm = :t"), {{QStringLiteral("t"), text}})
-               .toLongLong()
-        > 0;
-}
-
 bool isItemNumber(Database& db, const ItemTables& t, const QString& text)
 {
-    return scalar(db, QStringLiteral("select count(*) from %1 where %2 = :t or %3 = :t").arg(t.items, t.number, t.isbn),
-                  {{QStringLiteral("t"), text}})
-               .toLongLong()
-        > 0;
+    return isItemNumberIn(db, t.items, t.number, t.isbn, text);
 }
 
 QString loanGoneText(const ItemTables& t, const QString& title)

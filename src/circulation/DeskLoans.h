@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ItemOperations.h"
+#include "shared/NumberKinds.h"
 
 #include <QDate>
 #include <QString>
@@ -44,12 +45,8 @@ qint64 overdueFineCents(qint64 rateUnits, int days);
 QVector<DeskLoan> readerOpenLoans(Database& db, const ItemTables& t, const QString& dzbh, const QDate& day);
 
 // A number scanned into a desk's other lookup field (a book into the reader
-// field, a card into the item field) is taken for what it is exactly; these
-// tell what it is. A reader's number, exactly:
-bool isReaderNumber(Database& db, const QString& text);
-// Some reader's number or name initials, as the reader lookup matches:
-bool findsReader(Database& db, const QString& text);
-// An item's number or ISBN / ISSN of the kind, exactly:
+// field, a card into the item field) is taken for what it is exactly
+// (shared/NumberKinds.h). An item's number or ISBN / ISSN of the kind, exactly:
 bool isItemNumber(Database& db, const ItemTables& t, const QString& text);
 
 // "该读者没有借过《title》这本书，请核对！" / "…这本期刊，请核对！"
