@@ -3,14 +3,15 @@
 
 #include "app/ui/MainTasks.h"
 #include "shared/ui/QtTexts.h"
+#include "shared/ui/ScanKeys.h"
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    // As the program starts: Qt's Chinese texts and Enter on buttons.
+    // As the program starts: Qt's Chinese texts and the keys of every window.
     zorvik::loadQtTexts(app, nullptr);
-    zorvik::installButtonEnter(app);
+    zorvik::installWindowKeys(app);
     // The windows lower folders open by name, as the program registers them.
     zorvik::registerInstalledWindows();
     ::testing::InitGoogleTest(&argc, argv);

@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QShortcut>
@@ -511,9 +512,10 @@ TEST_F(MainWindowTest, DesksFitTheClientAreaOfTheSmallestScreenUnderATitleBar)
     }
 }
 
-// Alt keys on an active desk press its own buttons; one it does not use does
-// nothing (Alt+S must not open 系统管理, where Enter would lock the screen);
-// with no desk the menu bar has its keys.
+// Alt keys on an active desk press its own buttons (Alt+S its 确定, not
+// 系统管理, where Enter would lock the screen); a letter it carries nowhere
+// opens the menu bar's menu of that letter, or does nothing when none has it;
+// with no desk the menu bar has all its keys.
 TEST_F(MainWindowTest, AltKeysOfAnActiveDeskStayWithTheDesk)
 {
     logIn();
@@ -534,13 +536,18 @@ TEST_F(MainWindowTest, AltKeysOfAnActiveDeskStayWithTheDesk)
     EXPECT_EQ(ui.messages.front().text, QStringLiteral("没有要借书的读者，不能借出！"));
 
     ui.messages.clear();
-    for (const Qt::Key key : {Qt::Key_X, Qt::Key_H, Qt::Key_V}) {
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(ui.dialogs.isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title(), QStringLiteral("数据查询(&V)"));
+    view->close();
+    main->menuBar()->setActiveAction(nullptr);
 
     // Closed, the menu bar takes Alt+S again.
     desk->close();

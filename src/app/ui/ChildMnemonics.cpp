@@ -26,27 +26,32 @@ bool hasMnemonic(const QString& text, int key)
 
 bool usable(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
 
-// The child's own use of the key: true when something took it.
-bool runChildMnemonic(QWidget* child, int key)
+// The child's own control of that mnemonic: a visible, enabled button, or a
+// label whose buddy takes the focus; null when it has none.
+QWidget* childMnemonic(QWidget* child, int key)
 {
-    for (QAbstractButton* b : child->findChildren<QAbstractButton*>()) {
-        if (usable(b) && hasMnemonic(b->text(), key)) {
-            // As Qt's own mnemonic: a button that takes no focus gets none,
-            // so the focus stays where the next scan goes.
-            if (b->focusPolicy() != Qt::NoFocus)
-                b->setFocus(Qt::ShortcutFocusReason);
-            b->click();
-            return true;
-        }
-    }
+    for (QAbstractButton* b : child->findChildren<QAbstractButton*>())
+        if (usable(b) && hasMnemonic(b->text(), key))
+            return b;
     for (QLabel* l : child->findChildren<QLabel*>()) {
         QWidget* buddy = l->buddy();
-        if (buddy && usable(l) && usable(buddy) && hasMnemonic(l->text(), key)) {
-            buddy->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
+        if (buddy && usable(l) && usable(buddy) && hasMnemonic(l->text(), key))
+            return l;
     }
-    return false;
+    return nullptr;
+}
+
+void runChildMnemonic(QWidget* control)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(control)) {
+        // As Qt's own mnemonic: a button that takes no focus gets none,
+        // so the focus stays where the next scan goes.
+        if (b->focusPolicy() != Qt::NoFocus)
+            b->setFocus(Qt::ShortcutFocusReason);
+        b->click();
+    } else if (auto* l = qobject_cast<QLabel*>(control)) {
+        l->buddy()->setFocus(Qt::ShortcutFocusReason);
+    }
 }
 
 } // namespace
@@ -66,13 +71,17 @@ bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event)
     QMdiSubWindow* child = area_->activeSubWindow();
     if (!child || !child->widget() || !(child == target || child->isAncestorOf(target)))
         return false;
+    // A letter the child carries on none of its controls is the menu bar's.
+    QWidget* control = childMnemonic(child->widget(), key->key());
+    if (!control)
+        return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // Claimed here, the key skips the shortcuts (the menu bar's among
         // them) and comes back as a key press.
         event->accept();
         return true;
     }
-    runChildMnemonic(child->widget(), key->key());
+    runChildMnemonic(control);
     event->accept();
     return true;
 }

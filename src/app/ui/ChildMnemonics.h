@@ -12,9 +12,10 @@ namespace zorvik {
 // mnemonics are shortcuts of the main window too, where they clash with the
 // menu bar's (Alt+S would open 系统管理 and the next Enter lock the screen).
 // So while the focus is inside the active child, an Alt+letter or Alt+digit
-// belongs to that child alone: it presses the child's visible, enabled button
-// with that mnemonic, focuses the buddy of a label with it, or else does
-// nothing. With no child active the menu bar keeps all its keys.
+// that the child carries belongs to that child alone: it presses the child's
+// visible, enabled button with that mnemonic or focuses the buddy of a label
+// with it. A letter the child carries nowhere (Alt+V, Alt+O, Alt+M at a desk)
+// opens the menu bar's menu, as with no child active.
 class ChildMnemonics : public QObject {
 public:
     // Watches the application's key events for the area's children.

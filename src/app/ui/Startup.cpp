@@ -10,6 +10,7 @@
 #include "shared/state.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/QtTexts.h"
+#include "shared/ui/ScanKeys.h"
 #include "shared/db/BackgroundReader.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ int runProgram(QApplication& app)
     // Chinese texts for Qt's own buttons and dialogs.
     if (!loadQtTexts(app, &err))
         warn(nullptr, err);
-    installButtonEnter(app);
+    installWindowKeys(app);
     if (!exposed.isEmpty())
         warn(nullptr, exposed, QStringLiteral("警告"));
 

@@ -8,6 +8,7 @@
 #include "shared/ui/ColumnWidths.h"
 #include "shared/ui/GridFind.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -163,6 +164,12 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.row()); });
     view_->viewport()->installEventFilter(this);
+
+    // Scans and typed numbers never move the rows by type-ahead.
+    numberKeys_ = new ExactNumberKeys(
+        view_, QString(), [this](const QString& number) { return rowOfNumber(number); },
+        [this](int row) { setCurrentRow(row); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { numberKeys_->setNoun(numberNoun()); });
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -525,6 +532,55 @@ QVariant DataGrid::currentValue(const QString& field) const
 {
     const int row = currentRow();
     return row >= 0 ? model_->value(row, field) : QVariant();
+}
+
+namespace {
+// The numbers a row can be named by, the item's before the reader's (a loan
+// row holds both), with what they name.
+const QPair<const char*, const char*> kNumberFields[] = {
+    {"tsbh", "图书"}, {"qkbh", "期刊"}, {"zlid", "资料"}, {"dzbh", "读者"}};
+} // namespace
+
+void DataGrid::setNumberFields(const QStringList& fields, const QString& noun)
+{
+    numberFields_ = fields;
+    numberNoun_ = noun;
+    numberKeys_->setNoun(numberNoun());
+}
+
+QStringList DataGrid::numberFields() const
+{
+    if (!numberFields_.isEmpty())
+        return numberFields_;
+    QStringList out;
+    for (const auto& [field, noun] : kNumberFields)
+        if (model_->fieldIndex(QLatin1String(field)) >= 0)
+            out << QLatin1String(field);
+    return out;
+}
+
+QString DataGrid::numberNoun() const
+{
+    if (!numberNoun_.isEmpty())
+        return numberNoun_;
+    QStringList nouns;
+    const QStringList fields = numberFields();
+    for (const auto& [field, noun] : kNumberFields)
+        if (fields.contains(QLatin1String(field)))
+            nouns << QString::fromUtf8(noun);
+    return nouns.isEmpty() ? QStringLiteral("记录") : nouns.join(QStringLiteral("或"));
+}
+
+void DataGrid::takeScansFrom(QAbstractItemView* other) { numberKeys_->collectFrom(other); }
+
+int DataGrid::rowOfNumber(const QString& number)
+{
+    if (number.isEmpty() || !model_->isActive())
+        return -1;
+    for (const QString& field : numberFields())
+        if (const int row = model_->rowWithText(field, number); row >= 0)
+            return row;
+    return -1;
 }
 
 void DataGrid::headerClicked(int logical)

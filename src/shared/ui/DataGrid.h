@@ -9,12 +9,14 @@
 
 #include "shared/db/QueryModel.h"
 
+class QAbstractItemView;
 class QTableView;
 class QScrollBar;
 
 namespace zorvik {
 
 class Database;
+class ExactNumberKeys;
 class GridFooter;
 
 // What an action on the current record says when none is chosen.
@@ -115,6 +117,20 @@ public:
     QVariant value(int row, const QString& field) const;
     QVariant currentValue(const QString& field) const;
 
+    // A number typed or scanned into the grid (or into a view handed to it
+    // with takeScansFrom) makes current only the row whose number field holds
+    // exactly that text, looked for by the database beyond the rows fetched;
+    // else no row moves and the grid says "表格内没有编号为…". The number
+    // fields are, unless set here, those of the query among the item and
+    // reader numbers (the item's first); noun names them in the message.
+    void setNumberFields(const QStringList& fields, const QString& noun);
+    QStringList numberFields() const;
+    void takeScansFrom(QAbstractItemView* other);
+    ExactNumberKeys* numberKeys() const { return numberKeys_; }
+    // The first row, in the grid's order, whose number is exactly the text; -1
+    // when none is. Errors are thrown (DbError).
+    int rowOfNumber(const QString& number);
+
     // Sort by fields of the query: pairs of (field, descending). Unknown
     // fields are ignored. An empty list goes back to the statement's order.
     void sortBy(const QVector<QPair<QString, bool>>& keys);
@@ -142,8 +158,13 @@ private:
     struct LaidColumn;
     void layColumns(const QVector<LaidColumn>& columns);
 
+    QString numberNoun() const;
+
     Database* db_;
     QTableView* view_;
+    ExactNumberKeys* numberKeys_ = nullptr;
+    QStringList numberFields_;
+    QString numberNoun_;
     QueryModel* model_;
     GridFooter* footer_;
     QScrollBar* hbar_;

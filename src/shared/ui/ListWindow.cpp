@@ -84,6 +84,9 @@ ListWindow::ListWindow(const ListWindowSpec& spec, QWidget* parent) : QDialog(pa
                 [this, treeMenu](const QPoint& p) { treeMenu->popup(tree_->viewport()->mapToGlobal(p)); });
     }
     if (tree_) {
+        // A number typed or scanned into the tree names a row of the list,
+        // never a category.
+        grid_->takeScansFrom(tree_);
         splitter_ = new QSplitter(Qt::Horizontal, this);
         splitter_->setObjectName(QStringLiteral("Splitter2"));
         splitter_->setChildrenCollapsible(false);

@@ -1,16 +1,10 @@
 #include "shared/ui/QtTexts.h"
 
-#include "shared/ui/Messages.h"
-#include "shared/ui/ScanKeys.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
-#include <QPushButton>
 #include <QTranslator>
 
 namespace zorvik {
@@ -61,70 +55,6 @@ bool loadQtTexts(QApplication& app, QString* err)
         *err = QStringLiteral("无法加载Qt的中文翻译（%1），系统的按钮和对话框将显示英文。\r\r请安装 qt6-translations-l10n。")
                    .arg(QDir::toNativeSeparators(dir + QStringLiteral("/qtbase_zh_CN.qm")));
     return all;
-}
-
-namespace {
-
-// Enter presses the focused button, as on the system the program comes
-// from; but only an Enter that comes alone. Characters typed into the button
-// before it make it the end of a scan (a scanner types into whatever has the
-// focus), which must press nothing: it is refused with a beep.
-class ButtonEnter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            typedInto_ = nullptr;
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* k = static_cast<QKeyEvent*>(event);
-        auto* b = qobject_cast<QPushButton*>(watched);
-        // A key on its way up to the parents was seen where it came in.
-        if (isBareModifier(k) || (!b && !isFirstReceiver(watched)))
-            return false;
-        if (!isEnterKey(k)) {
-            // What is typed into a button since the last other key.
-            if (!isTypedText(k))
-                typedInto_ = nullptr;
-            else if (typedInto_ != watched)
-                typedInto_ = b;
-            return false;
-        }
-        const bool endsTyping = b && typedInto_ == b;
-        typedInto_ = nullptr;
-        if (!b || !b->isEnabled() || !b->isVisible())
-            return false;
-        if (k->isAutoRepeat())
-            return true;
-        if (endsTyping) {
-            beep();
-            return true;
-        }
-        if (b->menu())
-            b->showMenu();
-        else
-            b->click();
-        return true;
-    }
-
-private:
-    QPointer<QPushButton> typedInto_;
-};
-
-} // namespace
-
-void installButtonEnter(QApplication& app)
-{
-    static ButtonEnter* filter = nullptr;
-    if (filter)
-        return;
-    filter = new ButtonEnter(&app);
-    app.installEventFilter(filter);
 }
 
 } // namespace zorvik

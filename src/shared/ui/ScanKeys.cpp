@@ -9,7 +9,10 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -20,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QValidator>
+#include <utility>
 
 namespace zorvik {
 
@@ -126,25 +130,65 @@ bool isFirstReceiver(const QObject* o)
     return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow();
 }
 
+namespace {
+// Marks a view whose typed keys an ExactNumberKeys collects.
+constexpr char kCollected[] = "zorvikExactNumbers";
+} // namespace
+
 ExactNumberKeys::ExactNumberKeys(QAbstractItemView* view, const QString& noun, std::function<int(const QString&)> rowOf,
                                  std::function<void(int)> choose)
     : QObject(view), view_(view), noun_(noun), rowOf_(std::move(rowOf)), choose_(std::move(choose))
 {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+    view->setProperty(kCollected, true);
 }
+
+void ExactNumberKeys::collectFrom(QAbstractItemView* other)
+{
+    others_ << other;
+    other->installEventFilter(this);
+    other->viewport()->installEventFilter(this);
+    other->setProperty(kCollected, true);
+}
+
+void ExactNumberKeys::takeKeysFirst()
+{
+    // Installed again, a filter is asked first.
+    view_->installEventFilter(this);
+}
+
+bool ExactNumberKeys::collects(const QWidget* w) { return w && w->property(kCollected).toBool(); }
 
 QString ExactNumberKeys::missingText(const QString& number, const QString& noun)
 {
     return QStringLiteral("表格内没有编号为“%1”的%2，请仔细核对！").arg(number, noun);
 }
 
+bool ExactNumberKeys::watches(const QObject* o) const
+{
+    if (o == view_)
+        return true;
+    for (const QPointer<QAbstractItemView>& v : others_)
+        if (v == o)
+            return true;
+    return false;
+}
+
 bool ExactNumberKeys::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == view_)
+        if (watches(watched))
             return keyPress(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::ShortcutOverride:
+        // A character of a number is no shortcut of the window.
+        if (watches(watched) && isTypedText(static_cast<QKeyEvent*>(event))
+            && !(isSpace(static_cast<QKeyEvent*>(event)) && typed_.isEmpty())) {
+            event->accept();
+            return true;
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -195,17 +239,21 @@ void ExactNumberKeys::enter()
         info(view_->window(), missingText(number, noun_), QStringLiteral("提醒"));
         return;
     }
+    // Typed into the tree beside it, the number is shown where it was found.
+    if (!view_->hasFocus())
+        view_->setFocus(Qt::OtherFocusReason);
     choose_(row);
 }
 
 void chooseExactNumbers(DataGrid* grid, const QString& field, const QString& noun, std::function<void()> choose)
 {
-    new ExactNumberKeys(
-        grid->view(), noun, [grid, field](const QString& number) { return grid->model()->rowWithText(field, number); },
-        [grid, choose](int row) {
-            grid->setCurrentRow(row);
-            choose();
-        });
+    grid->setNumberFields({field}, noun);
+    ExactNumberKeys* keys = grid->numberKeys();
+    keys->setChoose([grid, choose](int row) {
+        grid->setCurrentRow(row);
+        choose();
+    });
+    keys->takeKeysFirst();
 }
 
 void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<void()> choose, int column)
@@ -222,6 +270,90 @@ void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<vo
             list->setCurrentItem(list->topLevelItem(row));
             choose();
         });
+}
+
+namespace {
+
+// Widgets whose printable keys are theirs outside the desks.
+bool keepsTypedKeys(const QWidget* w)
+{
+    if (isTypingField(w) || ExactNumberKeys::collects(w) || popupOf(w))
+        return true;
+    // A calendar takes digits for a date, the report designer's page its
+    // keys, the file dialog's list the start of a file name.
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<const QCalendarWidget*>(p) || qobject_cast<const QGraphicsView*>(p)
+            || qobject_cast<const QFileDialog*>(p))
+            return true;
+    return false;
+}
+
+class WindowKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress) {
+            refusing_ = false;
+            return false;
+        }
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+            return false;
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = static_cast<QWidget*>(watched);
+        auto* b = qobject_cast<QPushButton*>(w);
+        // A key on its way up to the parents was seen where it came in (a
+        // button has no children it comes from).
+        if (isBareModifier(k) || (!b && !isFirstReceiver(w)))
+            return false;
+        const bool refused = isTypedText(k) && !(isSpace(k) && !refusing_) && !keepsTypedKeys(w);
+        if (type == QEvent::ShortcutOverride) {
+            // Claimed, a refused character reaches no shortcut either.
+            if (refused)
+                event->accept();
+            return refused;
+        }
+        if (refused) {
+            if (!refusing_)
+                beep(); // once for the whole scan
+            refusing_ = true;
+            return true;
+        }
+        if (isTypedText(k) || !isEnterKey(k)) {
+            refusing_ = false;
+            return false;
+        }
+        // Enter: after refused characters it ends them and presses nothing.
+        if (std::exchange(refusing_, false))
+            return true;
+        if (!b || !b->isEnabled() || !b->isVisible())
+            return false;
+        if (!k->isAutoRepeat()) {
+            if (b->menu())
+                b->showMenu();
+            else
+                b->click();
+        }
+        return true;
+    }
+
+private:
+    // Printable keys were refused since the last other key.
+    bool refusing_ = false;
+};
+
+} // namespace
+
+void installWindowKeys(QApplication& app)
+{
+    static QPointer<WindowKeys> filter;
+    if (filter)
+        return;
+    filter = new WindowKeys(&app);
+    app.installEventFilter(filter);
 }
 
 DeskScans::DeskScans(QWidget* desk, const QList<QLineEdit*>& lookupFields) : QObject(desk), desk_(desk)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QApplication;
 class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
@@ -35,7 +36,7 @@ bool isFirstReceiver(const QObject* o);
 // instead of moving the view by type-ahead to the row whose number begins
 // like them (which stops on the longest matching prefix, a wrong item).
 // Enter after them chooses only the row whose number is exactly the
-// collected text; without one nothing is chosen and the window says so.
+// collected text; without one no row moves and the window says so.
 // Enter with nothing typed, arrows, a click and the space bar keep their
 // meaning in the view, and moving or clicking forgets what was typed; a bare
 // modifier (the Shift before a capital) and key releases do not.
@@ -48,10 +49,22 @@ public:
     ExactNumberKeys(QAbstractItemView* view, const QString& noun, std::function<int(const QString&)> rowOf,
                     std::function<void(int)> choose);
 
+    void setNoun(const QString& noun) { noun_ = noun; }
+    void setChoose(std::function<void(int)> choose) { choose_ = std::move(choose); }
+    // Another view whose typed keys are this view's (the category tree beside
+    // a list): what is typed there never moves that view, and Enter after it
+    // looks the number up here.
+    void collectFrom(QAbstractItemView* other);
+    // Ahead of the filters the window itself put on the view since (its own
+    // Enter), so that the Enter of a typed number is this one's.
+    void takeKeysFirst();
+
     // What has been typed since the view last moved or chose.
     QString typed() const { return typed_; }
 
     static QString missingText(const QString& number, const QString& noun);
+    // Whether keys typed into w are taken by such a lookup.
+    static bool collects(const QWidget* w);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,13 +72,32 @@ protected:
 private:
     bool keyPress(QKeyEvent* e);
     void enter();
+    bool watches(const QObject* o) const;
 
     QAbstractItemView* view_;
+    QList<QPointer<QAbstractItemView>> others_;
     QString noun_;
     std::function<int(const QString&)> rowOf_;
     std::function<void(int)> choose_;
     QString typed_;
 };
+
+// The keys of every window outside the desks, installed once on the
+// application (the desks' own path, DeskScans, sees their keys first):
+// - Enter on a focused push button presses it (several dialogs turn
+//   auto-default off so that Enter in a field does not press the first
+//   button, which leaves a focused button deaf to Enter otherwise), but only
+//   an Enter that comes alone.
+// - Printable keys reaching a control that takes no typing (a button, a check
+//   box, a drop-down that is not edited, a list or tree without a number
+//   lookup, the window itself) are a scan that names nothing there: refused
+//   with one beep, and the Enter that ends them presses nothing, neither the
+//   focused button nor the dialog's default one. The space bar alone keeps
+//   its meaning (ticking, pressing).
+// - Fields for typing, the grids' exact-number lookups, an open pop-up (a
+//   menu, a drop-down's list the operator opened) and the file dialog keep
+//   their keys.
+void installWindowKeys(QApplication& app);
 
 class DataGrid;
 

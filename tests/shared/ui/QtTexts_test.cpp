@@ -1,5 +1,6 @@
 // Qt's own texts are Chinese, as the program loads them at start.
 #include "shared/ui/QtTexts.h"
+#include "shared/ui/ScanKeys.h"
 
 #include "shared/ui/Messages.h"
 #include "support/ui/ScannerKeys.h"
@@ -56,7 +57,7 @@ TEST(QtTexts, StandardButtonsAndFileDialogAreChinese)
 struct ButtonDialog {
     ButtonDialog()
     {
-        zorvik::installButtonEnter(*qApp);
+        zorvik::installWindowKeys(*qApp);
         field = new QLineEdit(&d);
         b = new QPushButton(QStringLiteral("确定"), &d);
         b->setAutoDefault(false);
@@ -88,8 +89,9 @@ TEST(QtTexts, EnterOnAFocusedButtonPressesItButNotInAField)
 }
 
 // A scanner types into whatever has the focus: characters and then Enter
-// into a focused button press nothing and beep; an Enter alone still presses
-// it, also after characters typed elsewhere or a key of its own between.
+// into a focused button press nothing and beep once; an Enter alone still
+// presses it, also after characters typed elsewhere or a key of its own
+// between.
 TEST(QtTexts, EnterAtTheEndOfTypedCharactersPressesNoButton)
 {
     int beeps = 0;
@@ -111,11 +113,12 @@ TEST(QtTexts, EnterAtTheEndOfTypedCharactersPressesNoButton)
     zorvik_test::press(Qt::Key_Return);
     EXPECT_EQ(clicks, 2);
 
-    zorvik_test::scannerType(QStringLiteral("QK0002"));
+    zorvik_test::scannerType(QStringLiteral("QK0002")); // refused: a beep
+    EXPECT_EQ(beeps, 2);
     zorvik_test::press(Qt::Key_Backspace);
     zorvik_test::press(Qt::Key_Return);
     EXPECT_EQ(clicks, 3);
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 2);
     zorvik::setBeepHook({});
 }
 
