@@ -181,11 +181,15 @@ TEST_F(ListScansTest, AnActionAfterAScanActsOnTheScannedRow)
         const char* handler;
         const char* number;
         const char* button;
+        const char* named; // what the question names
     };
     const ActionCase cases[] = {
-        {"Menu_base_bookmanageClick", "TS000012", "TBtnDelete"},
-        {"Menu_base_qikanmanageClick", "QK0002", "TBtnDelete"},
-        {"Menu_base_readermanageClick", "DZ0001", "TBtnDelete"},
+        {"Menu_base_bookmanageClick", "TS000012", "TBtnDelete", "TS000012"},
+        {"Menu_base_qikanmanageClick", "QK0002", "TBtnDelete", "QK0002"},
+        {"Menu_base_readermanageClick", "DZ0001", "TBtnDelete", "DZ0001"},
+        {"Menu_View_AllLentBookClick", "20230011", "TBtnlost_fakuan", "〖TS000013〗"},
+        // A reader with two loans: the first of them in the list's order.
+        {"Menu_View_AllLentChaoQikanClick", "20230011", "TBtnlost_fakuan", "〖QK0005〗"},
     };
     answer = QMessageBox::No;
     for (const ActionCase& c : cases) {
@@ -200,9 +204,9 @@ TEST_F(ListScansTest, AnActionAfterAScanActsOnTheScannedRow)
             ASSERT_NE(b, nullptr);
             b->click();
             ASSERT_EQ(messages.size(), 1);
-            EXPECT_TRUE(messages[0].text.contains(QString::fromLatin1(c.number))) << messages[0].text.toStdString();
-            EXPECT_FALSE(messages[0].text.contains(QString::fromLatin1(c.number) + QStringLiteral("1")))
-                << messages[0].text.toStdString();
+            const QString named = QString::fromUtf8(c.named);
+            EXPECT_TRUE(messages[0].text.contains(named)) << messages[0].text.toStdString();
+            EXPECT_FALSE(messages[0].text.contains(named + QStringLiteral("1"))) << messages[0].text.toStdString();
         });
     }
 }
