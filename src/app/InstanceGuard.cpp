@@ -6,9 +6,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
-#include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -44,8 +43,17 @@ InstanceGuard::~InstanceGuard()
     if (listenFd_ >= 0) {
         delete listening_;
         ::close(listenFd_);
-        ::unlink(QFile::encodeName(listenPath_).constData());
+        // Only the socket this copy made: whatever else lies at the path now
+        // belongs to someone else.
+        const QByteArray path = QFile::encodeName(listenPath_);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && quint64(st.st_dev) == listenDevice_
+            && quint64(st.st_ino) == listenInode_)
+            ::unlink(path.constData());
     }
+    // Last: while the lock is held no other copy makes a socket at the path.
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
 }
 
 namespace {
@@ -88,36 +96,24 @@ bool waitReady(int fd, short events, int ms)
     return n > 0;
 }
 
-// An exclusive lock on a file, waited for up to five seconds; the file stays
-// (taking the lock of a removed file would let a third start in).
-class LockHeld {
-public:
-    explicit LockHeld(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                break;
-            if (waited.elapsed() > 5000) {
-                qCWarning(lcInstance) << "instance lock not taken:" << path;
-                break;
-            }
-            ::usleep(10000);
-        }
-    }
-    ~LockHeld()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    LockHeld(const LockHeld&) = delete;
-    LockHeld& operator=(const LockHeld&) = delete;
+// The lock of the running copy, without waiting; false when another holds it
+// (errno EWOULDBLOCK) or the file system has none.
+bool takeLock(int fd)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
 
-private:
-    int fd_;
-};
+// The folder, made closed to others where nothing is yet; empty unless it is
+// a private folder of this user.
+QString privateFolderAt(const QString& dir)
+{
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    return isPrivateFolder(dir) ? dir : QString();
+}
 
 // A connection of a later start, answered once its greeting line is in.
 class Greeted : public QObject {
@@ -172,17 +168,27 @@ private:
 
 QString InstanceGuard::socketFolder()
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty()) {
-        // No session runtime folder: a private folder of this user in /tmp.
-        dir = QDir::tempPath() + QStringLiteral("/zorvik-runtime-%1").arg(::getuid());
-        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        if (isPrivateFolder(runtime))
+            return runtime;
+        qCWarning(lcInstance) << "the runtime folder is not a private folder of this user:" << runtime;
     }
-    if (!isPrivateFolder(dir)) {
-        qCWarning(lcInstance) << "not a private folder of this user, no instance guard:" << dir;
-        return QString();
-    }
-    return dir;
+    // No session runtime folder: a folder of this user in the temporary folder.
+    const QString shared = QDir::tempPath() + QStringLiteral("/zorvik-runtime-%1").arg(::getuid());
+    if (!privateFolderAt(shared).isEmpty())
+        return shared;
+    // Anyone can take that name first, and must not switch the guard off by
+    // it: the user's own cache folder, which nobody else can write.
+    qCWarning(lcInstance) << "not a private folder of this user, the cache folder is used:" << shared;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    const QString own = privateFolderAt(cache + QStringLiteral("/zorvik-runtime"));
+    if (own.isEmpty())
+        qCWarning(lcInstance) << "no private folder of this user, no instance guard";
+    return own;
 }
 
 QString InstanceGuard::socketPath() const
@@ -191,90 +197,120 @@ QString InstanceGuard::socketPath() const
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name_);
 }
 
-bool InstanceGuard::askRunningInstance(const QString& path)
-{
-    sockaddr_un addr;
-    if (!socketAddress(path, &addr))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    QByteArray reply;
-    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    // A listener whose queue is full takes the connection later, or never.
-    if (rc < 0 && errno == EAGAIN && waitReady(fd, POLLOUT, 1000)) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-    }
-    if (rc == 0 && ::send(fd, kGreeting, sizeof kGreeting - 1, MSG_NOSIGNAL) == ssize_t(sizeof kGreeting - 1)) {
-        // Only a listener that answers as this program does is the running copy.
-        char buf[64];
-        while (!reply.contains('\n') && reply.size() < 64 && waitReady(fd, POLLIN, kAnswerWaitMs)) {
-            const ssize_t n = ::read(fd, buf, sizeof buf - reply.size());
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
-                continue;
-            if (n <= 0)
-                break;
-            reply.append(buf, n);
-        }
-    }
-    ::close(fd);
-    if (rc != 0)
-        return false;
-    if (reply != kAnswer) {
-        qCWarning(lcInstance) << "a listener that is not this program sits at" << path;
-        return false;
-    }
-    qCInfo(lcInstance) << "asked the running instance" << name_ << "to come to the front";
-    return true;
-}
-
 bool InstanceGuard::acquire()
 {
-    if (listenFd_ >= 0)
+    if (lockFd_ >= 0)
         return true;
     const QString path = socketPath();
     if (path.isEmpty())
         return true; // run unguarded rather than not at all
-    // Two starts at the same moment must not both find the socket dead and
-    // both listen: the test and the take-over run under a short lock. The
-    // system drops it with the process, so a crash leaves none behind, and
-    // nothing is written: no wait for the disk at every start.
-    const LockHeld lock(path + QStringLiteral(".lock"));
+    // The lock file stays: taking the lock of a removed file would let a
+    // third start in beside the holder of the old one.
+    const QByteArray lockFile = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcInstance) << "no lock file, no instance guard:" << lockFile << std::strerror(errno);
+        return true;
+    }
+    if (!takeLock(fd)) {
+        if (errno != EWOULDBLOCK) {
+            qCWarning(lcInstance) << "no lock, no instance guard:" << lockFile << std::strerror(errno);
+            ::close(fd);
+            return true;
+        }
+        if (!waitForRunningCopy(path, fd)) {
+            ::close(fd);
+            return false;
+        }
+    }
+    lockFd_ = fd;
+    listenAt(path);
+    return true;
+}
 
-    if (askRunningInstance(path))
-        return false;
+// Asks the holder of the lock to come to the front and waits a bounded time
+// for its answer; it may be too busy to answer at all, and keeps its place all
+// the same. True only when the holder ended meanwhile and the lock is now
+// this copy's.
+bool InstanceGuard::waitForRunningCopy(const QString& path, int lockFd)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto left = [&waited] { return int(std::max<qint64>(0, kAnswerWaitMs - waited.elapsed())); };
+    sockaddr_un addr;
+    const bool addressable = socketAddress(path, &addr);
+    for (;;) {
+        const int fd = addressable ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+        int rc = fd < 0 ? -1 : ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        // A listener whose queue is full takes the connection later, or never.
+        if (rc < 0 && fd >= 0 && errno == EAGAIN && waitReady(fd, POLLOUT, left())) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
+        }
+        if (rc == 0) {
+            QByteArray reply;
+            if (::send(fd, kGreeting, sizeof kGreeting - 1, MSG_NOSIGNAL) == ssize_t(sizeof kGreeting - 1)) {
+                char buf[64];
+                while (!reply.contains('\n') && reply.size() < 64 && waitReady(fd, POLLIN, left())) {
+                    const ssize_t n = ::read(fd, buf, sizeof buf - reply.size());
+                    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                        continue;
+                    if (n <= 0)
+                        break;
+                    reply.append(buf, n);
+                }
+            }
+            ::close(fd);
+            if (reply == kAnswer)
+                qCInfo(lcInstance) << "asked the running instance" << name_ << "to come to the front";
+            else
+                qCInfo(lcInstance) << "the running instance" << name_ << "holds the lock and did not answer; it"
+                                   << "comes to the front when it can";
+            return false;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        // No socket to reach: the holder is still making it, or is ending.
+        if (takeLock(lockFd)) {
+            qCInfo(lcInstance) << "the running instance" << name_ << "ended meanwhile";
+            return true;
+        }
+        if (left() == 0) {
+            qCInfo(lcInstance) << "the running instance" << name_ << "holds the lock and has no socket";
+            return false;
+        }
+        ::usleep(20000);
+    }
+}
 
-    // Nobody answers: any socket file there is left over from a crash.
+void InstanceGuard::listenAt(const QString& path)
+{
+    // The lock is this copy's: a socket file at the path is left over from a
+    // copy that ended without removing it, as only the holder makes one.
     const QByteArray file = QFile::encodeName(path);
     ::unlink(file.constData());
     sockaddr_un addr;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    // Bound in a fresh folder of its own, closed to others, and moved into
-    // place: the socket is never reachable before it is the user's alone.
-    QByteArray scratch = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.guardXXXXXX";
-    const bool made = ::mkdtemp(scratch.data()) != nullptr;
-    const QByteArray bound = scratch + "/s";
-    const bool listening = fd >= 0 && made && socketAddress(QFile::decodeName(bound), &addr)
-        && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::chmod(bound.constData(), 0700) == 0
-        && ::listen(fd, 8) == 0 && ::rename(bound.constData(), file.constData()) == 0;
-    const int err = errno;
-    if (made) {
-        ::unlink(bound.constData());
-        ::rmdir(scratch.constData());
-    }
+    struct stat st {};
+    // The folder is closed to others, so the socket is reachable by this user alone.
+    const bool listening = fd >= 0 && socketAddress(path, &addr)
+        && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 8) == 0
+        && ::lstat(file.constData(), &st) == 0;
     if (!listening) {
-        qCWarning(lcInstance) << "cannot listen on" << path << std::strerror(err);
+        // The lock still keeps later starts out; they only cannot raise this one.
+        qCWarning(lcInstance) << "cannot listen on" << path << std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
-        return true; // run unguarded rather than not at all
+        return;
     }
     listenFd_ = fd;
     listenPath_ = path;
+    listenDevice_ = quint64(st.st_dev);
+    listenInode_ = quint64(st.st_ino);
     listening_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    qCInfo(lcInstance) << "running as the instance" << name_;
     connect(listening_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
-    return true;
 }
 
 void InstanceGuard::acceptWaiting()

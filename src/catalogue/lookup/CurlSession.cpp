@@ -20,7 +20,14 @@ struct Sink {
     QByteArray body;
     qint64 max = 0;
     bool tooLarge = false;
+    qint64 headerBytes = 0;
+    bool headersDone = false;
+    bool headersTooLarge = false;
 };
+
+// Far more than any catalogue page's header lines, and below the library's
+// own bound on them, so that too many of them end here, under our name.
+constexpr qint64 kMaxHeaders = 64 * 1024;
 
 size_t take(char* data, size_t size, size_t count, void* user)
 {
@@ -33,6 +40,83 @@ size_t take(char* data, size_t size, size_t count, void* user)
     }
     sink->body.append(data, qsizetype(n));
     return n;
+}
+
+// Each whole header line of the answer (and of any interim answer before it).
+size_t takeHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const size_t n = size * count;
+    const QByteArrayView line(data, qsizetype(n));
+    if (line.startsWith("HTTP/"))
+        sink->headersDone = false;
+    sink->headerBytes += qint64(n);
+    if (sink->headerBytes > kMaxHeaders) {
+        sink->headersTooLarge = true;
+        return 0;
+    }
+    if (line.trimmed().isEmpty())
+        sink->headersDone = true;
+    return n;
+}
+
+using End = HttpAnswer::End;
+
+// How a transfer that did not end well is put to the operator, by the
+// library's code; a code not listed is a failure of its own words.
+const struct {
+    CURLcode code;
+    End end;
+} kEnds[] = {
+    {CURLE_OPERATION_TIMEDOUT, End::TimedOut},
+    {CURLE_COULDNT_RESOLVE_HOST, End::HostNotFound},
+    {CURLE_COULDNT_RESOLVE_PROXY, End::HostNotFound},
+    {CURLE_COULDNT_CONNECT, End::CannotConnect},
+    {CURLE_GOT_NOTHING, End::Empty},
+    {CURLE_RECV_ERROR, End::Broken},
+    {CURLE_SEND_ERROR, End::Broken},
+    {CURLE_PARTIAL_FILE, End::Broken},
+    {CURLE_PEER_FAILED_VERIFICATION, End::Untrusted},
+    {CURLE_SSL_ISSUER_ERROR, End::Untrusted},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, End::Untrusted},
+    {CURLE_SSL_INVALIDCERTSTATUS, End::Untrusted},
+    {CURLE_SSL_CONNECT_ERROR, End::SecureFailed},
+    {CURLE_SSL_CERTPROBLEM, End::SecureFailed},
+    {CURLE_SSL_CIPHER, End::SecureFailed},
+    {CURLE_SSL_CACERT_BADFILE, End::SecureFailed},
+    {CURLE_SSL_CRL_BADFILE, End::SecureFailed},
+    {CURLE_SSL_ENGINE_INITFAILED, End::SecureFailed},
+    {CURLE_SSL_SHUTDOWN_FAILED, End::SecureFailed},
+    {CURLE_SSL_CLIENTCERT, End::SecureFailed},
+    {CURLE_BAD_CONTENT_ENCODING, End::Undecodable},
+    {CURLE_WEIRD_SERVER_REPLY, End::NotHttp},
+    {CURLE_UNSUPPORTED_PROTOCOL, End::NotHttp},
+    {CURLE_HTTP2, End::NotHttp},
+    {CURLE_HTTP2_STREAM, End::NotHttp},
+    {CURLE_HTTP3, End::NotHttp},
+    {CURLE_FILESIZE_EXCEEDED, End::TooLarge},
+    {CURLE_OUT_OF_MEMORY, End::OutOfMemory},
+};
+
+End endOf(CURLcode code, long osErrno, const Sink& sink)
+{
+    if (sink.tooLarge)
+        return End::TooLarge;
+    if (sink.headersTooLarge)
+        return End::HeadersTooLarge;
+    // The library stops a header line past its own bound with the words "Out
+    // of memory" while no memory ran short: before the headers are whole,
+    // that is their size.
+    if (!sink.headersDone && code == CURLE_OUT_OF_MEMORY)
+        return End::HeadersTooLarge;
+    if (code == CURLE_COULDNT_CONNECT && osErrno == ECONNREFUSED)
+        return End::Refused;
+    if (code == CURLE_COULDNT_CONNECT && (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH))
+        return End::Unreachable;
+    for (const auto& e : kEnds)
+        if (e.code == code)
+            return e.end;
+    return End::Failed;
 }
 
 class CurlSession : public HttpSession {
@@ -48,6 +132,7 @@ public:
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L); // a redirect is an answer the lookup refuses
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, take);
+        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, takeHeader);
         curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     }
     ~CurlSession() override
@@ -90,6 +175,7 @@ public:
         // A declared length past the bound is refused before its bytes come.
         curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBody));
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &sink);
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errors);
 
         CURLcode code = CURLE_OK;
@@ -126,27 +212,16 @@ public:
         curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, nullptr);
         curl_slist_free_all(headers);
         a.error = errors[0] ? QByteArray(errors) : QByteArray(curl_easy_strerror(code));
         if (a.end == HttpAnswer::End::Cancelled)
             return a;
-        if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            a.end = HttpAnswer::End::TooLarge;
-        else if (code == CURLE_OK) {
-            a.end = HttpAnswer::End::Done;
+        if (code == CURLE_OK && !sink.tooLarge) {
+            a.end = End::Done;
             a.body = std::move(sink.body);
-        } else if (code == CURLE_OPERATION_TIMEDOUT)
-            a.end = HttpAnswer::End::TimedOut;
-        else if (code == CURLE_COULDNT_RESOLVE_HOST)
-            a.end = HttpAnswer::End::HostNotFound;
-        else if (code == CURLE_COULDNT_CONNECT && osErrno == ECONNREFUSED)
-            a.end = HttpAnswer::End::Refused;
-        else if (code == CURLE_COULDNT_CONNECT && (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH))
-            a.end = HttpAnswer::End::Unreachable;
-        else if (code == CURLE_BAD_CONTENT_ENCODING)
-            a.end = HttpAnswer::End::Undecodable;
-        else
-            a.end = HttpAnswer::End::Failed;
+        } else
+            a.end = endOf(code, osErrno, sink);
         return a;
     }
 
@@ -160,7 +235,7 @@ private:
 
 } // namespace zorvik
 
-extern "C" Q_DECL_EXPORT zorvik::HttpSession* zorvik_http_v1()
+extern "C" Q_DECL_EXPORT zorvik::HttpSession* zorvik_http_v2()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

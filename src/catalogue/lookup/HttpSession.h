@@ -23,12 +23,31 @@ struct HttpRequest {
 };
 
 struct HttpAnswer {
-    enum class End { Done, TooLarge, Cancelled, TimedOut, HostNotFound, Refused, Unreachable, Undecodable, Failed };
+    // Why the transfer ended, as the program words it to the operator.
+    enum class End {
+        Done,
+        TooLarge, // the answer's bytes past maxBody
+        Cancelled,
+        TimedOut,
+        HostNotFound,
+        Refused,
+        Unreachable,
+        CannotConnect, // any other failure to connect
+        Empty, // the server closed without a byte of answer
+        Broken, // the connection broke off before the answer was whole
+        HeadersTooLarge, // the answer's header lines past the bound
+        Untrusted, // the server's certificate is not trusted
+        SecureFailed, // the encrypted connection could not be made
+        Undecodable, // a compressed answer that does not inflate
+        NotHttp, // an answer that is not one of HTTP
+        OutOfMemory,
+        Failed,
+    };
     End end = End::Failed;
     int status = 0;
     QByteArray contentType;
     QByteArray body; // empty unless Done
-    QByteArray error; // the library's own words, for Failed and Undecodable
+    QByteArray error; // the library's own words, for every end but Done
 };
 
 // One client: one cookie jar, one request at a time.
@@ -47,7 +66,7 @@ public:
 
 // The module's one entry point; bumped with any change to the classes above so
 // that a stale module is refused rather than called wrongly.
-#define ZORVIK_HTTP_ENTRY "zorvik_http_v1"
+#define ZORVIK_HTTP_ENTRY "zorvik_http_v2"
 using HttpSessionEntry = HttpSession* (*)();
 
 } // namespace zorvik

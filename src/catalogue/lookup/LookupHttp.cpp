@@ -26,6 +26,50 @@ HttpSessionEntry httpEntry()
     return reinterpret_cast<HttpSessionEntry>(programModuleEntry(path, ZORVIK_HTTP_ENTRY));
 }
 
+using End = HttpAnswer::End;
+
+// Each way a transfer ends short, in a sentence of ours. The library's own
+// words follow it where they name a detail ours cannot (which certificate
+// check, which layer broke) and are left out where they would mislead or
+// only repeat it in English.
+const struct {
+    End end;
+    LookupFailure kind;
+    const char* sentence;
+    bool libraryWords;
+} kFailures[] = {
+    {End::TooLarge, LookupFailure::Other, "服务器返回的数据超过 2 MB，已拒绝接收！", false},
+    {End::Cancelled, LookupFailure::Other, "联网检索已取消！", false},
+    {End::TimedOut, LookupFailure::TimedOut, "连接服务器超时", false},
+    {End::HostNotFound, LookupFailure::HostNotFound, "找不到服务器", false},
+    {End::Refused, LookupFailure::Refused, "服务器拒绝连接", false},
+    {End::Unreachable, LookupFailure::Unreachable, "网络不通", false},
+    {End::Empty, LookupFailure::NoData, "服务器没有回答就断开了连接", false},
+    {End::CannotConnect, LookupFailure::Other, "无法连接到检索服务器，请检查网络和服务地址！", true},
+    {End::Broken, LookupFailure::Other, "与检索服务器的连接中断，没有收到完整的回答，请稍候再试！", true},
+    {End::HeadersTooLarge, LookupFailure::Other, "服务器返回的应答头过大，已拒绝接收！", false},
+    {End::Untrusted, LookupFailure::Other, "检索服务器的安全证书不受信任，已停止连接！请检查服务地址是否正确。", true},
+    {End::SecureFailed, LookupFailure::Other, "无法与检索服务器建立加密连接！", true},
+    {End::Undecodable, LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！", false},
+    {End::NotHttp, LookupFailure::Other, "检索服务器的回答不是有效的网页，无法检索！", true},
+    {End::OutOfMemory, LookupFailure::Other, "内存不足，无法接收检索服务器的回答！", false},
+    {End::Failed, LookupFailure::Other, "联网检索出错！", true},
+};
+
+LookupError failureOf(const HttpAnswer& answer)
+{
+    for (const auto& f : kFailures) {
+        if (f.end != answer.end)
+            continue;
+        QString text = QString::fromUtf8(f.sentence);
+        const QString words = QString::fromUtf8(answer.error).trimmed();
+        if (f.libraryWords && !words.isEmpty())
+            text += QStringLiteral("系统提示：") + words;
+        return LookupError(f.kind, text);
+    }
+    return LookupError(LookupFailure::Other, QStringLiteral("联网检索出错！"));
+}
+
 } // namespace
 
 LookupError::LookupError(LookupFailure kind, const QString& text)
@@ -141,33 +185,15 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
     }
     running_ = false;
 
-    const QString said = QString::fromUtf8(answer.error);
-    switch (answer.end) {
-    case HttpAnswer::End::Done:
-        break;
-    case HttpAnswer::End::TooLarge:
-        throw LookupError(LookupFailure::Other, QStringLiteral("服务器返回的数据超过 2 MB，已拒绝接收！"));
-    case HttpAnswer::End::Cancelled:
-        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索已取消！"));
-    case HttpAnswer::End::TimedOut:
-        throw LookupError(LookupFailure::TimedOut, QStringLiteral("连接服务器超时"));
-    case HttpAnswer::End::HostNotFound:
-        throw LookupError(LookupFailure::HostNotFound, said);
-    case HttpAnswer::End::Refused:
-        throw LookupError(LookupFailure::Refused, said);
-    case HttpAnswer::End::Unreachable:
-        throw LookupError(LookupFailure::Unreachable, said);
-    case HttpAnswer::End::Undecodable:
-        // A damaged compressed page carries only the library's English words.
-        throw LookupError(LookupFailure::Other,
-                          QStringLiteral("服务器返回的数据已损坏或无法解压，已拒绝接收！系统提示：%1").arg(said));
-    case HttpAnswer::End::Failed:
-        if (answer.status >= 400)
-            throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(answer.status));
-        throw LookupError(LookupFailure::Other, QStringLiteral("联网检索出错：%1").arg(said));
-    }
+    if (answer.end == HttpAnswer::End::Failed && answer.status >= 400)
+        throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(answer.status));
+    if (answer.end != HttpAnswer::End::Done)
+        throw failureOf(answer);
     if (answer.status >= 300)
         throw LookupError(LookupFailure::Other, QStringLiteral("检索服务出错（HTTP %1）！").arg(answer.status));
+    // A page without a byte carries no data, whatever its status says.
+    if (answer.body.isEmpty())
+        throw LookupError(LookupFailure::NoData, QStringLiteral("服务器的回答是空的"));
     return asciiLower(decodeAnswer(answer.body, answer.contentType));
 }
 

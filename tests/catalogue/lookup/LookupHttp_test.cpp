@@ -2,6 +2,7 @@
 #include "catalogue/lookup/LookupHttp.h"
 #include "shared/TDM.h"
 #include "support/Fixture.h"
+#include "support/FloodServer.h"
 #include "support/LocalHttpServer.h"
 
 #include <QFile>
@@ -237,36 +238,7 @@ TEST_F(LookupHttpTest, AChunkedAnswerOfUnboundedLengthIsRefusedWithinBoundedMemo
     EXPECT_LT(statusKb("VmHWM") - before, 64 * 1024);
 }
 
-// The hostile service of flood_server.py, in a process of its own: it writes
-// as fast as the socket takes the bytes, however slowly this process reads.
-// It ends when this process closes its input, or after a minute.
-class FloodServer {
-public:
-    FloodServer()
-    {
-        process_.setProgram(u("python3"));
-        process_.setArguments({u(ZORVIK_SOURCE_DIR "/tests/catalogue/lookup/flood_server.py")});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {
-        }
-        port_ = process_.readLine().trimmed().toInt();
-    }
-    ~FloodServer()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    bool listening() const { return port_ > 0; }
-    QString url(const char* path) const { return u("http://127.0.0.1:%1%2").arg(port_).arg(u(path)); }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
+using zorvik_test::FloodServer;
 
 struct FloodCase {
     const char* name;

@@ -1,27 +1,42 @@
 #!/usr/bin/env python3
 """A hostile catalogue service for the lookup tests, run in a process of its own.
 
-It listens on 127.0.0.1 (a free port, printed as the first line of its
-output) and answers every request by its path, writing as fast as the socket
-takes the bytes, until the client hangs up or a gigabyte has gone:
+It listens on 127.0.0.1 and prints three free ports, one a line: the plain
+service, the same service over TLS with a self-signed certificate made at
+start (so that a client refuses it as untrusted), and a port where nothing
+listens. It answers every request by its path, writing as fast as the
+socket takes the bytes, until the client hangs up or a gigabyte has gone:
 
-  /chunked  a chunked answer without end
-  /close    an answer without a length, ended by closing the connection
-  /gzip     a gzip answer, chunked, of endless zeros (each packed kilobyte inflates to a megabyte)
-  /bomb     a whole gzip answer of 8 KB with its length, inflating to 8 MB
-  /small    a short ordinary page
+  /chunked     a chunked answer without end
+  /close       an answer without a length, ended by closing the connection
+  /gzip        a gzip answer, chunked, of endless zeros (each packed kilobyte inflates to a megabyte)
+  /bomb        a whole gzip answer of 8 KB with its length, inflating to 8 MB
+  /nothing     the connection closed without a byte of answer
+  /reset       the connection reset once the request is in
+  /emptybody   an answer of status 200 with no body
+  /headers     header lines of a kilobyte each, 400 KB of them
+  /headerline  one header line of a gigabyte
+  /badgzip     an answer that says gzip and is not
+  /silent      no answer at all, until the client gives up
+  /small       a short ordinary page
 
-It ends when its standard input closes (the test is gone) or after a minute.
+It ends when its standard input closes (the test is gone) or after the
+seconds of its first argument (default a minute).
 """
 import os
+import shutil
 import socket
+import ssl
+import struct
+import subprocess
 import sys
+import tempfile
 import threading
 import zlib
 
 LIMIT = 1 << 30
 BLOCK = 64 * 1024
-LIFE_SECONDS = 60
+LIFE_SECONDS = int(sys.argv[1]) if len(sys.argv) > 1 else 60
 
 
 def read_request(conn):
@@ -87,6 +102,23 @@ def serve(conn):
             elif path == b"/gzip":
                 flood(conn, html + b"Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n",
                       gzip_stream(), True)
+            elif path == b"/nothing":
+                pass
+            elif path == b"/reset":
+                conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            elif path == b"/emptybody":
+                conn.sendall(html + b"Content-Length: 0\r\n\r\n")
+            elif path == b"/headers":
+                line = b"X-Filler: " + b"y" * 1000 + b"\r\n"
+                conn.sendall(b"HTTP/1.1 200 OK\r\n" + line * 400 + b"Content-Length: 2\r\n\r\nok")
+            elif path == b"/headerline":
+                flood(conn, b"HTTP/1.1 200 OK\r\nX-Filler: ", iter(lambda: x, None), False)
+            elif path == b"/badgzip":
+                body = b"this is no gzip stream at all"
+                conn.sendall(html + b"Content-Encoding: gzip\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+            elif path == b"/silent":
+                while conn.recv(4096):
+                    pass
             elif path == b"/bomb":
                 packer = zlib.compressobj(9, zlib.DEFLATED, 31)
                 body = packer.compress(bytes(8 << 20)) + packer.flush()
@@ -94,24 +126,64 @@ def serve(conn):
             else:
                 body = b"<html><body>ok</body></html>"
                 conn.sendall(html + b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
-        except (BrokenPipeError, ConnectionResetError):
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass  # the client stopped taking: what it should do
 
 
-def main():
+def listen():
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
-    print(listener.getsockname()[1], flush=True)
+    return listener
+
+
+def accept_all(listener, context=None):
+    while True:
+        conn, _ = listener.accept()
+        if context is not None:
+            # The handshake runs in the connection's thread: a client that
+            # refuses the certificate must not hold up the others.
+            def secure_then_serve(raw=conn):
+                try:
+                    serve(context.wrap_socket(raw, server_side=True))
+                except (ssl.SSLError, OSError):
+                    raw.close()
+            threading.Thread(target=secure_then_serve, daemon=True).start()
+        else:
+            threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+def self_signed_context(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-keyout", key, "-out", cert], check=True, capture_output=True)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="flood-server-")
+    try:
+        context = self_signed_context(folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    plain, secure = listen(), listen()
+    # A port that was free a moment ago, where nothing listens.
+    closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    closed.bind(("127.0.0.1", 0))
+    nobody = closed.getsockname()[1]
+    closed.close()
+    print(plain.getsockname()[1], secure.getsockname()[1], nobody, sep="\n", flush=True)
 
     def end():
         os._exit(0)
 
     threading.Thread(target=lambda: (sys.stdin.read(), end()), daemon=True).start()
     threading.Timer(LIFE_SECONDS, end).start()
-    while True:
-        conn, _ = listener.accept()
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+    threading.Thread(target=accept_all, args=(secure, context), daemon=True).start()
+    accept_all(plain)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "shared/state.h"
 #include "shared/ui/UpperCaseEdit.h"
 #include "catalogue/lookup/LookupWorker.h"
+#include "support/FloodServer.h"
 #include "support/HitPages.h"
 #include "support/LocalHttpServer.h"
 #include "support/ui/WindowFixture.h"
@@ -302,8 +303,9 @@ QMap<QString, QString> formTexts(const QWidget* editor)
 struct LookupFailureCase {
     const char* name;
     std::function<void(LookupWindowTest&, QWidget* editor)> arrange;
-    const char* message; // part of it
+    const char* message; // the beginning of the text shown, a sentence of ours
     QMessageBox::Icon icon;
+    bool whole = true; // false: the library's own words may follow
 };
 
 void PrintTo(const LookupFailureCase& e, std::ostream* os) { *os << e.name; }
@@ -318,6 +320,26 @@ void answerEvery(LookupWindowTest& t, const LocalHttpServer::Response& a)
     t.server.setHandler([a](const LocalHttpServer::Request&) { return a; });
 }
 
+// The hostile service in a process of its own, started by the first case
+// that needs it and ended with the suite.
+std::unique_ptr<zorvik_test::FloodServer> g_hostile;
+
+// Both addresses at the hostile service (or where it is not).
+void atHostile(const std::function<QString(const zorvik_test::FloodServer&)>& address)
+{
+    if (!g_hostile)
+        g_hostile = std::make_unique<zorvik_test::FloodServer>(600);
+    ASSERT_TRUE(g_hostile->listening());
+    InstallSettings s = InstallSettings::current();
+    s.lookupAddress1 = s.lookupAddress2 = address(*g_hostile);
+    InstallSettings::setCurrent(s);
+}
+
+auto hostilePath(const char* path)
+{
+    return [path](LookupWindowTest&, QWidget*) { atHostile([path](const auto& h) { return h.url(path); }); };
+}
+
 // How a lookup fails, for either editor.
 const LookupFailureCase kLookupFailures[] = {
     {"Http500AtTheSecondSearch",
@@ -330,7 +352,7 @@ const LookupFailureCase kLookupFailures[] = {
              return a;
          });
      },
-     "HTTP 500", QMessageBox::Critical},
+     "检索服务出错（HTTP 500）！", QMessageBox::Critical},
     {"ServerStopped", [](LookupWindowTest& t, QWidget*) { t.server.stop(); }, "服务器忙，请稍候再试！",
      QMessageBox::Warning},
     {"NeverAnswers",
@@ -348,20 +370,43 @@ const LookupFailureCase kLookupFailures[] = {
          a.body = QByteArray(LookupHttp::kMaxAnswer + 1, 'a');
          answerEvery(t, a);
      },
-     "2 MB", QMessageBox::Critical},
+     "服务器返回的数据超过 2 MB，已拒绝接收！", QMessageBox::Critical},
     {"CountIsNoNumber",
      [](LookupWindowTest& t, QWidget*) {
          LocalHttpServer::Response a;
          a.body = LocalHttpServer::page(u("bad_count.html"));
          answerEvery(t, a);
      },
-     "不是有效的整数", QMessageBox::Critical},
-    {"HostNotFound", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::HostNotFound); },
+     "“", QMessageBox::Critical, false},
+    {"HostNotFoundClass", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::HostNotFound); },
      "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
     {"NoData", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::NoData); },
      "请检查网络联机是否正常？", QMessageBox::Warning},
     {"NetworkUnreachable", [](LookupWindowTest&, QWidget* e) { new FailingTransport(e, LookupFailure::Unreachable); },
      "网络暂时不通，请检查！", QMessageBox::Warning},
+    // The ways a real service fails, each said in a sentence of ours.
+    {"EmptyReply", hostilePath("/nothing"), "请检查网络联机是否正常？", QMessageBox::Warning},
+    {"EmptyPage", hostilePath("/emptybody"), "请检查网络联机是否正常？", QMessageBox::Warning},
+    {"ConnectionReset", hostilePath("/reset"), "与检索服务器的连接中断，没有收到完整的回答，请稍候再试！",
+     QMessageBox::Critical, false},
+    {"HeadersTooLarge", hostilePath("/headers"), "服务器返回的应答头过大，已拒绝接收！", QMessageBox::Critical},
+    {"HeaderLineOfAGigabyte", hostilePath("/headerline"), "服务器返回的应答头过大，已拒绝接收！",
+     QMessageBox::Critical},
+    {"NotGzipThoughSaidSo", hostilePath("/badgzip"), "服务器返回的数据已损坏或无法解压，已拒绝接收！",
+     QMessageBox::Critical},
+    {"SelfSignedCertificate",
+     [](LookupWindowTest&, QWidget*) { atHostile([](const auto& h) { return h.secureUrl("/small"); }); },
+     "检索服务器的安全证书不受信任，已停止连接！请检查服务地址是否正确。", QMessageBox::Critical, false},
+    {"NobodyListens", [](LookupWindowTest&, QWidget*) { atHostile([](const auto& h) { return h.closedUrl(); }); },
+     "服务器忙，请稍候再试！", QMessageBox::Warning},
+    {"ServiceSilent",
+     [](LookupWindowTest& t, QWidget* e) {
+         LookupHttp::setTimeout(300);
+         hostilePath("/silent")(t, e);
+     },
+     "连接服务器超时，请检查！", QMessageBox::Warning},
+    {"HostNotFound", [](LookupWindowTest&, QWidget*) { atHostile([](const auto&) { return u("http://catalogue.invalid/"); }); },
+     "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
 };
 
 TEST_F(BookLookupTest, ModifyModeKeepsTimesLentAndEmptiesTheShelf)
@@ -830,6 +875,7 @@ void PrintTo(const FailedEditor& e, std::ostream* os) { *os << e.name; }
 class FailedLookupTest : public LookupWindowTest,
                          public ::testing::WithParamInterface<std::tuple<FailedEditor, LookupFailureCase>> {
 protected:
+    static void TearDownTestSuite() { g_hostile.reset(); }
     void TearDown() override
     {
         editor.reset();
@@ -852,8 +898,14 @@ TEST_P(FailedLookupTest, ShowsTheMessageAndLeavesTheFormAsItWas)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor->lookupEdit, &enter);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].text.contains(u(failure.message))) << messages[0].text.toStdString();
+    const QString text = messages[0].text;
+    if (failure.whole)
+        EXPECT_EQ(text, u(failure.message));
+    else
+        EXPECT_TRUE(text.startsWith(u(failure.message))) << text.toStdString();
+    EXPECT_FALSE(text.contains(u("memory"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_EQ(messages[0].icon, failure.icon);
+    EXPECT_EQ(messages[0].title, failure.icon == QMessageBox::Warning ? u("提示") : u("错误"));
     EXPECT_EQ(formTexts(editor.get()), before);
     EXPECT_FALSE(editor->ProgressBar1->isVisible());
     EXPECT_TRUE(editor->BtnSearchID->isEnabled());
