@@ -30,6 +30,7 @@
 #include "shared/report/ReportRenderer.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ReportPreview.h"
+#include "shared/ui/ReportPrinting.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
+#include <optional>
 #include <cstdio>
 #include <malloc.h>
 #include <sqlcipher/sqlite3.h>
@@ -246,6 +249,31 @@ int printRound(const QString& folder)
     }
     std::printf("prepared %d pages in %.0f ms\n", report.pageCount(), ms(t));
     rss("report prepared");
+    {
+        // The list window's own path: the rows read and laid out off the
+        // interface thread, whose longest wait between two ticks of a 20 ms
+        // timer is the longest the windows stand still.
+        const ReportValues values{{QStringLiteral("Meo_hj"), QStringLiteral("200000")}};
+        ReportTemplate tpl;
+        QString err;
+        loadReportFile(QStringLiteral("book"), values, &tpl, &err);
+        QTimer tick;
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+        tick.start(20);
+        gap.start();
+        t.restart();
+        const std::optional<PreparedReport> windowReport =
+            prepareGridReport(nullptr, m, {}, reportFields(tpl), [&](const ReportDataset& d, const ReportProgress& p) {
+                PreparedReport r;
+                QString why;
+                prepareReportFile(QStringLiteral("book"), tpl, d, &r, &why, p);
+                return r;
+            });
+        std::printf("the window's print: %d pages in %.0f ms off the interface thread, longest still %lld ms\n",
+                    windowReport ? windowReport->pageCount() : 0, ms(t), longest);
+    }
     t.restart();
     {
         ReportPreview preview(report);

@@ -276,13 +276,19 @@ int main(int argc, char** argv)
                         median(with), median(without));
         }
 
-        const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
-        t.restart();
-        w.readerTree()->setCurrentItem(leaf.first());
-        QApplication::processEvents();
-        zorvik_bench::waitForFooter(w.grid());
-        std::printf("category leaf (%s): %.0f ms, %s rows (target <= 300)\n", when, ms(t),
-                    qPrintable(w.grid()->footerCountText()));
+        // A category leaf, then the sex node (half the readers) and a state node.
+        for (const char* node : {"教师", "男", "正常"}) {
+            const auto leaf = w.readerTree()->findItems(QString::fromUtf8(node), Qt::MatchExactly | Qt::MatchRecursive);
+            if (leaf.isEmpty())
+                continue;
+            t.restart();
+            w.readerTree()->setCurrentItem(leaf.first());
+            QApplication::processEvents();
+            const double rows = ms(t);
+            zorvik_bench::waitForFooter(w.grid());
+            std::printf("tree node %s (%s): first rows %.0f ms, footer %.0f ms, %s rows (target <= 100 / 300)\n", node, when,
+                        rows, ms(t), qPrintable(w.grid()->footerCountText()));
+        }
 
         // Name contains: the list's search against the bare statement.
         std::vector<double> grid, bare;

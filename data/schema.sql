@@ -168,6 +168,8 @@ CREATE INDEX reader_ljjs ON reader (ljjs);
 CREATE INDEX reader_dzlb_ljjs ON reader (dzlb, ljjs);
 CREATE INDEX reader_dzbm_ljjs ON reader (dzbm, ljjs);
 CREATE INDEX reader_dzxb_ljjs ON reader (dzxb, ljjs);
+CREATE INDEX reader_dzxb ON reader (dzxb);
+CREATE INDEX reader_zt ON reader (zt);
 CREATE INDEX reader_dzbh_names ON reader (dzbh, dzxm, dzxb, dzlb, dzbm);
 CREATE INDEX reader_dzxm ON reader (dzxm);
 

@@ -19,8 +19,10 @@ struct KeyFigures {
 // order, walked side by side; one pass over each table, no lookup per item.
 // Copies sharing a number (older databases hold them) share its loans: they
 // are counted once, with the first copy the walk counts.
-QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
+QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k, const std::function<void(int)>& walked)
 {
+    constexpr int kReportEvery = 4096;
+    int rows = 0;
     QHash<QString, KeyFigures> byKey;
     Query items(&db);
     items.setSql(QStringLiteral("select %2, substr(flh, 1, 1), %3, jccs, zt from %1 order by %2")
@@ -34,6 +36,8 @@ QHash<QString, KeyFigures> figuresOfAll(Database& db, const StatisticsKind& k)
     QByteArray counted; // the number whose loans were counted last
     bool countedAny = false;
     for (items.open(); !items.eof(); items.next()) {
+        if (walked && ++rows % kReportEvery == 0)
+            walked(rows);
         const QVariant category = items.value(1);
         if (category.isNull())
             continue;
@@ -107,12 +111,21 @@ const StatisticsKind& qikanStatistics()
     return k;
 }
 
-QVector<CategoryFigures> categoryStatistics(Database& db, const StatisticsKind& k, const StatisticsRange& range)
+int categoryStatisticsSteps(Database& db, const StatisticsKind& k, const StatisticsRange& range)
+{
+    if (range.on)
+        return 0;
+    return int(scalar(db, QStringLiteral("select ifnull(sum(n), 0) from %1_totals").arg(k.items)).toLongLong());
+}
+
+QVector<CategoryFigures> categoryStatistics(Database& db, const StatisticsKind& k, const StatisticsRange& range,
+                                            const std::function<void(int)>& itemsWalked)
 {
     QVector<CategoryFigures> out;
     if (!scalar(db, QStringLiteral("select exists (select 1 from %1)").arg(k.items)).toBool())
         return out;
-    const QHash<QString, KeyFigures> byKey = range.on ? figuresInRange(db, k, range) : figuresOfAll(db, k);
+    const QHash<QString, KeyFigures> byKey =
+        range.on ? figuresInRange(db, k, range) : figuresOfAll(db, k, itemsWalked);
     Query q(&db);
     q.setSql(QStringLiteral("select flh, flmc from booklb where pid = 0 group by flh"));
     for (q.open(); !q.eof(); q.next()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector>
+#include <functional>
 
 namespace zorvik {
 
@@ -41,7 +42,13 @@ struct StatisticsRange {
 // the item table holds any row; an item counts in the category whose flh is
 // its class number's first character, else nowhere. One grouped pass over the
 // items and one over the loans. Errors are thrown (DbError).
-QVector<CategoryFigures> categoryStatistics(Database& db, const StatisticsKind& kind, const StatisticsRange& range);
+// itemsWalked hears how many items the pass over all items has walked, now
+// and then (of categoryStatisticsSteps()); the pass over a range is one
+// grouped statement with nothing to tell.
+QVector<CategoryFigures> categoryStatistics(Database& db, const StatisticsKind& kind, const StatisticsRange& range,
+                                            const std::function<void(int items)>& itemsWalked = {});
+// The items the pass will walk, from the kept totals; 0 for a range.
+int categoryStatisticsSteps(Database& db, const StatisticsKind& kind, const StatisticsRange& range);
 
 // The turnover of the listed rows as a whole: total times lent × 100 / total
 // items with two decimals and "%", "0.00%" without items.

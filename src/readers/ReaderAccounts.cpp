@@ -5,6 +5,8 @@
 #include "shared/db/Query.h"
 #include "shared/db/Transaction.h"
 
+#include <iterator>
+
 namespace zorvik {
 
 namespace {
@@ -111,19 +113,29 @@ QString numberChangeTitle(NumberChange refusal)
     return refusal == NumberChange::Departed ? QStringLiteral("此读者编号不能使用！") : QStringLiteral("提醒");
 }
 
-NumberChange changeReaderNumber(Database& db, const QString& oldNumber, const QString& newNumber)
+namespace {
+// The selection scratch table and the names copied into movements stay.
+const char* const kReaderNumberTables[] = {"reader",  "chongzhi",  "fakuan",    "lentbook",
+                                           "lentqikan", "lostbook", "lostqikan", "readerlent_tj"};
+} // namespace
+
+int readerNumberTables() { return int(std::size(kReaderNumberTables)); }
+
+NumberChange changeReaderNumber(Database& db, const QString& oldNumber, const QString& newNumber,
+                                const std::function<void(int)>& tableDone)
 {
     Transaction t(db);
     const NumberChange check = checkNewReaderNumber(db, newNumber);
     if (check != NumberChange::Done)
         return check;
     const QVariantMap p{{QStringLiteral("new"), newNumber}, {QStringLiteral("old"), oldNumber}};
-    // The selection scratch table and the names copied into movements stay.
-    for (const char* table :
-         {"reader", "chongzhi", "fakuan", "lentbook", "lentqikan", "lostbook", "lostqikan", "readerlent_tj"}) {
+    int done = 0;
+    for (const char* table : kReaderNumberTables) {
         const int n = execSql(db, QStringLiteral("update %1 set dzbh=:new where dzbh=:old").arg(QLatin1String(table)), p);
         if (qstrcmp(table, "reader") == 0)
             requireChanged(n, readerGoneText(oldNumber));
+        if (tableDone)
+            tableDone(++done);
     }
     t.commit();
     return NumberChange::Done;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace zorvik {
 
@@ -51,8 +52,11 @@ QString numberChangeText(NumberChange refusal, const QString& newNumber);
 QString numberChangeTitle(NumberChange refusal);
 // Renumbers the reader in reader and the seven tables that carry its number,
 // in one transaction, checking the new number again inside it. DbError when
-// the old number is gone.
-NumberChange changeReaderNumber(Database& db, const QString& oldNumber, const QString& newNumber);
+// the old number is gone. tableDone hears how many of the
+// readerNumberTables() tables are done, as each is.
+NumberChange changeReaderNumber(Database& db, const QString& oldNumber, const QString& newNumber,
+                                const std::function<void(int tables)>& tableDone = {});
+int readerNumberTables();
 
 // The card return of a shown reader: the balance paid out (or arrears paid
 // in) as shown, and its text as typed.

@@ -3,7 +3,7 @@
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/ui/Messages.h"
-#include "shared/ui/Transactions.h"
+#include "shared/ui/WorkWithBar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +66,17 @@ void Tfrmreadermanage_idchange::BtnOKClick()
              QStringLiteral("更换新读者编号？")))
         return;
     NumberChange result = NumberChange::Done;
-    if (!runTransaction(this, DM->FDCon1, [&] { result = changeReaderNumber(DM->FDCon1, oldNumber, newNumber); }))
+    try {
+        // A reader with tens of thousands of loans takes seconds: the windows
+        // paint meanwhile and the bar moves table by table.
+        runWithBar(this, QStringLiteral("读者编号更换"), QStringLiteral("正在更换读者编号，请稍候……"),
+                   readerNumberTables(), [&](const WorkStep& step) {
+                       result = changeReaderNumber(DM->FDCon1, oldNumber, newNumber, step);
+                   });
+    } catch (const DbError& e) {
+        error(this, e.text(), QStringLiteral("出错了"));
         return;
+    }
     if (refused(result, newNumber))
         return;
     info(this, QStringLiteral("更换成功！读者〖") + name + QStringLiteral("〗的编号已更换为【") + newNumber + QStringLiteral("】。"),

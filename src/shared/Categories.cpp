@@ -138,7 +138,10 @@ CategoryOutcome addCategory(Database& db, const CategoryPair& node, const Catego
     return CategoryOutcome::Done;
 }
 
-CategoryOutcome renameCategory(Database& db, const CategoryPair& oldPair, const CategoryPair& newPair)
+int categoryRenameSteps() { return 3; }
+
+CategoryOutcome renameCategory(Database& db, const CategoryPair& oldPair, const CategoryPair& newPair,
+                               const std::function<void(int)>& stepDone)
 {
     Transaction t(db);
     const bool changed = oldPair.code != newPair.code || oldPair.name != newPair.name;
@@ -146,10 +149,17 @@ CategoryOutcome renameCategory(Database& db, const CategoryPair& oldPair, const 
         return CategoryOutcome::Duplicate;
     const QVariantMap p{{QStringLiteral("nc"), newPair.code}, {QStringLiteral("nn"), newPair.name},
                         {QStringLiteral("oc"), oldPair.code}, {QStringLiteral("on"), oldPair.name}};
+    const auto done = [&stepDone](int n) {
+        if (stepDone)
+            stepDone(n);
+    };
     if (execSql(db, QStringLiteral("UPDATE booklb SET flh = :nc, flmc = :nn WHERE flh = :oc AND flmc = :on"), p) == 0)
         return CategoryOutcome::Missing;
+    done(1);
     execSql(db, QStringLiteral("UPDATE book SET flh = :nc, tslb = :nn WHERE flh = :oc AND tslb = :on"), p);
+    done(2);
     execSql(db, QStringLiteral("UPDATE qikan SET flh = :nc, flmc = :nn WHERE flh = :oc AND flmc = :on"), p);
+    done(3);
     t.commit();
     return CategoryOutcome::Done;
 }

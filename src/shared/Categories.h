@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 namespace zorvik {
 
@@ -52,8 +53,12 @@ enum class CategoryOutcome { Done, Duplicate, ParentMissing, Missing, HasChildre
 // Adds a row under the parent (an empty parent code means the root) with the
 // next id; marks the parent as having children. One transaction.
 CategoryOutcome addCategory(Database& db, const CategoryPair& node, const CategoryPair* parent, qint64* newId = nullptr);
-// Renames the row with the old pair and rewrites the copies in book and qikan.
-CategoryOutcome renameCategory(Database& db, const CategoryPair& oldPair, const CategoryPair& newPair);
+// Renames the row with the old pair and rewrites the copies in book and qikan,
+// in one transaction; stepDone hears how many of the categoryRenameSteps()
+// statements are done, as each is.
+CategoryOutcome renameCategory(Database& db, const CategoryPair& oldPair, const CategoryPair& newPair,
+                               const std::function<void(int steps)>& stepDone = {});
+int categoryRenameSteps();
 // Deletes the row with the pair; clears the parent's child mark when this was
 // its last child. Items filed under the node keep their code and name.
 CategoryOutcome deleteCategory(Database& db, const CategoryPair& node, const CategoryPair& parent);

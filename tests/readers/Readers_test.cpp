@@ -1,5 +1,6 @@
 #include "readers/Readers.h"
 #include "shared/TDM.h"
+#include "shared/db/Query.h"
 #include "support/DbRefusals.h"
 #include "support/Fixture.h"
 
@@ -111,6 +112,31 @@ TEST_F(ReaderDelete, CountsOpenLoansAndFines)
     EXPECT_EQ(open.qikan, 1);
     EXPECT_EQ(countFines(dm().FDCon1, QStringLiteral("R2")), 1);
     EXPECT_EQ(countFines(dm().FDCon1, QStringLiteral("none")), 0);
+}
+
+class ReaderTreePlan : public zorvik_test::Fixture {};
+
+// Every node of the reader tree lists its first screen in id order straight
+// from an index, as the whole list does from the table: no sort of all the
+// readers of one sex, no walk of the table for a rare state.
+TEST_F(ReaderTreePlan, EachNodeReadsItsFirstScreenInIdOrderFromAnIndex)
+{
+    const QStringList indexes = {QStringLiteral("reader_dzxb"), QStringLiteral("reader_dzlb"), QStringLiteral("reader_zt")};
+    const QStringList columns = readerNodeColumns();
+    ASSERT_EQ(columns.size(), indexes.size());
+    for (int i = 0; i < columns.size(); ++i) {
+        // The grid's first page, as the list's model asks for it.
+        const QString list = readerListSelect() + QStringLiteral(" where ") + readerNodeCondition(columns.at(i));
+        Query q(&dm().FDCon1);
+        q.setSql(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM (%1) ORDER BY id LIMIT 100").arg(list));
+        q.setParam(QStringLiteral("node"), QStringLiteral("男"));
+        q.open();
+        QStringList plan;
+        for (; !q.eof(); q.next())
+            plan << q.text(QStringLiteral("detail"));
+        ASSERT_EQ(plan.size(), 1) << plan.join(u'\n').toStdString();
+        EXPECT_EQ(plan.first(), QStringLiteral("SEARCH TABLE reader USING INDEX %1 (%2=?)").arg(indexes.at(i), columns.at(i)));
+    }
 }
 
 TEST(ReaderStatements, ListLeavesThePhotoOutAndCardsTakeIt)

@@ -9,6 +9,7 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/UpperCaseEdit.h"
+#include "shared/ui/WorkWithBar.h"
 
 #include "shared/ui/FirstShow.h"
 
@@ -313,8 +314,12 @@ void Tfrmsetbooklb_add::saveRename()
     const CategoryPair newPair{Edtflh->text().trimmed(), Edtflmc->text().trimmed()};
     CategoryOutcome outcome;
     try {
-        Hourglass wait;
-        outcome = renameCategory(DM->FDCon1, oldPair, newPair);
+        // A category of tens of thousands of books takes seconds to rename
+        // in each: the windows paint meanwhile.
+        runWithBar(this, QStringLiteral("修改图书分类"), QStringLiteral("正在修改图书分类，请稍候……"),
+                   categoryRenameSteps(), [&](const WorkStep& step) {
+                       outcome = renameCategory(DM->FDCon1, oldPair, newPair, step);
+                   });
     } catch (const DbError& e) {
         error(this, e.text(), QStringLiteral("出错了"));
         return;

@@ -8,6 +8,7 @@
 #include "shared/ui/DataGridActions.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ReportPrinting.h"
+#include "shared/ui/WorkWithBar.h"
 
 namespace zorvik {
 
@@ -38,16 +39,23 @@ CategoryStatisticsWindow::CategoryStatisticsWindow(const StatisticsKind& kind, Q
 void CategoryStatisticsWindow::FormShow()
 {
     presetAllTime();
-    BtnSearchClick();
+    // Counted once the window is on the screen, which paints while the
+    // items are walked.
+    QMetaObject::invokeMethod(this, [this] { BtnSearchClick(); }, Qt::QueuedConnection);
 }
 
 void CategoryStatisticsWindow::BtnSearchClick()
 {
-    Hourglass wait;
     try {
         DBGridEh1->close();
-        const QVector<CategoryFigures> rows =
-            categoryStatistics(DM->FDCon1, kind_, {rangeChosen(), fromText(), toText()});
+        const StatisticsRange range{rangeChosen(), fromText(), toText()};
+        QVector<CategoryFigures> rows;
+        // A million items take seconds to walk: off the interface thread, the
+        // bar moving with the items walked.
+        runWithBar(this, windowTitle(), QStringLiteral("正在统计，请稍候……"),
+                   categoryStatisticsSteps(DM->FDCon1, kind_, range),
+                   [&](const WorkStep& step) { rows = categoryStatistics(DM->FDCon1, kind_, range, step); });
+        Hourglass wait;
         totalTimesLent_ = totalItems_ = 0;
         for (const CategoryFigures& r : rows) {
             totalTimesLent_ += r.timesLent;

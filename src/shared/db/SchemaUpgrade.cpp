@@ -137,6 +137,11 @@ const std::vector<SchemaStep>& schemaSteps()
         // tree, kept the same way: the readers' count, deposits and loan
         // counters per sex, category and state.
         {31, ZV_READER_KEPT_TABLES ZV_READER_KEPT_BUILD ZV_READER_KEPT_TRIGGERS},
+        // The reader tree's sex and state nodes list their readers in id
+        // order from these: through (dzxb, ljjs) the first screen of one sex
+        // sorted half a million readers first, and a rare state was looked
+        // for through the whole table.
+        {32, "CREATE INDEX IF NOT EXISTS reader_dzxb ON reader (dzxb); CREATE INDEX IF NOT EXISTS reader_zt ON reader (zt)"},
     };
     return steps;
 }

@@ -30,8 +30,10 @@ QVariant ReportDataset::value(int row, const QString& name) const
     return this->row(row).at(c);
 }
 
-ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only)
+ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only, const ReportProgress& progress)
 {
+    constexpr int kReportEvery = 1024;
+    int read = 0;
     ReportDataset d;
     const QStringList all = query.fieldNames();
     QVector<int> taken;
@@ -45,6 +47,8 @@ ReportDataset ReportDataset::fromQuery(Query& query, const QStringList& only)
             taken << c;
         }
     for (; !query.eof(); query.next()) {
+        if (progress && read++ % kReportEvery == 0 && !progress(read - 1))
+            throw ReportCancelled();
         QVariantList row;
         row.reserve(taken.size());
         for (const int c : taken)
@@ -77,26 +81,41 @@ ReportDataset ReportDataset::fromSql(Database& db, const QString& sql)
     return d;
 }
 
+bool ReportDataset::modelStatement(QAbstractItemModel& model, RowsStatement* out)
+{
+    auto* qm = qobject_cast<QueryModel*>(&model);
+    if (!qm)
+        return false;
+    *out = {};
+    if (!qm->isActive())
+        return true;
+    out->db = qm->database();
+    out->sql = qm->orderBy().isEmpty() ? qm->baseSql() : qm->baseSql() + QStringLiteral(" order by ") + qm->orderBy();
+    out->params = qm->params();
+    return true;
+}
+
+ReportDataset ReportDataset::fromStatement(const RowsStatement& s, const QStringList& only, const ReportProgress& progress)
+{
+    if (!s.db)
+        return ReportDataset();
+    Query q(s.db);
+    q.setSql(s.sql);
+    for (auto it = s.params.begin(); it != s.params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    ReportDataset d = fromQuery(q, only, progress);
+    q.close();
+    return d;
+}
+
 ReportDataset ReportDataset::fromModel(QAbstractItemModel& model, const QStringList& fields, const QStringList& only)
 {
     // A grid on a query prints every column of the query, shown or hidden,
     // read in one pass in the grid's order rather than page by page.
-    if (auto* qm = qobject_cast<QueryModel*>(&model)) {
-        if (!qm->isActive())
-            return ReportDataset();
-        Database* db = qm->database();
-        Query q(db);
-        q.setSql(qm->orderBy().isEmpty() ? qm->baseSql()
-                                         : qm->baseSql() + QStringLiteral(" order by ") + qm->orderBy());
-        // One copy: params() returns by value.
-        const QVariantMap params = qm->params();
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.open();
-        ReportDataset d = fromQuery(q, only);
-        q.close();
-        return d;
-    }
+    RowsStatement statement;
+    if (modelStatement(model, &statement))
+        return fromStatement(statement, only);
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
     ReportDataset d;

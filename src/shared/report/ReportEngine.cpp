@@ -185,11 +185,11 @@ public:
         return out;
     }
 
-    void run()
+    void run(const ReportProgress& progress)
     {
         newPage(true);
         if (const ReportBand* master = t_.band(BandKind::MasterData))
-            placeRows(*master);
+            placeRows(*master, progress);
         if (const ReportBand* summary = t_.band(BandKind::Summary)) {
             if (y_ + summary->height > bottom_ + 1e-6 && y_ > contentTop_ + 1e-6)
                 newPage(false);
@@ -240,13 +240,16 @@ private:
         contentTop_ = y_;
     }
 
-    void placeRows(const ReportBand& b)
+    void placeRows(const ReportBand& b, const ReportProgress& progress)
     {
+        constexpr int kReportEvery = 1024;
         const double printable = t_.paperWidth() - t_.marginLeft - t_.marginRight;
         const double cellWidth = b.columnWidth > 0 ? b.columnWidth : printable / b.columns;
         int column = 0;
         int rowsOnPage = 0;
         for (int r = 0; r < d_.rowCount(); ++r) {
+            if (progress && r % kReportEvery == 0 && !progress(r))
+                throw ReportCancelled();
             if (column == 0) {
                 const bool full = (y_ + b.height > bottom_ + 1e-6) || (b.rows > 0 && rowsOnPage >= b.rows);
                 if (full && y_ > contentTop_ + 1e-6) {
@@ -444,11 +447,11 @@ private:
 
 } // namespace
 
-PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data)
+PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data, const ReportProgress& progress)
 {
     const std::shared_ptr<const ReportTemplate> source = resolvedCopy(t);
     auto layout = std::make_shared<Layout>(source, data);
-    layout->run();
+    layout->run(progress);
     PreparedReport out;
     out.source = source;
     out.name = source->name;

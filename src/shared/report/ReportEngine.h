@@ -128,6 +128,7 @@ QStringList reportFields(const ReportTemplate& t);
 // per label cell), the summary after the last row, the page footer at the
 // foot of every page. Page numbers and totals are known on every page.
 // The rows are kept (shared, not copied) to fill the pages when asked for.
-PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data);
+// progress hears the rows laid out.
+PreparedReport prepareReport(const ReportTemplate& t, const ReportDataset& data, const ReportProgress& progress = {});
 
 } // namespace zorvik

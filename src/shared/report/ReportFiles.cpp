@@ -42,9 +42,9 @@ bool loadReportFile(const QString& templateName, const ReportValues& values, Rep
 }
 
 bool prepareReportFile(const QString& templateName, const ReportTemplate& t, const ReportDataset& data,
-                       PreparedReport* out, QString* error)
+                       PreparedReport* out, QString* error, const ReportProgress& progress)
 {
-    *out = prepareReport(t, data);
+    *out = prepareReport(t, data, progress);
     // A part the rows cannot fill is named, never printed blank (a grid that
     // was never filled has no columns to miss).
     if (!out->problems.isEmpty() && !data.columns.isEmpty()) {

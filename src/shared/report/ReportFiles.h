@@ -22,7 +22,7 @@ bool loadReportFile(const QString& templateName, const ReportValues& values, Rep
 // Lays the loaded template out over the rows. False with *error, naming the
 // file, when it names a field or expression the rows lack.
 bool prepareReportFile(const QString& templateName, const ReportTemplate& t, const ReportDataset& data,
-                       PreparedReport* out, QString* error);
+                       PreparedReport* out, QString* error, const ReportProgress& progress = {});
 
 // Loads the template, puts the values into its named objects and lays it out
 // over the rows. False with *error, naming the file, when it cannot be read,

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <exception>
 #include <thread>
 
@@ -17,11 +18,19 @@ namespace {
 // back until afterwards would start something on a changed screen.
 class InputHold : public QObject {
 public:
-    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit InputHold(const QWidget* answers) : answers_(answers)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (answers_ && o->isWidgetType()) {
+            const auto* w = static_cast<const QWidget*>(o);
+            if (w == answers_ || answers_->isAncestorOf(w))
+                return false;
+        }
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -50,15 +59,18 @@ protected:
             return false;
         }
     }
+
+private:
+    const QWidget* answers_;
 };
 
 } // namespace
 
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, const std::function<void(int)>& shown,
-                           const std::function<void()>& busy)
+                           const std::function<void()>& busy, const QWidget* answers)
 {
     Hourglass wait;
-    InputHold hold;
+    InputHold hold(answers);
     QObject here; // the interface thread, for the work's reports
     QEventLoop loop;
     std::exception_ptr failure;

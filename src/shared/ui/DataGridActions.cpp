@@ -7,10 +7,10 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportPreview.h"
+#include "shared/ui/ReportPrinting.h"
 #include "shared/report/GridReport.h"
 #include "shared/report/ReportDataset.h"
 #include "shared/report/ReportEngine.h"
-#include "shared/Hourglass.h"
 #include "shared/db/Database.h"
 
 namespace zorvik {
@@ -52,17 +52,20 @@ void printDataGrid(QWidget* window, const QString& title, DataGrid* grid)
     for (const DataGrid::VisibleColumn& c : grid->visibleColumns()) {
         columns.append({c.field, c.caption, c.width, money.contains(c.field, Qt::CaseInsensitive)});
     }
-    PreparedReport report;
+    std::optional<PreparedReport> report;
     try {
-        Hourglass wait;
-        grid->model()->ensureCount();
         const ReportTemplate t = gridReportTemplate(title, columns);
-        report = prepareReport(t, ReportDataset::fromModel(*grid->model(), {}, reportFields(t)));
+        report = prepareGridReport(window, *grid->model(), {}, reportFields(t),
+                                   [&t](const ReportDataset& data, const ReportProgress& progress) {
+                                       return prepareReport(t, data, progress);
+                                   });
     } catch (const DbError& e) {
         error(window, e.text(), QStringLiteral("出错了"));
         return;
     }
-    ReportPreview preview(report, window);
+    if (!report)
+        return;
+    ReportPreview preview(*report, window);
     runModal(&preview);
 }
 

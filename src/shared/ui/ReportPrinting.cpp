@@ -5,6 +5,8 @@
 #include "shared/db/Transaction.h"
 #include "shared/report/LentTemp.h"
 #include "shared/report/ReportFiles.h"
+#include "shared/db/QueryModel.h"
+#include "shared/ui/BackgroundWork.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportPreview.h"
@@ -12,7 +14,9 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QProgressDialog>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace zorvik {
@@ -68,13 +72,14 @@ ReportTemplate load(const PrintRequest& r)
 }
 
 // Lays out the loaded template, or throws the reason.
-PreparedReport prepare(const PrintRequest& r, ReportTemplate& t, const ReportDataset& data)
+PreparedReport prepare(const PrintRequest& r, ReportTemplate& t, const ReportDataset& data,
+                       const ReportProgress& progress)
 {
     if (!r.countPrefix.isEmpty())
         fillObjects(t, {{QStringLiteral("Meo_hj"), r.countPrefix + QString::number(data.rowCount()) + r.countSuffix}});
     PreparedReport report;
     QString err;
-    if (!prepareReportFile(r.templateName, t, data, &report, &err))
+    if (!prepareReportFile(r.templateName, t, data, &report, &err, progress))
         throw std::runtime_error(err.toStdString());
     return report;
 }
@@ -86,6 +91,61 @@ void preview(QWidget* parent, const PreparedReport& report)
 }
 
 } // namespace
+
+std::optional<PreparedReport> prepareGridReport(QWidget* parent, QAbstractItemModel& model, const QStringList& fields,
+                                                const QStringList& only, const ReportLayout& lay)
+{
+    RowsStatement statement;
+    if (!ReportDataset::modelStatement(model, &statement)) {
+        // Rows the model holds in memory already.
+        Hourglass wait;
+        return lay(ReportDataset::fromModel(model, fields, only), {});
+    }
+    const auto* queryModel = static_cast<const QueryModel*>(&model);
+    // Rows to read, then as many to lay out: the bar's end is twice the
+    // rows, a busy bar while their count is not known yet.
+    std::atomic<int> rows{queryModel->countKnown() ? queryModel->rowCount() : 0};
+    std::atomic<bool> cancelled{false};
+    QProgressDialog bar(QStringLiteral("正在准备打印预览，请稍候……"), QStringLiteral("取消"), 0, 0, parent);
+    bar.setObjectName(QStringLiteral("PrintBar"));
+    bar.setWindowTitle(QStringLiteral("打印预览"));
+    bar.setWindowModality(Qt::WindowModal);
+    bar.setAutoClose(false);
+    bar.setAutoReset(false);
+    bar.setMinimumDuration(0);
+    bar.setValue(0);
+    QObject::connect(&bar, &QProgressDialog::canceled, [&cancelled] { cancelled = true; });
+    bar.show();
+    std::optional<PreparedReport> report;
+    try {
+        runOffInterfaceThread(
+            [&](const WorkStep& step) {
+                const ReportDataset data = ReportDataset::fromStatement(statement, only, [&](int read) {
+                    step(read);
+                    return !cancelled;
+                });
+                rows = data.rowCount();
+                report = lay(data, [&](int laid) {
+                    step(rows + laid);
+                    return !cancelled;
+                });
+            },
+            [&bar, &rows](int done) {
+                const int n = rows;
+                if (n <= 0)
+                    return;
+                bar.setRange(0, 2 * n);
+                // Full only once the work has ended.
+                bar.setValue(std::min(done, 2 * n - 1));
+            },
+            [&bar] { bar.setRange(0, 0); }, &bar);
+    } catch (const ReportCancelled&) {
+        return std::nullopt;
+    }
+    if (cancelled)
+        return std::nullopt;
+    return report;
+}
 
 bool printReport(QWidget* parent, const PrintRequest& r)
 {
@@ -102,15 +162,18 @@ bool printReport(QWidget* parent, const PrintRequest& r)
     QString failure;
     try {
         if (!r.throughLentTemp) {
+            ReportTemplate t = load(r);
             std::optional<PreparedReport> report;
-            {
-                Hourglass wait;
-                ReportTemplate t = load(r);
+            if (r.model)
                 // Only the fields the template prints: a long list's rows are held while it is shown.
-                ReportDataset data = r.model ? ReportDataset::fromModel(*r.model, r.fields, reportFields(t))
-                                             : ReportDataset();
-                report = prepare(r, t, data);
-            }
+                report = prepareGridReport(parent, *r.model, r.fields, reportFields(t),
+                                           [&](const ReportDataset& data, const ReportProgress& progress) {
+                                               return prepare(r, t, data, progress);
+                                           });
+            else
+                report = prepare(r, t, ReportDataset(), {});
+            if (!report)
+                return false;
             preview(parent, *report);
             return true;
         }
@@ -124,7 +187,7 @@ bool printReport(QWidget* parent, const PrintRequest& r)
             t.emplace(db);
             refillLentTemp(db, r.selectedKeys);
             ReportTemplate tpl = load(r);
-            report = prepare(r, tpl, ReportDataset::fromSql(db, r.datasetSql));
+            report = prepare(r, tpl, ReportDataset::fromSql(db, r.datasetSql), {});
         }
         // The scratch rows stay uncommitted while the preview is open.
         preview(parent, *report);

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -47,6 +49,14 @@ struct PrintRequest {
 // preview closes; an error rolls it back and is shown. True when the
 // preview was shown.
 bool printReport(QWidget* parent, const PrintRequest& request);
+
+// The report of a grid's rows, laid out by lay. A query model's rows are read
+// and laid out off the interface thread (a list of a million rows takes
+// seconds), under a bar of the rows done with 取消: nullopt when the
+// operator cancelled. Errors are thrown.
+using ReportLayout = std::function<PreparedReport(const ReportDataset&, const ReportProgress&)>;
+std::optional<PreparedReport> prepareGridReport(QWidget* parent, QAbstractItemModel& model, const QStringList& fields,
+                                                const QStringList& only, const ReportLayout& lay);
 
 // Shows the missing-template message and returns false when the template is
 // not there (the designer tests this before the right).

@@ -2,6 +2,8 @@
 #include "catalogue/books/Tfrmsetbooklb.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
+#include "support/ui/EngineWatch.h"
+#include "support/ui/MidWork.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -81,6 +83,62 @@ TEST_F(CategoryEditorTest, AddRenameDeleteThroughTheDialogs)
     EXPECT_EQ(t->childCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT haschild FROM booklb WHERE id = 18")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM booklb")), 22);
+}
+
+// A category of many books takes seconds to rename in each: the books are
+// rewritten on another thread under the dialog's bar while the windows paint
+// and take no click; a failure in the last table leaves every copy as it was.
+TEST_F(CategoryEditorTest, RenameRunsOffTheInterfaceThreadAndAFailureChangesNothing)
+{
+    exec(QStringLiteral("INSERT INTO book (tsbh, flh, tslb) VALUES ('TS000001', 'TP3', '计算机'), ('TS000002', 'TP3', '计算机')"));
+    exec(QStringLiteral("INSERT INTO qikan (qkbh, flh, flmc) VALUES ('QK0001', 'TP3', '计算机')"));
+    exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid) VALUES (23, 'TP3', '计算机', 18)"));
+    exec(QStringLiteral("UPDATE booklb SET haschild = 1 WHERE id = 18"));
+    const QString copies = QStringLiteral("select (select group_concat(flmc) from booklb where flh = 'TP3') || '/' ||"
+                                          " (select group_concat(tslb) from book) || '/' || (select group_concat(flmc) from qikan)");
+    Tfrmsetbooklb w;
+    w.show();
+    QApplication::processEvents();
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "done");
+        messages.clear();
+        if (fails)
+            exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.qikan BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QTreeWidgetItem* parent = w.TreeView1->findNode(QStringLiteral("T-工业技术"));
+        ASSERT_TRUE(parent);
+        parent->setExpanded(true);
+        QTreeWidgetItem* node = w.TreeView1->findNode(QStringLiteral("TP3-计算机"));
+        ASSERT_TRUE(node);
+        w.TreeView1->setCurrentItem(node);
+        QPushButton elsewhere(QStringLiteral("图书资料管理")); // stands for the main window's menus
+        elsewhere.show();
+        zorvik_test::MidWork seen;
+        onModal = [&](QDialog* d) {
+            auto* dlg = qobject_cast<Tfrmsetbooklb_add*>(d);
+            ASSERT_TRUE(dlg);
+            dlg->Edtflmc->setText(QStringLiteral("计算机技术"));
+            zorvik_test::EngineWatch watch(dm().FDCon1.handle(), zorvik_test::lookAtWork(QStringLiteral("WorkBar"), seen, &elsewhere));
+            dlg->BtnSaveClick();
+            if (dlg->isVisible())
+                d->reject();
+        };
+        w.TBtnModify->click();
+        EXPECT_GT(seen.looks, 0);
+        EXPECT_FALSE(seen.bar.contains(-1));
+        EXPECT_TRUE(seen.hourglass);
+        EXPECT_EQ(seen.clicksElsewhere, 0);
+        EXPECT_FALSE(dm().FDCon1.inTransaction());
+        if (fails) {
+            EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("refused")));
+            EXPECT_EQ(scalar(copies).toString(), QStringLiteral("计算机/计算机,计算机/计算机"));
+            EXPECT_TRUE(w.TreeView1->findNode(QStringLiteral("TP3-计算机")));
+            exec(QStringLiteral("DROP TRIGGER temp.refuse"));
+        } else {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(scalar(copies).toString(), QStringLiteral("计算机技术/计算机技术,计算机技术/计算机技术"));
+            EXPECT_TRUE(w.TreeView1->findNode(QStringLiteral("TP3-计算机技术")));
+        }
+    }
 }
 
 TEST_F(CategoryEditorTest, PickWritesIntoTheBookEditor)

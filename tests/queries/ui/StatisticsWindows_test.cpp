@@ -6,12 +6,16 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/GridExportAction.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/DbRefusals.h"
+#include "support/ui/EngineWatch.h"
+#include "support/ui/MidWork.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -284,6 +288,41 @@ TEST_F(StatisticsWindowsTest, CategoryStatisticsWindows)
     setExportOpener({});
     EXPECT_EQ(takeMessages(), (QStringList{u8("表格内没有要导出到EXCEL的图书分类统计数据！"),
                                            u8("表格内没有要打印的图书分类统计数据！")}));
+}
+
+// Opening counts the items on another thread under the window's bar, once
+// the window is on the screen, which paints and takes no click meanwhile; a
+// count that fails says why and shows no rows.
+TEST_F(StatisticsWindowsTest, CategoryStatisticsCountOffTheInterfaceThread)
+{
+    exec(QStringLiteral("INSERT INTO booklb (id, flh, flmc, pid) VALUES (1, 'A', '马列主义', 0), (2, 'B', '哲学', 0)"));
+    exec(QStringLiteral("INSERT INTO book (tsbh, flh, jccs, tsjg, zt) VALUES ('TS000001', 'A1', 4, 10, '在馆'),"
+                        " ('TS000002', 'B1', 1, 10, '借出')"));
+    QPushButton elsewhere(QStringLiteral("图书借出")); // stands for the main window's menus
+    elsewhere.show();
+    zorvik_test::MidWork seen;
+    auto w = std::make_unique<Tfrmviewbooklb_tongji>();
+    {
+        zorvik_test::EngineWatch watch(dm().FDCon1.handle(), zorvik_test::lookAtWork(QStringLiteral("WorkBar"), seen, &elsewhere, [&] {
+            EXPECT_TRUE(w->isVisible());
+        }));
+        w->show();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(seen.looks, 0);
+    EXPECT_FALSE(seen.bar.contains(-1));
+    EXPECT_TRUE(seen.hourglass);
+    EXPECT_EQ(seen.clicksElsewhere, 0);
+    EXPECT_EQ(column(w->DBGridEh1, "tszsl"), (QStringList{"1", "1"}));
+    EXPECT_EQ(column(w->DBGridEh1, "gczsl"), (QStringList{"1", "0"}));
+
+    zorvik_test::refuseColumnReads(dm().FDCon1, "book", "jccs");
+    w->BtnSearchClick();
+    zorvik_test::refuseNothing(dm().FDCon1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(w->DBGridEh1->isOpen());
+    EXPECT_EQ(zorvik_test::shownBar(QStringLiteral("WorkBar")), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Closing releases the shared query and the scratch table.

@@ -12,6 +12,8 @@
 #include "shared/db/QueryModel.h"
 #include "shared/ui/DataGrid.h"
 #include "shared/state.h"
+#include "support/ui/EngineWatch.h"
+#include "support/ui/MidWork.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 using namespace zorvik;
@@ -338,6 +341,50 @@ TEST_F(AccountWindows, NumberChangeChecksRenumbersAndClears)
     EXPECT_EQ(w->Edtnewdzbh->text(), QString());
     EXPECT_EQ(text(w.get(), "Lblts_wh"), QStringLiteral("0"));
     EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtdzbh"));
+}
+
+// A reader with many loans takes seconds to renumber: the tables are
+// rewritten on another thread under the window's bar while the windows paint
+// and take no click; a table that fails at the end leaves every number as it was.
+TEST_F(AccountWindows, NumberChangeRunsOffTheInterfaceThreadAndAFailureChangesNothing)
+{
+    exec(QStringLiteral("INSERT INTO lentbook (dzbh, tsbh, tszt, sfzx) VALUES ('R1', 'B2', '已还', 0), ('R1', 'B3', '已还', 0)"));
+    exec(QStringLiteral("INSERT INTO readerlent_tj (jcrq, dzbh, jcsl) VALUES ('2026-12-01', 'R1', 3)"));
+    const char* numbers = "select (select group_concat(dzbh) from reader) || '/' || (select group_concat(dzbh) from lentbook)"
+                          " || '/' || (select group_concat(dzbh) from chongzhi) || '/' || (select group_concat(dzbh) from readerlent_tj)";
+    auto w = open<Tfrmreadermanage_idchange>();
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "done");
+        messages.clear();
+        if (fails)
+            exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.readerlent_tj BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        lookUp(w.get(), QStringLiteral("R1"));
+        w->Edtnewdzbh->setText(QStringLiteral("N1"));
+        QPushButton elsewhere(QStringLiteral("读者资料管理")); // stands for the main window's menus
+        elsewhere.show();
+        zorvik_test::MidWork seen;
+        {
+            zorvik_test::EngineWatch watch(dm().FDCon1.handle(), zorvik_test::lookAtWork(QStringLiteral("WorkBar"), seen, &elsewhere));
+            w->BtnOKClick();
+        }
+        EXPECT_GT(seen.looks, 0);
+        EXPECT_FALSE(seen.bar.contains(-1));
+        EXPECT_TRUE(std::is_sorted(seen.bar.begin(), seen.bar.end()));
+        EXPECT_TRUE(seen.hourglass);
+        EXPECT_EQ(seen.clicksElsewhere, 0);
+        EXPECT_EQ(zorvik_test::shownBar(QStringLiteral("WorkBar")), nullptr);
+        EXPECT_FALSE(dm().FDCon1.inTransaction());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (fails) {
+            EXPECT_EQ(lastMessage().title, QStringLiteral("出错了"));
+            EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("refused")));
+            EXPECT_EQ(field(numbers), QStringLiteral("R1,ZY/R1,R1,R1/R1/R1"));
+            exec(QStringLiteral("DROP TRIGGER temp.refuse"));
+        } else {
+            EXPECT_EQ(lastMessage().text, QStringLiteral("更换成功！读者〖赵一〗的编号已更换为【N1】。"));
+            EXPECT_EQ(field(numbers), QStringLiteral("N1,ZY/N1,N1,N1/N1/N1"));
+        }
+    }
 }
 
 TEST_F(AccountWindows, CardReturnRefusesOpenLoansBeforeTheQuestion)

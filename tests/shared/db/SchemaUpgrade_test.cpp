@@ -154,6 +154,14 @@ TEST_F(SchemaUpgradeTest, DatabaseOfTheEarlierStepNumbersReachesTheProgramSchema
         " DROP INDEX reader_dzxm; CREATE INDEX reader_dzbh ON reader (dzbh); PRAGMA user_version = 21"));
 }
 
+// A database from before the reader tree's own indexes gets them at opening.
+TEST_F(SchemaUpgradeTest, DatabaseWithoutTheReaderTreeIndexesGetsThemAtOpening)
+{
+    reopenFrom(QStringLiteral("DROP INDEX reader_dzxb; DROP INDEX reader_zt; PRAGMA user_version = 31"));
+    EXPECT_TRUE(hasIndex("reader_dzxb"));
+    EXPECT_TRUE(hasIndex("reader_zt"));
+}
+
 // Loans written elsewhere with no written-off flag: the upgrade reads them
 // as 0, and from then on the database keeps the flag from being empty.
 TEST_F(SchemaUpgradeTest, EmptyWrittenOffFlagsBecomeZero)

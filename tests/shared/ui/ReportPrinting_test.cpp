@@ -6,13 +6,17 @@
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ReportPreview.h"
+#include "support/DbRefusals.h"
 #include "support/Fixture.h"
+#include "support/ui/EngineWatch.h"
+#include "support/ui/MidWork.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <memory>
@@ -171,6 +175,53 @@ TEST_F(ReportPrintingTest, TheListPrintsTheGridsQueryInItsOrderWithTheCount)
     const int c = texts.indexOf(QStringLiteral("TS1"));
     EXPECT_TRUE(a >= 0 && a < b && b < c);
     EXPECT_TRUE(texts.contains(QStringLiteral("37.50"))); // the total, from a column the window did not name
+}
+
+// A long list's rows are read and laid out on another thread under a bar
+// with 取消, the windows painting and taking no other click meanwhile; 取消
+// stops it with no preview, and a failing read says why with none.
+TEST_F(ReportPrintingTest, AListIsReadAndLaidOutOffTheInterfaceThreadAndCanBeCancelled)
+{
+    installTemplates();
+    addBooks({QStringLiteral("TS000001"), QStringLiteral("TS000002"), QStringLiteral("TS000003")});
+    QueryModel grid(&dm().FDCon1);
+    grid.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    const PrintRequest p = PrintRequest::grid(QStringLiteral("book"), &grid, {QStringLiteral("tsbh")},
+                                              QStringLiteral("表格内没有要打印的图书数据！"));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "previewed");
+        shown.reset();
+        QPushButton elsewhere(QStringLiteral("图书借出")); // stands for the main window's menus
+        elsewhere.show();
+        zorvik_test::MidWork seen;
+        bool printed = false;
+        {
+            zorvik_test::EngineWatch watch(dm().FDCon1.handle(), zorvik_test::lookAtWork(QStringLiteral("PrintBar"), seen, &elsewhere, [&] {
+                if (cancel)
+                    QTest::mouseClick(zorvik_test::shownBar(QStringLiteral("PrintBar"))->findChild<QPushButton*>(), Qt::LeftButton);
+            }));
+            printed = printReport(nullptr, p);
+            EXPECT_EQ(watch.stepsOnInterfaceThread(), 0);
+        }
+        ASSERT_GT(seen.looks, 0);
+        EXPECT_NE(seen.bar.first(), -1);
+        if (!cancel) // 取消 takes the bar away at once
+            EXPECT_FALSE(seen.bar.contains(-1));
+        EXPECT_TRUE(seen.hourglass);
+        EXPECT_EQ(seen.clicksElsewhere, 0);
+        EXPECT_EQ(zorvik_test::shownBar(QStringLiteral("PrintBar")), nullptr);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(printed, !cancel);
+        EXPECT_EQ(shown.has_value(), !cancel);
+        if (shown)
+            EXPECT_TRUE(shown->texts(0).contains(QStringLiteral("TS000003")));
+    }
+    zorvik_test::refuseColumnReads(dm().FDCon1, "book", "tsbh");
+    EXPECT_FALSE(printReport(nullptr, p));
+    zorvik_test::refuseNothing(dm().FDCon1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().title, QStringLiteral("出错了"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ReportPrintingTest, SelectedRowsPrintInTheGridsOrderThroughTheScratchTable)
