@@ -6,8 +6,11 @@
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
 #include "shared/state.h"
+#include "shared/ui/DialogKeys.h"
 #include "shared/ui/EditorFields.h"
+#include "shared/ui/FieldScans.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/ScanKeys.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -82,16 +85,19 @@ Tfrmfakuanmanage_fk::Tfrmfakuanmanage_fk(const QVariantMap& row, QWidget* parent
     box->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnSure = new QPushButton(QStringLiteral("确定(&O)"), this);
-    BtnSure->setObjectName(QStringLiteral("BtnSure"));
-    BtnExit = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    // Enter in a field presses no button: a focused one only, by itself.
+    BtnSure = dialogButton(this, QStringLiteral("BtnSure"), QStringLiteral("确定(&O)"));
+    BtnExit = dialogButton(this, QStringLiteral("BtnExit"), QStringLiteral("关闭(&X)"));
     buttons->addWidget(BtnSure);
     buttons->addWidget(BtnExit);
     box->addLayout(buttons);
     connect(BtnSure, &QPushButton::clicked, this, &Tfrmfakuanmanage_fk::BtnSureClick);
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
     Edtssfj->installEventFilter(this);
+    Cmbzffs->installEventFilter(this);
+    // This window looks no reader up: a card scanned into the amount is
+    // refused with a beep and leaves the amount as it was.
+    new FieldScans(Edtssfj, {});
 
     id_ = row.value(QStringLiteral("id")).toLongLong();
     dueCents_ = toCents(row.value(QStringLiteral("fkje")).toDouble());
@@ -123,6 +129,8 @@ Tfrmfakuanmanage_fk::Tfrmfakuanmanage_fk(const QVariantMap& row, QWidget* parent
 
 bool Tfrmfakuanmanage_fk::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == Cmbzffs && e->type() == QEvent::KeyPress && wayBoxKey(static_cast<QKeyEvent*>(e)))
+        return true;
     if (o == Edtssfj && e->type() == QEvent::MouseButtonPress)
         QTimer::singleShot(0, Edtssfj, &QLineEdit::selectAll);
     else if (o == Edtssfj && leftForAnotherControl(e) && isVisible())
@@ -130,10 +138,33 @@ bool Tfrmfakuanmanage_fk::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
+bool Tfrmfakuanmanage_fk::wayBoxKey(QKeyEvent* e)
+{
+    // Characters typed into the way box (a scan) choose no way; the Enter
+    // after them is refused with a beep.
+    if (isBareModifier(e) || !isFirstReceiver(Cmbzffs))
+        return false;
+    if (isTypedText(e) && !(e->text() == QStringLiteral(" ") && typedIntoWay_.isEmpty())) {
+        typedIntoWay_ += e->text();
+        return true;
+    }
+    const bool typed = !typedIntoWay_.isEmpty();
+    typedIntoWay_.clear();
+    if (typed && isEnterKey(e)) {
+        beep();
+        return true;
+    }
+    return false;
+}
+
 void Tfrmfakuanmanage_fk::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         reject();
+        return;
+    }
+    if (isEnterKey(e) && focusWidget() == Edtssfj) {
+        Cmbzffs->setFocus(Qt::TabFocusReason);
         return;
     }
     QDialog::keyPressEvent(e);

@@ -35,9 +35,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool wayBoxKey(QKeyEvent* e);
+
     qint64 id_ = 0;
     qint64 dueCents_ = 0;
     QVariantMap collected_;
+    QString typedIntoWay_;
 };
 
 } // namespace zorvik

@@ -7,6 +7,7 @@
 #include "shared/state.h"
 #include "shared/ui/DialogKeys.h"
 #include "shared/ui/EditorFields.h"
+#include "shared/ui/FieldScans.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/RightCheck.h"
 #include "shared/ui/Transactions.h"
@@ -31,7 +32,8 @@ Tfrmreader_yajin::Tfrmreader_yajin(QWidget* parent)
     Edtyajin = new QLineEdit(this);
     Edtyajin->setObjectName(QStringLiteral("Edtyajin"));
     // A signed amount: digits, the minus and the point, typed or pasted.
-    // Another key (a reader card's letters) is a scan, for the reader field.
+    // Another key is kept out of it: a reader's card scanned into it looks
+    // that reader up, anything else is refused with a beep.
     Edtyajin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), Edtyajin));
     auto* hint = new QLabel(QStringLiteral("提示：如果是退押金，请输入负数"), this);
     hint->setStyleSheet(QStringLiteral("color: blue"));
@@ -40,6 +42,7 @@ Tfrmreader_yajin::Tfrmreader_yajin(QWidget* parent)
     BtnMoneyHistory->setToolTip(QStringLiteral("查看读者的押金充退记录"));
     buttonRow()->insertWidget(1, BtnMoneyHistory);
     connect(BtnMoneyHistory, &QPushButton::clicked, this, &Tfrmreader_yajin::BtnMoneyHistoryClick);
+    new FieldScans(Edtyajin, [this](const QString& number) { lookUpScanned(number); });
 }
 
 void Tfrmreader_yajin::FormShow()
@@ -52,9 +55,6 @@ void Tfrmreader_yajin::FormShow()
 }
 
 void Tfrmreader_yajin::afterLookup() { Edtyajin->setFocus(); }
-
-// An amount typed for one reader is never booked for the next one.
-void Tfrmreader_yajin::otherReaderShown() { Edtyajin->clear(); }
 
 bool Tfrmreader_yajin::eventFilter(QObject* o, QEvent* e)
 {

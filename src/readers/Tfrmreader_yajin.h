@@ -21,7 +21,6 @@ public:
 
 protected:
     void afterLookup() override;
-    void otherReaderShown() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

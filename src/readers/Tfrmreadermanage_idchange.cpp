@@ -2,6 +2,7 @@
 
 #include "shared/TDM.h"
 #include "shared/db/Query.h"
+#include "shared/ui/FieldScans.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/WorkWithBar.h"
 
@@ -25,6 +26,10 @@ Tfrmreadermanage_idchange::Tfrmreadermanage_idchange(QWidget* parent)
     bold.setBold(true);
     Edtnewdzbh->setFont(bold);
     setInput(QStringLiteral("新读者编号："), Edtnewdzbh);
+    // A new number is typed. A reader's card scanned here, alone or after
+    // what was typed, cannot be a new number (numbers are keys): it is the
+    // next reader, looked up as at the desks, and never joins the field.
+    new FieldScans(Edtnewdzbh, [this](const QString& number) { lookUpScanned(number); });
 }
 
 void Tfrmreadermanage_idchange::afterLookup()

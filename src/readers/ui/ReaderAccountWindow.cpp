@@ -145,22 +145,25 @@ void ReaderAccountWindow::EdtdzbhKeyPress()
     ReaderLookup();
 }
 
-void ReaderAccountWindow::choosingReader(const std::function<void()>& step)
+void ReaderAccountWindow::resetInput()
 {
-    const QString before = label("Lbldzbh")->text();
-    step();
-    const QString after = label("Lbldzbh")->text();
-    if (!after.isEmpty() && after != before)
-        otherReaderShown();
+    if (auto* edit = qobject_cast<QLineEdit*>(input_); edit && !edit->isReadOnly()) {
+        edit->clear();
+        edit->selectAll();
+    } else if (auto* box = qobject_cast<QComboBox*>(input_)) {
+        box->setCurrentIndex(-1);
+    }
+}
+
+void ReaderAccountWindow::lookUpScanned(const QString& number)
+{
+    Edtdzbh->setText(number);
+    ReaderLookup();
 }
 
 void ReaderAccountWindow::ReaderLookup()
 {
-    choosingReader([this] { lookUpKey(); });
-}
-
-void ReaderAccountWindow::lookUpKey()
-{
+    resetInput();
     const bool wasShown = readerShown();
     switch (ReaderKeyLookup(this, caller_)) {
     case ReaderLookupResult::NoMatch:
@@ -186,10 +189,9 @@ void ReaderAccountWindow::lookUpKey()
 void ReaderAccountWindow::BtnSearchReaderClick()
 {
     *readerCaller(caller_).selectFlag = 1;
-    choosingReader([this] {
-        Tfrmreadersearch_select dialog(this);
-        runModal(&dialog);
-    });
+    Tfrmreadersearch_select dialog(this);
+    if (runModal(&dialog) == QDialog::Accepted)
+        resetInput();
 }
 
 void ReaderAccountWindow::BtnClearDzzlClick()

@@ -4,7 +4,6 @@
 #include "readers/ui/ReaderPanel.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -59,9 +58,13 @@ protected:
     QHBoxLayout* buttonRow() const { return buttons_; }
     // After a lookup that found a reader or showed the pick list.
     virtual void afterLookup() = 0;
-    // After a lookup, the pick list or the search showed a reader other than
-    // the one shown before (after the focus moved on).
-    virtual void otherReaderShown() {}
+    // What was entered for the reader shown before is emptied (a choice
+    // undone) and selected, whichever reader a lookup or the search shows
+    // next, the same one included; a read-only field is the window's own.
+    void resetInput();
+    // A reader's number scanned into the window's input: that reader is
+    // looked up as from the key field.
+    void lookUpScanned(const QString& number);
     // Counts the shown reader's open loans into the panel and writes the line.
     void showOpenLoans();
     void resetKey();
@@ -75,9 +78,6 @@ protected:
     void done(int r) override;
 
 private:
-    // Runs a step that may show another reader, then otherReaderShown if it did.
-    void choosingReader(const std::function<void()>& step);
-    void lookUpKey();
 
     ReaderCaller caller_;
     IcCardReader* card_ = nullptr;

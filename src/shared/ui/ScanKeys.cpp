@@ -64,9 +64,10 @@ QWidget* popupOf(const QWidget* w)
     return win && win->windowType() == Qt::Popup ? win : nullptr;
 }
 
-// Whether a key typed into a field with a validator would be refused there
-// (a letter in an amount): the field's text with the key in place of the
-// selection, as the field itself would check it.
+} // namespace
+
+// The field's text with the key in place of the selection, as the field
+// itself would check it.
 bool refusedByValidator(const QWidget* w, const QKeyEvent* e)
 {
     auto* edit = qobject_cast<const QLineEdit*>(w);
@@ -82,8 +83,6 @@ bool refusedByValidator(const QWidget* w, const QKeyEvent* e)
     pos += int(e->text().size());
     return edit->validator()->validate(text, pos) == QValidator::Invalid;
 }
-
-} // namespace
 
 bool isEnterKey(const QKeyEvent* e)
 {

@@ -31,6 +31,9 @@ bool isBareModifier(const QKeyEvent* e);
 // widget or the pop-up, else the focus widget, or the window when nothing has
 // the focus), not on its way up to the parents.
 bool isFirstReceiver(const QObject* o);
+// Whether a key typed into a line edit with a validator would be refused
+// there (a letter in an amount).
+bool refusedByValidator(const QWidget* w, const QKeyEvent* e);
 
 // On a grid or pick list: the characters typed into the view are collected
 // instead of moving the view by type-ahead to the row whose number begins

@@ -572,7 +572,7 @@ TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIs
 // the letter the amount refuses starts a scan that looks the reader up, the
 // amount typed for the reader before is not left for the next one, and
 // nothing is booked. Digits still go into the amount, and looking the same
-// reader up again keeps it.
+// reader up again empties it too.
 TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksTheReaderUp)
 {
     if (!book())
@@ -596,7 +596,7 @@ TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksThe
         zorvik_test::scannerType(QStringLiteral("25"));
         scan(QStringLiteral("DZ0002"));
         EXPECT_EQ(shownReader(w), QStringLiteral("DZ0002"));
-        EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("25"));
+        EXPECT_EQ(w->Edtyajin->text(), QString());
     });
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM chongzhi")), 0);
 }

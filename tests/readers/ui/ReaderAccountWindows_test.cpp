@@ -11,6 +11,7 @@
 #include "shared/TDM.h"
 #include "shared/db/QueryModel.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/Messages.h"
 #include "shared/state.h"
 #include "support/ui/EngineWatch.h"
 #include "support/ui/MidWork.h"
@@ -179,14 +180,20 @@ TEST_F(AccountWindows, DepositAmountTakesSignedAmountsOnly)
     for (const char* key : {"1", "-", ".", "5"})
         sendKey(w->Edtyajin, QChar::fromLatin1(*key).unicode(), QString::fromLatin1(key));
     EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("1-.5"));
-    // A letter is no part of an amount, pasted or typed: typed, it begins a
-    // scan, which goes to the reader field.
+    // A letter is no part of an amount, pasted or typed: typed, it goes into
+    // no field, and its Enter, naming no reader, is refused with a beep.
+    int beeps = 0;
+    setBeepHook([&beeps] { ++beeps; });
     w->Edtyajin->setText(QStringLiteral("15"));
     w->Edtyajin->insert(QStringLiteral("x"));
     sendKey(w->Edtyajin, 'a', QStringLiteral("a"));
     EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("15"));
-    EXPECT_EQ(w->Edtdzbh->text(), QStringLiteral("a"));
-    EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtdzbh"));
+    EXPECT_EQ(w->Edtdzbh->text(), readerKeyIdleText());
+    EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtyajin"));
+    sendKey(w->Edtyajin, Qt::Key_Return);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtyajin"));
+    setBeepHook({});
     // Leaving the field with no amount in it.
     w->Edtyajin->setText(QStringLiteral("1-.5"));
     w->Edtyajin->setFocus();
