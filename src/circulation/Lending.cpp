@@ -79,7 +79,7 @@ const LendingKind& bookLending()
         k.confirmNoneTicked = u("您还没有选好要借出的图书，请在表格内选取！");
         k.confirmOverLimit = u("该读者欲借书“%1”本，已超出其限借书数！");
         k.confirmOverLimitOpen = u("该读者还借有“%1”本图书未还，现借书“%2”本，已超出限借“%3”本图书的限制！");
-        k.question = u("确实要将这些图书借出吗？\r\r数量共计【%1】本，价格共计【%2】元？");
+        k.question = u("确实要将这些图书借给读者〖%1〗吗？\r\r数量共计【%2】本，价格共计【%3】元？");
         k.success = u("图书借阅成功！");
         k.goneAtConfirm = u("图书《%1》已被其它读者借走，不在馆！");
         k.goneTitle = u("请另选！");
@@ -155,7 +155,7 @@ const LendingKind& qikanLending()
         k.confirmNoneTicked = u("您还没有选好要借出的期刊，请在表格内选取！");
         k.confirmOverLimit = u("该读者欲借期刊“%1”本，已超出其限借期刊数！");
         k.confirmOverLimitOpen = u("该读者还借有“%1”本期刊未还，现借“%2”本，已超出限借“%3”本期刊的限制！");
-        k.question = u("确实要将这些期刊借出吗？\r\r数量共计【%1】本，价格共计【%2】元？");
+        k.question = u("确实要将这些期刊借给读者〖%1〗吗？\r\r数量共计【%2】本，价格共计【%3】元？");
         k.success = u("期刊借阅成功！");
         k.goneAtConfirm = u("期刊《%1》已被其它读者借走，不在馆！");
         k.goneTitle = u("请另选！");

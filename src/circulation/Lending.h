@@ -80,7 +80,7 @@ struct LendingKind {
     QString confirmNoneTicked;
     QString confirmOverLimit;      // N = 0: %1 S
     QString confirmOverLimitOpen;  // %1 N, %2 S, %3 L
-    QString question;         // %1 S, %2 P
+    QString question;         // %1 the reader's name, %2 S, %3 P
     QString success;
     QString goneAtConfirm;    // %1 title
     QString goneTitle;        // "请另选！"

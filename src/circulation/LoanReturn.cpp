@@ -10,6 +10,8 @@
 #include "shared/db/TableWriter.h"
 #include "shared/db/Transaction.h"
 
+#include <algorithm>
+
 namespace zorvik {
 
 namespace {
@@ -163,6 +165,44 @@ QVector<DeskLoan> loansWithFines(Database& db, const ReturnKind& k, const QStrin
     return loans;
 }
 
+namespace {
+// What became of a loan that is no longer open for the reader as listed.
+QString changedLoanText(Database& db, const ReturnKind& k, const QString& dzbh, const DeskLoan& listed)
+{
+    const ItemTables& t = *k.tables;
+    Query q(&db);
+    q.setSql(QStringLiteral("select dzbh, %1 as number, %2 as status, sfzx from %3 where id = :id")
+                 .arg(t.number, t.loanStatus, t.loans));
+    q.setParam(QStringLiteral("id"), listed.id);
+    q.open();
+    const QString title = QStringLiteral("《") + listed.title + QStringLiteral("》");
+    if (q.eof())
+        return title + QStringLiteral("的借阅记录已在别处删除，未归还。");
+    if (q.text(QStringLiteral("dzbh")) == dzbh && q.text(QStringLiteral("number")) == listed.number) {
+        if (q.integer(QStringLiteral("sfzx")) == 1 || q.text(QStringLiteral("status")) == QStringLiteral("遗失"))
+            return title + QStringLiteral("已在别处办理遗失，未归还。");
+        if (q.text(QStringLiteral("status")) == kLoanReturned)
+            return title + QStringLiteral("已在别处归还。");
+    }
+    return title + QStringLiteral("的借阅记录已在别处更改，未归还，请核对。");
+}
+} // namespace
+
+FreshReturn refreshReturn(Database& db, const ReturnKind& k, const QString& dzbh, const QVector<DeskLoan>& checked,
+                          const QDate& day)
+{
+    FreshReturn out;
+    out.loans = loansWithFines(db, k, dzbh, day);
+    for (const DeskLoan& l : checked) {
+        const auto now = std::find_if(out.loans.cbegin(), out.loans.cend(),
+                                      [&l](const DeskLoan& f) { return f.id == l.id && f.number == l.number; });
+        if (now != out.loans.cend())
+            out.checked << *now;
+        else
+            out.changed << changedLoanText(db, k, dzbh, l);
+    }
+    return out;
+}
 
 qint64 checkedFineCents(const QVector<DeskLoan>& checked)
 {

@@ -94,6 +94,17 @@ ReturnOutcome checkReturn(const ReturnKind& k, const ReturnRequest& r);
 // "归还图书【k】本，超期罚款〖f〗元，罚金支付\r\r方式为【way】，确定吗？" or without fine.
 QString returnQuestion(const ReturnKind& k, const ReturnRequest& r);
 
+// The checked loans as the database holds them when the return is asked
+// for: another window may have booked a listed loan lost, returned it or
+// removed it since the list was read.
+struct FreshReturn {
+    QVector<DeskLoan> loans;   // the reader's open loans now, with fines
+    QVector<DeskLoan> checked; // the checked loans still open as listed
+    QStringList changed;       // for each other checked loan, what happened
+};
+FreshReturn refreshReturn(Database& db, const ReturnKind& k, const QString& dzbh, const QVector<DeskLoan>& checked,
+                          const QDate& day);
+
 // Returns the checked loans in one transaction, in order: each loan closed
 // (it must still be open for the reader, as listed), the reader's counters
 // and deposit, a fine row for a fined overdue loan, the item back in the

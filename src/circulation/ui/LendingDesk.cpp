@@ -1,5 +1,6 @@
 #include "circulation/ui/LendingDesk.h"
 
+#include "circulation/DeskLoans.h"
 #include "circulation/ui/DeskBlocks.h"
 #include "circulation/ui/ItemPickers.h"
 #include "readers/ui/ReaderPanel.h"
@@ -170,7 +171,10 @@ void LendingDesk::EdtdzbhKeyPress()
 
 void LendingDesk::LookupReader()
 {
-    if (lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed()) != ReaderLookupResult::One)
+    const ReaderLookupResult found = lookUpDeskReader(this, kind_.caller, Edtdzbh->text().trimmed());
+    // The pick list of several readers has written its choice by now.
+    dropOtherReadersItems();
+    if (found != ReaderLookupResult::One)
         return;
     try {
         const LoanRule rule = loanRule(DM->FDCon1, kind_, label("Lbldzlx"));
@@ -184,7 +188,36 @@ void LendingDesk::LookupReader()
     Edtsearchitem->setFocus();
 }
 
-void LendingDesk::BtnSearchReaderClick() { searchDeskReader(this, kind_.caller); }
+void LendingDesk::BtnSearchReaderClick()
+{
+    searchDeskReader(this, kind_.caller);
+    dropOtherReadersItems();
+}
+
+void LendingDesk::dropOtherReadersItems()
+{
+    const QString reader = readerNumber();
+    if (reader.isEmpty() || reader == listReader_)
+        return;
+    if (LV1->topLevelItemCount() > 0)
+        clearList();
+    listReader_ = reader;
+}
+
+bool LendingDesk::takeReaderNumber(const QString& text)
+{
+    try {
+        if (!isReaderNumber(DM->FDCon1, text) || isItemNumber(DM->FDCon1, *kind_.tables, text))
+            return false;
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return true;
+    }
+    resetLookupField(Edtsearchitem, false);
+    Edtdzbh->setText(text);
+    LookupReader();
+    return true;
+}
 
 void LendingDesk::BtnClearReaderInfoClick() { clearDeskReader(this, Edtdzbh); }
 
@@ -196,6 +229,8 @@ void LendingDesk::EdtsearchitemKeyPress()
         Edtsearchitem->setFocus();
         return;
     }
+    if (takeReaderNumber(t))
+        return;
     LookupItem();
 }
 
@@ -239,6 +274,8 @@ void LendingDesk::LookupItem()
             const QString refusal = addRefusal();
             if (!refusal.isEmpty()) {
                 info(this, refusal, kRemind);
+                // The number stays, selected: the next scan replaces it.
+                focusLookupField(Edtsearchitem);
                 return;
             }
             if (listed(item.number)) {
@@ -275,6 +312,7 @@ void LendingDesk::BtnItemInfoClick()
 
 void LendingDesk::clearList()
 {
+    listReader_.clear();
     LV1->clear();
     Lblhack_sl->setText(QStringLiteral("0"));
     Lblhack_price->setText(QStringLiteral("0.00"));
@@ -332,6 +370,7 @@ bool LendingDesk::listed(const QString& number) const
 void LendingDesk::appendItem(const LendItem& item)
 {
     const LoanRule rule = loanRule(DM->FDCon1, kind_, label("Lbldzlx"));
+    listReader_ = readerNumber();
     ticking_ = true;
     auto* row = new QTreeWidgetItem(LV1, {item.number, item.title, item.isbn, item.author, centsText(item.priceCents),
                                           dueDate(today(), rule), item.shelf});
@@ -407,6 +446,7 @@ void LendingDesk::BtnLentClick()
         info(this, readerStatusRefusal(kind_, label("Lbldzxm"), label("Lbldzzt")), kRemind);
         return;
     }
+    dropOtherReadersItems();
     if (LV1->topLevelItemCount() == 0) {
         warn(this, kind_.confirmEmpty, QStringLiteral("错误"));
         Edtsearchitem->selectAll();
@@ -440,7 +480,7 @@ void LendingDesk::BtnLentClick()
         return;
     }
     recomputeTotals();
-    if (!ask(this, kind_.question.arg(count).arg(Lblhack_price->text()), kAppTitle))
+    if (!ask(this, kind_.question.arg(label("Lbldzxm"), QString::number(count), Lblhack_price->text()), kAppTitle))
         return;
     LendOutcome outcome;
     try {

@@ -76,10 +76,18 @@ protected:
 private:
     QString label(const char* name) const;
     void clearList();
+    // Items gathered for one reader are never lent to the next: once another
+    // reader is shown, by whatever way, the list empties.
+    void dropOtherReadersItems();
+    // The next reader's card scanned where the items go: a number that is
+    // exactly a reader's (and no item's) looks that reader up (true).
+    bool takeReaderNumber(const QString& text);
 
     const LendingKind& kind_;
     IcCardReader* card_ = nullptr;
     bool ticking_ = false;
+    // The reader the listed items were gathered for.
+    QString listReader_;
 };
 
 // The registered desk of the kind, or nullptr.

@@ -216,13 +216,8 @@ void ReturnDesk::showReaderLoans()
         Cmbzffs->setCurrentIndex(-1);
     }
     OpenLoans counts;
-    try {
-        counts = openLoans(DM->FDCon1, deskReader(this));
-    } catch (const DbError& e) {
-        error(this, e.text());
+    if (!showLoanLine(&counts))
         return;
-    }
-    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
     Lblhackinfo->show();
     if (loansOfKind(*kind_.tables, counts) > 0) {
         LoadOpenLoans();
@@ -282,14 +277,26 @@ void ReturnDesk::LoadOpenLoans()
     Hourglass wait;
     LV1->clear();
     loans_.clear();
+    QVector<DeskLoan> loans;
     try {
-        loans_ = loansWithFines(DM->FDCon1, kind_, deskReader(this), today());
+        loans = loansWithFines(DM->FDCon1, kind_, deskReader(this), today());
     } catch (const DbError& e) {
         error(this, e.text());
         return;
     }
-    if (loans_.isEmpty()) {
+    if (loans.isEmpty()) {
         Lblhackinfo->clear();
+        return;
+    }
+    showLoans(loans);
+}
+
+void ReturnDesk::showLoans(const QVector<DeskLoan>& loans)
+{
+    LV1->clear();
+    loans_ = loans;
+    if (loans_.isEmpty()) {
+        setFine(0);
         return;
     }
     qint64 days = 0, fines = 0;
@@ -466,6 +473,54 @@ void ReturnDesk::takeReaderNumber(const QString& text)
     lookUpNamedReader();
 }
 
+bool ReturnDesk::refused(const ReturnOutcome& check)
+{
+    switch (check.refusal) {
+    case ReturnRefusal::NoReader:
+        warn(this, check.message, kRemind);
+        resetLookupField(Edtdzbh);
+        return true;
+    case ReturnRefusal::EmptyList:
+        warn(this, check.message, kRemind);
+        resetLookupField(itemField);
+        return true;
+    case ReturnRefusal::NothingChecked:
+        info(this, check.message, kRemind);
+        return true;
+    case ReturnRefusal::NoWay:
+        info(this, check.message, kRemind);
+        Cmbzffs->setFocus(Qt::OtherFocusReason);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ReturnDesk::showLoanLine(OpenLoans* read)
+{
+    OpenLoans counts;
+    try {
+        counts = openLoans(DM->FDCon1, deskReader(this));
+        if (read)
+            *read = counts;
+    } catch (const DbError& e) {
+        error(this, e.text());
+        return false;
+    }
+    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
+    return true;
+}
+
+void ReturnDesk::showFreshLoans(const FreshReturn& fresh)
+{
+    marks_.clear();
+    for (const DeskLoan& l : fresh.checked)
+        marks_ << l.number;
+    marking_ = true;
+    showLoanLine();
+    showLoans(fresh.loans);
+}
+
 void ReturnDesk::ReturnClick()
 {
     ReturnRequest r;
@@ -475,25 +530,27 @@ void ReturnDesk::ReturnClick()
     r.way = Cmbzffs->currentText();
     r.day = today();
     r.operatorName = CurrentOperator;
-    const ReturnOutcome check = checkReturn(kind_, r);
-    switch (check.refusal) {
-    case ReturnRefusal::NoReader:
-        warn(this, check.message, kRemind);
-        resetLookupField(Edtdzbh);
+    if (refused(checkReturn(kind_, r)))
         return;
-    case ReturnRefusal::EmptyList:
-        warn(this, check.message, kRemind);
-        resetLookupField(itemField);
+    // The list was read when the reader was looked up; another window may
+    // have booked one of its loans lost or returned it since. The return goes
+    // by the loans as they are now, and says what became of the others.
+    FreshReturn fresh;
+    try {
+        fresh = refreshReturn(DM->FDCon1, kind_, r.dzbh, r.checked, r.day);
+    } catch (const DbError& e) {
+        error(this, e.text());
         return;
-    case ReturnRefusal::NothingChecked:
-        info(this, check.message, kRemind);
-        return;
-    case ReturnRefusal::NoWay:
-        info(this, check.message, kRemind);
-        Cmbzffs->setFocus(Qt::OtherFocusReason);
-        return;
-    default:
-        break;
+    }
+    r.checked = fresh.checked;
+    if (!fresh.changed.isEmpty()) {
+        showFreshLoans(fresh);
+        warn(this, fresh.changed.join(u'\n'), kRemind);
+        if (r.checked.isEmpty())
+            return;
+        r.listed = LV1->loanRowCount();
+        if (refused(checkReturn(kind_, r)))
+            return;
     }
     if (!ask(this, returnQuestion(kind_, r), kAppTitle))
         return;
@@ -510,15 +567,9 @@ void ReturnDesk::ReturnClick()
 
 void ReturnDesk::refreshAfterReturn()
 {
-    const QString reader = deskReader(this);
     OpenLoans counts;
-    try {
-        counts = openLoans(DM->FDCon1, reader);
-    } catch (const DbError& e) {
-        error(this, e.text());
+    if (!showLoanLine(&counts))
         return;
-    }
-    Lblhackinfo->setText(returnDeskLoanLine(kind_, panel->findChild<QLabel*>(QStringLiteral("Lbldzxm"))->text(), counts));
     // What was marked is returned; the rest is listed checked again.
     marks_.clear();
     marking_ = false;

@@ -64,6 +64,14 @@ private:
     void lookUpNamedReader();
     void showReaderLoans();
     void LoadOpenLoans();
+    void showLoans(const QVector<DeskLoan>& loans);
+    // The line of the reader's open loans (counted into read); false when
+    // they could not be read.
+    bool showLoanLine(OpenLoans* read = nullptr);
+    // The checks before the question; true when one refused (said).
+    bool refused(const ReturnOutcome& check);
+    // The loans as they are now, only those still to be returned checked.
+    void showFreshLoans(const FreshReturn& fresh);
     void refreshAfterReturn();
     // The loan the item lookup named: a row of the reader shown is marked
     // for return; another reader's loan brings that reader's list.

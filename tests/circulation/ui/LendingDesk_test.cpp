@@ -215,13 +215,22 @@ TEST_P(LendingDeskTest, ReaderLookupFillsThePanelAndReDatesTheList)
     addByKey(n("B1"));
     EXPECT_EQ(desk->LV1->topLevelItem(0)->text(5), QStringLiteral("2027-01-16"));
     exec(sql("UPDATE dzlb SET {days} = 10, {limit} = 4"));
-    lookUpReader(QStringLiteral("LS"));
-    EXPECT_EQ(label("Lbldzbh"), QStringLiteral("12345"));
+    // The same reader again: the list stays, due by the category as it is now.
+    lookUpReader(QStringLiteral("ZY"));
+    EXPECT_EQ(label("Lbldzbh"), QStringLiteral("R1"));
     EXPECT_EQ(label("Lbllimit_bs"), QStringLiteral("4"));
     EXPECT_EQ(desk->Edtdzbh->text(), kIdle);
     EXPECT_EQ(focusName(), kind().keyField);
+    ASSERT_EQ(listed(), QStringList{n("B1")});
     EXPECT_EQ(desk->LV1->topLevelItem(0)->text(5), QStringLiteral("2026-12-27"));
     EXPECT_EQ(desk->LV1->topLevelItem(0)->checkState(0), Qt::Checked);
+    // Another reader: what was gathered for R1 is not lent to them.
+    lookUpReader(QStringLiteral("LS"));
+    EXPECT_EQ(label("Lbldzbh"), QStringLiteral("12345"));
+    EXPECT_EQ(focusName(), kind().keyField);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(label("Lblhack_sl"), QStringLiteral("0"));
+    EXPECT_EQ(label("Lblhack_price"), QStringLiteral("0.00"));
 }
 
 // A reader whose category is gone is refused at the lookup: the listed items
@@ -514,8 +523,8 @@ TEST_P(LendingDeskTest, KeyboardTicksKeepTotalsAndStoredCounts)
     answer = QMessageBox::Yes;
     desk->BtnLentClick();
     ASSERT_GE(messages.size(), 2);
-    const char* const questions[2] = {"确实要将这些图书借出吗？\r\r数量共计【2】本，价格共计【20.50】元？",
-                                      "确实要将这些期刊借出吗？\r\r数量共计【2】本，价格共计【20.50】元？"};
+    const char* const questions[2] = {"确实要将这些图书借给读者〖赵一〗吗？\r\r数量共计【2】本，价格共计【20.50】元？",
+                                      "确实要将这些期刊借给读者〖赵一〗吗？\r\r数量共计【2】本，价格共计【20.50】元？"};
     const char* const done[2] = {"图书借阅成功！", "期刊借阅成功！"};
     EXPECT_EQ(messages[0].text, tx(questions));
     EXPECT_EQ(messages[0].title, QStringLiteral("岚舟图书管理系统"));

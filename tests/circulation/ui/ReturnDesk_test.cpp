@@ -348,23 +348,65 @@ TEST_P(ReturnDeskTest, ItemFirstLookup)
     EXPECT_EQ(desk().itemField->text(), QStringLiteral("输入后按回车键"));
 }
 
-TEST_P(ReturnDeskTest, AStaleLoanRollsBackWithTheErrorAndKeepsTheList)
+// A listed loan changed in another window before the return: the desk reads
+// the reader's loans again, says what became of that one, and returns the
+// others; the list then shows the loans as they are.
+TEST_P(ReturnDeskTest, ALoanChangedElsewhereIsNamedAndTheOthersAreReturned)
+{
+    struct Case {
+        const char* name;
+        const char* change; // %1 loans, %2 status column, %3 number column, :n the loan's item
+        const char* said;   // after 《title》
+    };
+    const Case cases[] = {
+        {"booked lost", "UPDATE %1 SET %2 = '遗失', sfzx = 1 WHERE %3 = :n", "已在别处办理遗失，未归还。"},
+        {"returned", "UPDATE %1 SET %2 = '已还', ghrq = '2026-12-01' WHERE %3 = :n", "已在别处归还。"},
+        {"deleted", "DELETE FROM %1 WHERE %3 = :n AND %2 = '未还'", "的借阅记录已在别处删除，未归还。"},
+        {"another reader's", "UPDATE %1 SET dzbh = 'R2' WHERE %3 = :n AND %2 = '未还'", "的借阅记录已在别处更改，未归还，请核对。"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = QStringLiteral("K%1").arg(i), changed = QStringLiteral("C%1").arg(i++);
+        lend(book(), QStringLiteral("R1"), kept, 0);
+        lend(book(), QStringLiteral("R1"), changed, -3); // the only fine
+        enterReader(QStringLiteral("R1"));
+        ASSERT_EQ(numbers(), (QStringList{kept, changed}));
+        chooseWay(QStringLiteral("现金支付"));
+        exec(QString::fromUtf8(c.change).arg(t().loans, t().loanStatus, t().number), {{QStringLiteral("n"), changed}});
+        const QString after = loanStatus(changed);
+        messages.clear();
+        clickReturn();
+        ASSERT_EQ(messages.size(), 3) << takeMessages().join(u'|').toStdString();
+        EXPECT_EQ(messages[0].text, QStringLiteral("《名") + changed + QStringLiteral("》") + QString::fromUtf8(c.said));
+        EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(messages[1].text, kind().questionStart + QStringLiteral("1】本，确定吗？"));
+        EXPECT_EQ(messages[2].text, kind().success);
+        EXPECT_EQ(loanStatus(kept), kLoanReturned);
+        EXPECT_EQ(loanStatus(changed), after);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM fakuan")), 0);
+        EXPECT_TRUE(numbers().isEmpty()) << numbers().join(u' ').toStdString();
+    }
+}
+
+// Answered No after the refresh: nothing is written, and the list shows the
+// loans as they are, the one still to be returned checked.
+TEST_P(ReturnDeskTest, NoAfterALoanChangedElsewhereLeavesTheFreshList)
 {
     lend(book(), QStringLiteral("R1"), QStringLiteral("X1"), 0);
-    lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), -3);
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X2"), 0);
+    lend(book(), QStringLiteral("R1"), QStringLiteral("X3"), 0);
     enterReader(QStringLiteral("R1"));
-    chooseWay(QStringLiteral("现金支付"));
+    desk().LV1->setChecked(0, false);
     exec(QStringLiteral("UPDATE %1 SET %2 = '遗失', sfzx = 1 WHERE %3 = 'X2'").arg(t().loans, t().loanStatus, t().number));
     const QString before = snapshot();
+    answer = QMessageBox::No;
     clickReturn();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(lastMessage().text, QStringLiteral("该读者没有借过《名X2》这本") +
-                                      (book() ? QStringLiteral("书") : QStringLiteral("期刊")) +
-                                      QStringLiteral("，请核对！"));
-    EXPECT_EQ(lastMessage().title, QStringLiteral("错误"));
-    EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
+    EXPECT_EQ(messages[1].text, kind().questionStart + QStringLiteral("1】本，确定吗？"));
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(numbers(), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
+    EXPECT_EQ(numbers(), (QStringList{QStringLiteral("X1"), QStringLiteral("X3")}));
+    EXPECT_EQ(desk().LV1->checkedRows(), QVector<int>{1});
 }
 
 TEST_P(ReturnDeskTest, TheCardReaderLooksTheReaderUp)
