@@ -62,9 +62,9 @@ namespace {
 constexpr char kGreeting[] = "zorvik-activate\n";
 constexpr char kAnswer[] = "zorvik-here\n";
 
-// Only a folder of this user that nobody else can enter may hold the socket:
-// anyone who can write there could plant a listener that makes every start
-// give way.
+// Only a folder of this user that nobody else can enter may hold the lock and
+// the socket: anyone who can write there could hold a lock file of their own
+// that keeps every start out.
 bool isPrivateFolder(const QString& dir)
 {
     struct stat st {};

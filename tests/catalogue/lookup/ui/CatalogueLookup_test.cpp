@@ -900,7 +900,7 @@ TEST_P(FailedLookupTest, ShowsTheMessageAndLeavesTheFormAsItWas)
     ASSERT_EQ(messages.size(), 1);
     const QString text = messages[0].text;
     if (failure.whole)
-        EXPECT_EQ(text, u(failure.message));
+        EXPECT_EQ(text.toStdString(), std::string(failure.message));
     else
         EXPECT_TRUE(text.startsWith(u(failure.message))) << text.toStdString();
     EXPECT_FALSE(text.contains(u("memory"), Qt::CaseInsensitive)) << text.toStdString();
