@@ -10,6 +10,9 @@
 //   booklist_bench --new-process [folder]   5 rounds of the book list, each in a fresh process: the
 //                                           program's own opening path beside a bare program sending
 //                                           the same statements; medians
+//   booklist_bench --scan [folder]          a scanned number looked up exactly in the book list: the
+//                                           first, a middle and the last book, and a number no book
+//                                           has, in the list's own order and sorted by title
 //   booklist_bench --drag [folder [searched]]  3 rounds, each in a fresh process: the book list opened,
 //                                           a jump to the last row and back, then its scroll bar
 //                                           dragged from the top to the bottom; memory before and after.
@@ -29,6 +32,7 @@
 #include "shared/report/ReportFiles.h"
 #include "shared/report/ReportRenderer.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/Messages.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/ReportPrinting.h"
 #include "BenchSupport.h"
@@ -437,6 +441,60 @@ int dragRounds(const QString& self, const QString& folder, const QString& search
 
 } // namespace
 
+// Keys as a scanner sends them into the grid: a bare Shift before each
+// capital, the characters, then Enter.
+void scanInto(QWidget* to, const QString& number)
+{
+    for (QChar c : number) {
+        if (c.isUpper()) {
+            QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(to, &shift);
+        }
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                        QString(c));
+        QApplication::sendEvent(to, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(to, &enter);
+}
+
+int scanRound(const QString& folder)
+{
+    TDM dm;
+    zorvik_bench::openInstallation(folder, dm, generate);
+    DM = &dm;
+    int missing = 0;
+    setMessageHook([&missing](const MessageRecord&) {
+        ++missing;
+        return QMessageBox::Ok;
+    });
+    Tfrmbookmanage w;
+    w.show();
+    QApplication::processEvents();
+    zorvik_bench::waitForFooter(w.grid());
+    DataGrid* grid = w.grid();
+    const int last = kRows; // numbered from 1
+    const auto number = [](int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')); };
+    for (const bool byTitle : {false, true}) {
+        if (byTitle)
+            grid->sortBy({{QStringLiteral("tsmc"), false}});
+        for (const QString& n : {number(1), number(kRows / 2), number(last), QStringLiteral("T0099999")}) {
+            const int before = missing;
+            QElapsedTimer t;
+            t.start();
+            scanInto(grid->view(), n);
+            const double took = ms(t);
+            const QString found = missing > before ? QStringLiteral("(none: the message)") : grid->currentValue(QStringLiteral("tsbh")).toString();
+            std::printf("%-14s scan %s: %7.1f ms, current row %d %s\n", byTitle ? "by title" : "in id order", qPrintable(n),
+                        took, grid->currentRow(), qPrintable(found));
+        }
+    }
+    setMessageHook({});
+    w.close();
+    DM = nullptr;
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     zorvik_bench::offscreenByDefault();
@@ -450,6 +508,8 @@ int main(int argc, char** argv)
         return programRound(folder);
     if (mode == QStringLiteral("--print"))
         return printRound(folder);
+    if (mode == QStringLiteral("--scan"))
+        return scanRound(folder);
     if (mode == QStringLiteral("--bare-round"))
         return bareRound(folder);
     const QString extra = argc > folderArg + 1 ? QString::fromLocal8Bit(argv[folderArg + 1]) : QString();

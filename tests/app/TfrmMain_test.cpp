@@ -536,8 +536,12 @@ TEST_F(MainWindowTest, AltKeysOfAnActiveDeskStayWithTheDesk)
     EXPECT_EQ(ui.messages.front().text, QStringLiteral("没有要借书的读者，不能借出！"));
 
     ui.messages.clear();
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    const QString typed = field->text();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(field->text(), typed); // never typed as a letter
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(ui.dialogs.isEmpty());

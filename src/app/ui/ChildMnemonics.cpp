@@ -73,8 +73,18 @@ bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A letter the child carries on none of its controls is the menu bar's.
     QWidget* control = childMnemonic(child->widget(), key->key());
-    if (!control)
-        return false;
+    if (!control) {
+        if (event->type() == QEvent::ShortcutOverride || target == target->window())
+            return false;
+        // No shortcut took it (no menu has the letter, or the window is not
+        // active, as in a session without a window manager): it is never
+        // typed into the desk's field, and the window itself gets it, where
+        // an inactive window opens the menu of that letter.
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        QApplication::sendEvent(target->window(), &copy);
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Claimed here, the key skips the shortcuts (the menu bar's among
         // them) and comes back as a key press.

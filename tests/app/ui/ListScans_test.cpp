@@ -8,11 +8,13 @@
 #include "shared/ui/DataGrid.h"
 #include "shared/ui/ScanKeys.h"
 #include "support/ui/MainWindowDesk.h"
+#include "support/ui/NoActiveWindow.h"
 #include "support/ui/ScannerKeys.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -303,6 +305,22 @@ TEST_F(ListScansTest, TheMenuBarsAltKeysOpenTheirMenusWhileADeskIsActive)
             popup->close();
         main->menuBar()->setActiveAction(nullptr);
     }
+
+    // With no window active (a session without a window manager), X hands
+    // the keys to the desk's focus all the same: the letter is never typed
+    // there, and the menu of that letter opens.
+    zorvik_test::leaveNoWindowActive();
+    QWidget* focus = desk->focusWidget();
+    auto* field = qobject_cast<QLineEdit*>(focus);
+    ASSERT_NE(field, nullptr);
+    const QString text = field->text();
+    QTest::keyClick(focus, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(field->text(), text);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("数据查询(&V)"));
+    menu->close();
+    main->menuBar()->setActiveAction(nullptr);
     closeDesk(desk);
 }
 
