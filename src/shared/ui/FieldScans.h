@@ -26,7 +26,8 @@ namespace zorvik {
 //   reader up) it is refused with a beep, as any other collected text is;
 //   the field keeps what was typed before it and the focus stays.
 // - Enter with nothing collected and no reader at the end is the window's,
-//   as is every other key the field takes.
+//   as is every other key the field takes. (Digits that name no reader are
+//   typed data: an amount's question shows them before anything is written.)
 // - Another key, a click or the focus leaving the field drops a collected
 //   text with a beep: nothing of it is lost without a sign.
 // Installed after a desk's DeskScans, it sees the field's keys first.
@@ -35,9 +36,6 @@ class FieldScans : public QObject {
 public:
     FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp);
     ~FieldScans() override;
-
-    // What has been collected since the last refused key, if anything.
-    QString collected() const { return collected_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
