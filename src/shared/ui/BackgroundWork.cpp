@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <exception>
 #include <thread>
 
@@ -31,6 +32,9 @@ protected:
             if (w == answers_ || answers_->isAncestorOf(w))
                 return false;
         }
+        // The window system's input reaches the window before its widgets.
+        if (answers_ && o->isWindowType() && o == answers_->windowHandle())
+            return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -132,6 +132,11 @@ std::optional<PreparedReport> prepareGridReport(QWidget* parent, QAbstractItemMo
             },
             [&bar, &rows](int done) {
                 const int n = rows;
+                // The rows in the label move at every report, where a
+                // percent of a million rows can take seconds.
+                bar.setLabelText(n <= 0 || done < n
+                                     ? QStringLiteral("正在读取数据，已读取 %1 行……").arg(done)
+                                     : QStringLiteral("正在排版，已排 %1 / %2 行……").arg(done - n).arg(n));
                 if (n <= 0)
                     return;
                 bar.setRange(0, 2 * n);

@@ -197,8 +197,13 @@ TEST_F(ReportPrintingTest, AListIsReadAndLaidOutOffTheInterfaceThreadAndCanBeCan
         bool printed = false;
         {
             zorvik_test::EngineWatch watch(dm().FDCon1.handle(), zorvik_test::lookAtWork(QStringLiteral("PrintBar"), seen, &elsewhere, [&] {
-                if (cancel)
-                    QTest::mouseClick(zorvik_test::shownBar(QStringLiteral("PrintBar"))->findChild<QPushButton*>(), Qt::LeftButton);
+                if (!cancel)
+                    return;
+                // As the window system sends it: to the dialog's window first.
+                QProgressDialog* bar = zorvik_test::shownBar(QStringLiteral("PrintBar"));
+                const auto* button = bar->findChild<QPushButton*>();
+                QTest::mouseClick(bar->windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(bar, button->rect().center()));
             }));
             printed = printReport(nullptr, p);
             EXPECT_EQ(watch.stepsOnInterfaceThread(), 0);
