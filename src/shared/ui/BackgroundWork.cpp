@@ -17,11 +17,16 @@ namespace {
 // back until afterwards would start something on a changed screen.
 class InputHold : public QObject {
 public:
-    InputHold() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit InputHold(const std::function<bool(QObject*)>& takesInput) : takesInput_(takesInput)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
+        if (takesInput_ && takesInput_(receiver))
+            return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -50,15 +55,18 @@ protected:
             return false;
         }
     }
+
+private:
+    const std::function<bool(QObject*)>& takesInput_;
 };
 
 } // namespace
 
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, const std::function<void(int)>& shown,
-                           const std::function<void()>& busy)
+                           const std::function<void()>& busy, const std::function<bool(QObject*)>& takesInput)
 {
     Hourglass wait;
-    InputHold hold;
+    InputHold hold(takesInput);
     QObject here; // the interface thread, for the work's reports
     QEventLoop loop;
     std::exception_ptr failure;

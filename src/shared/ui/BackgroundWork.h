@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace zorvik {
 
 // How far long work has come; called from the work's own thread.
@@ -22,9 +24,13 @@ using WorkStep = std::function<void(int done)>;
 // on the interface thread, for the display to say only that the work goes on.
 // The next report, or the work's end, goes to `shown` again (the last count
 // at the end), which shows how far the work has come.
+//
+// takesInput names the objects that still take the operator's input, the
+// work's own progress dialog with its 取消 (none when empty).
 constexpr int kBusyAfterMs = 1000;
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work,
                            const std::function<void(int done)>& shown = {},
-                           const std::function<void()>& busy = {});
+                           const std::function<void()>& busy = {},
+                           const std::function<bool(QObject* receiver)>& takesInput = {});
 
 } // namespace zorvik

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 
 namespace zorvik {
@@ -52,8 +53,10 @@ bool WorkProgress::update(qint64 done, qint64 total)
         dialog_->setMinimumDuration(kShowAfterMs);
         dialog_->setValue(0);
     }
-    if (maximum > 0 && dialog_->maximum() != maximum)
-        dialog_->setMaximum(maximum);
+    // A step with nothing to count (a total no longer known) turns the bar
+    // into one that only says the work goes on.
+    if (dialog_->maximum() != maximum)
+        dialog_->setRange(0, maximum);
     if (maximum > 0)
         dialog_->setValue(int(std::min<qint64>(done, maximum)));
     // Until the dialog shows, the window only repaints: a click must not
@@ -62,6 +65,19 @@ bool WorkProgress::update(qint64 done, qint64 total)
                                                           : QEventLoop::ExcludeUserInputEvents);
     cancelled_ = dialog_->wasCanceled();
     return !cancelled_;
+}
+
+bool WorkProgress::takesInput(QObject* receiver) const
+{
+    if (!dialog_ || !receiver)
+        return false;
+    // The window system's events reach the dialog's window before the dialog.
+    if (receiver == dialog_->windowHandle())
+        return true;
+    for (QObject* o = receiver; o; o = o->parent())
+        if (o == dialog_.data())
+            return true;
+    return false;
 }
 
 } // namespace zorvik
