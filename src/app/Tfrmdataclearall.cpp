@@ -112,6 +112,8 @@ void runClearingClick(QWidget* window, const QList<QCheckBox*>& boxes, QProgress
         stillCount.setInterval(kCountStandsMs);
         QObject::connect(&stillCount, &QTimer::timeout, bar, [bar] { bar->setRange(0, 0); });
         int counted = 0;
+        // From the start: the first item may last before it counts at all.
+        stillCount.start();
         runOffInterfaceThread([&](const WorkStep& step) { clear(names, step); },
                               [bar, steps, &stillCount, &counted](int done) {
                                   counted = done;
