@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QElapsedTimer>
@@ -190,6 +191,51 @@ inline void insertBooks(sqlite3* handle, int n)
             else
                 sqlite3_bind_text(st, c + 1, v[c].constData(), v[c].size(), SQLITE_TRANSIENT);
         }
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Appends n generated readers inside the caller's transaction, numbered by
+// number(i), half of them women, in 200 departments.
+inline void insertReaders(sqlite3* h, int n, const std::function<QByteArray(int)>& number)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, pyjm, dzxb, dzlb, dzbm, zt) VALUES (?, ?, 'DZ', ?, '学生', ?, '正常')",
+                       -1, &st, nullptr);
+    for (int i = 0; i < n; ++i) {
+        bindText(st, 1, number(i));
+        bindText(st, 2, QStringLiteral("读者%1").arg(i).toUtf8());
+        bindText(st, 3, (i % 2 ? QStringLiteral("女") : QStringLiteral("男")).toUtf8());
+        bindText(st, 4, QStringLiteral("部门%1").arg(i % 200).toUtf8());
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Appends n generated book loans over the five years up to last, of readers
+// numbered by reader(i) below readers and of books T00000001 up to books;
+// one in ten still open, the returned ones a few days overdue now and then.
+inline void insertLoans(sqlite3* h, int n, int readers, int books, const QDate& last,
+                        const std::function<QByteArray(int)>& reader)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh, tsbh, jsrq, jsjsr, yhrq, tszt, cqts, cqfk, sfzx)"
+                          " VALUES (?, ?, ?, '管理员', ?, ?, ?, ?, 0)", -1, &st, nullptr);
+    quint64 x = 88172645463325252ull;
+    for (int i = 0; i < n; ++i) {
+        xorshift(x);
+        const QDate d = last.addDays(-qint64((n - i) % 1826));
+        const bool open = i % 10 == 0;
+        bindText(st, 1, reader(int(x % readers)));
+        bindText(st, 2, QStringLiteral("T%1").arg(int((x >> 20) % books) + 1, 8, 10, QLatin1Char('0')).toUtf8());
+        bindText(st, 3, d.toString(Qt::ISODate).toUtf8());
+        bindText(st, 4, d.addDays(30).toString(Qt::ISODate).toUtf8());
+        bindText(st, 5, (open ? QStringLiteral("未还") : QStringLiteral("已还")).toUtf8());
+        sqlite3_bind_int(st, 6, open ? 0 : int(x % 7));
+        sqlite3_bind_double(st, 7, open ? 0 : (x % 7) * 0.1);
         sqlite3_step(st);
         sqlite3_reset(st);
     }

@@ -54,43 +54,9 @@ void generate(Database& db)
 {
     sqlite3* h = db.handle();
     zorvik_bench::insertBooks(h, nBooks);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO reader (dzbh, dzxm, pyjm, dzxb, dzlb, dzbm, zt) VALUES (?, ?, 'DZ', ?, '学生', ?, '正常')",
-                       -1, &st, nullptr);
-    for (int i = 0; i < nReaders; ++i) {
-        const QByteArray n = reader(i).toUtf8(), name = QStringLiteral("读者%1").arg(i).toUtf8();
-        const QByteArray sex = (i % 2 ? QStringLiteral("女") : QStringLiteral("男")).toUtf8();
-        const QByteArray dept = QStringLiteral("部门%1").arg(i % 200).toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), name.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, sex.constData(), sex.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, dept.constData(), dept.size(), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(h, "INSERT INTO lentbook (dzbh, tsbh, jsrq, jsjsr, yhrq, tszt, cqts, cqfk, sfzx)"
-                          " VALUES (?, ?, ?, '管理员', ?, ?, ?, ?, 0)", -1, &st, nullptr);
-    quint64 x = 88172645463325252ull;
-    for (int i = 0; i < nLoans; ++i) {
-        xorshift(x);
-        const QByteArray r = reader(int(x % nReaders)).toUtf8();
-        const QByteArray b = QStringLiteral("T%1").arg(int((x >> 20) % nBooks) + 1, 8, 10, QLatin1Char('0')).toUtf8();
-        const QDate d = kLast.addDays(-qint64((nLoans - i) % 1826));
-        const QByteArray ds = d.toString(Qt::ISODate).toUtf8(), due = d.addDays(30).toString(Qt::ISODate).toUtf8();
-        const bool open = i % 10 == 0;
-        const QByteArray status = (open ? QStringLiteral("未还") : QStringLiteral("已还")).toUtf8();
-        sqlite3_bind_text(st, 1, r.constData(), r.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, ds.constData(), ds.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, due.constData(), due.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, status.constData(), status.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 6, open ? 0 : int(x % 7));
-        sqlite3_bind_double(st, 7, open ? 0 : (x % 7) * 0.1);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    const auto number = [](int i) { return reader(i).toUtf8(); };
+    zorvik_bench::insertReaders(h, nReaders, number);
+    zorvik_bench::insertLoans(h, nLoans, nReaders, nBooks, kLast, number);
 }
 
 

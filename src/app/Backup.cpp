@@ -1,5 +1,6 @@
 #include "app/Backup.h"
 
+#include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,7 +46,7 @@ void removeTemporaryCopy(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-void copyFileSynced(const QString& source, const QString& target)
+void copyFileSynced(const QString& source, const QString& target, const CopyProgress& progress)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -57,13 +59,18 @@ void copyFileSynced(const QString& source, const QString& target)
         QFile::remove(target);
         throw DbError(QStringLiteral("复制文件“%1”失败：%2").arg(source, why));
     };
+    const qint64 total = in.size();
+    qint64 done = 0;
     QByteArray chunk;
     while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
+        chunk = in.read(4 << 20);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             fail(in.errorString());
         if (out.write(chunk) != chunk.size())
             fail(out.errorString());
+        done += chunk.size();
+        if (progress)
+            progress(done, std::max(total, done));
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
         fail(out.errorString());
@@ -80,7 +87,7 @@ void replaceFileWith(const QString& finished, const QString& target)
     syncPath(t.absolutePath());
 }
 
-void backupDatabaseTo(Database& db, const QString& targetPath)
+void backupDatabaseTo(Database& db, const QString& targetPath, const CopyProgress& progress)
 {
     const QFileInfo target(targetPath);
     const QString dir = target.absolutePath();
@@ -88,7 +95,7 @@ void backupDatabaseTo(Database& db, const QString& targetPath)
         throw DbError(QStringLiteral("备份文件夹“%1”不存在！").arg(dir));
     const QString temp = temporaryPathBeside(targetPath);
     try {
-        db.backupTo(temp); // verifies the copy
+        copyDatabaseInSteps(db.handle(), InstallSettings::current().databasePassword, temp, progress); // verifies it
     } catch (...) {
         removeTemporaryCopy(temp);
         throw;

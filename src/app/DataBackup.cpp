@@ -45,7 +45,7 @@ QString dailyBackupPath(const QString& folder, const QDate& date)
     return f + dailyBackupName(date);
 }
 
-QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date)
+QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date, const CopyProgress& progress)
 {
     if (!dm.connected())
         throw DbError(QStringLiteral("数据库没有打开！"));
@@ -55,7 +55,7 @@ QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date)
         throw DbError(QStringLiteral("数据库正在处理未完成的事务，请稍后再备份！"));
     prepareProgramBackupFolder(folder);
     const QString file = dailyBackupPath(folder, date);
-    backupDatabaseTo(dm.FDCon1, file);
+    backupDatabaseTo(dm.FDCon1, file, progress);
     return file;
 }
 
@@ -136,7 +136,8 @@ QString freeSafetyCopyPath(const QDate& date)
     return path;
 }
 
-QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const std::function<void()>& afterClose)
+QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const std::function<void()>& afterClose,
+                        const LongStepRunner& runLong)
 {
     const QString key = InstallSettings::current().databasePassword;
     const QString live = dm.databasePath();
@@ -146,39 +147,65 @@ QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const
         throw DbError(QStringLiteral("数据库没有打开！"));
     if (dm.FDCon1.inTransaction())
         throw DbError(QStringLiteral("数据库正在处理未完成的事务，请稍后再恢复！"));
-    // A damaged file is refused before anything is copied or closed.
-    verifyWholeBackup(chosen, key);
+    const auto run = [&runLong](const LongStep& step) {
+        if (runLong)
+            runLong(step);
+        else
+            step({});
+    };
+    // Each half of the restore's count, from a copy's own count.
+    const auto half = [](const CopyProgress& progress, int which) -> CopyProgress {
+        if (!progress)
+            return {};
+        return [progress, which](qint64 done, qint64 total) {
+            if (total <= 0)
+                progress(0, 0);
+            else
+                progress(kRestoreSteps / 2 * which + done * (kRestoreSteps / 2) / total, kRestoreSteps);
+        };
+    };
 
-    prepareProgramBackupFolder(defaultBackupFolder());
-    if (!QFileInfo(defaultBackupFolder()).isDir())
-        throw DbError(QStringLiteral("无法创建文件夹“%1”！").arg(defaultBackupFolder()));
-    // The name is claimed before the copy is written, so that no existing
-    // file (the chosen backup among them) is ever replaced by it.
     QString safety;
-    for (;;) {
-        safety = freeSafetyCopyPath(date);
-        QFile claim(safety);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!QFileInfo::exists(safety))
-            throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(safety, claim.errorString()));
-    }
-    try {
-        backupDatabaseTo(dm.FDCon1, safety);
-    } catch (...) {
-        QFile::remove(safety);
-        throw;
-    }
+    run([&](const CopyProgress& progress) {
+        if (progress)
+            progress(0, 0);
+        // A damaged file is refused before anything is copied or closed.
+        verifyWholeBackup(chosen, key);
+
+        prepareProgramBackupFolder(defaultBackupFolder());
+        if (!QFileInfo(defaultBackupFolder()).isDir())
+            throw DbError(QStringLiteral("无法创建文件夹“%1”！").arg(defaultBackupFolder()));
+        // The name is claimed before the copy is written, so that no existing
+        // file (the chosen backup among them) is ever replaced by it.
+        for (;;) {
+            safety = freeSafetyCopyPath(date);
+            QFile claim(safety);
+            if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                break;
+            if (!QFileInfo::exists(safety))
+                throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(safety, claim.errorString()));
+        }
+        try {
+            backupDatabaseTo(dm.FDCon1, safety, half(progress, 0));
+        } catch (...) {
+            QFile::remove(safety);
+            throw;
+        }
+    });
 
     dm.disconnect();
     const QString temp = temporaryPathBeside(live);
     try {
         if (afterClose)
             afterClose();
-        copyFileSynced(chosen, temp);
-        // The copy is what goes live: check it, not only the file it came from.
-        verifyWholeBackup(temp, key);
-        replaceFileWith(temp, live);
+        run([&](const CopyProgress& progress) {
+            copyFileSynced(chosen, temp, half(progress, 1));
+            if (progress)
+                progress(0, 0);
+            // The copy is what goes live: check it, not only the file it came from.
+            verifyWholeBackup(temp, key);
+            replaceFileWith(temp, live);
+        });
     } catch (const DbError& e) {
         removeTemporaryCopy(temp);
         reopen(dm, e.text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Backup.h"
 #include "shared/db/Database.h"
 
 #include <QDate>
@@ -39,8 +40,17 @@ QString dailyBackupPath(const QString& folder, const QDate& date);
 // Backs the open database up into folder as the day's file and returns its
 // path. An earlier file of that name stays until the new copy is complete and
 // verified. Only the program's own backup folder is created when missing.
-// Throws DbError.
-QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date);
+// Uses the connection from the calling thread; progress hears the pages
+// copied there. Throws DbError.
+QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date, const CopyProgress& progress = {});
+
+// A step of the restore that lasts (a copy and its check of every page), run
+// to its end by a LongStepRunner: on another thread, with its progress shown,
+// or in place. Its progress counts the whole restore: the safety copy the
+// first half of kRestoreSteps, the copy of the chosen file the second.
+using LongStep = std::function<void(const CopyProgress& progress)>;
+using LongStepRunner = std::function<void(const LongStep& step)>;
+constexpr qint64 kRestoreSteps = 1000;
 
 // Every table a database of this system holds.
 const QStringList& systemTables();
@@ -62,8 +72,10 @@ QString freeSafetyCopyPath(const QDate& date);
 // zorvik.mdb. On any failure the connection is opened on the old database
 // again and DbError is thrown; DatabaseLost when that fails too. Returns the
 // safety copy's path; the connection is then open on the restored data.
+// The checks and copies run through runLong (in place when empty); the
+// connection is closed and opened again on the calling thread only.
 QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date,
-                        const std::function<void()>& afterClose = {});
+                        const std::function<void()>& afterClose = {}, const LongStepRunner& runLong = {});
 
 // Removes what a killed backup or restore left: the program's own temporary
 // copies (and their journals) in the program folder, its backup folder and

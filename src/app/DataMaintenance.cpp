@@ -57,11 +57,15 @@ int runClearing(Database& db, const std::vector<ClearItem>& items, const QSet<QS
             requireNames(item);
             deleted += remove(item);
         }
-        if (progress)
-            progress(++done);
+        // The last count waits for what follows the items (the kept totals
+        // built anew): a full bar means the work is done.
+        if (++done < int(items.size()) && progress)
+            progress(done);
     }
     if (finish)
         finish();
+    if (progress)
+        progress(done);
     t.commit();
     return deleted;
 }

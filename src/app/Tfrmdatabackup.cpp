@@ -3,11 +3,9 @@
 #include "app/DataBackup.h"
 #include "shared/TDM.h"
 #include "shared/Environment.h"
-#include "shared/Hourglass.h"
 #include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include "app/ui/PathDialog.h"
@@ -112,18 +110,16 @@ void Tfrmdatabackup::BackBtnClick()
 
     QString file;
     QString failure;
-    {
-        Hourglass wait;
-        try {
-            DM->FDTable1.updateSettings({{QStringLiteral("backpath"), folder}});
-            ProgressBar1->setValue(0);
-            ProgressBar1->setValue(100);
-            ProgressBar1->show();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            file = backupIntoFolder(*DM, folder, today());
-        } catch (const DbError& e) {
-            failure = e.text();
-        }
+    const QDate day = today();
+    try {
+        DM->FDTable1.updateSettings({{QStringLiteral("backpath"), folder}});
+        runShowingProgress(ProgressBar1, [&](const CopyProgress& progress) {
+            file = backupIntoFolder(*DM, folder, day, progress);
+        });
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(100);
+    } catch (const DbError& e) {
+        failure = e.text();
     }
     if (!failure.isEmpty()) {
         ProgressBar1->hide();

@@ -3,7 +3,6 @@
 #include "app/DataBackup.h"
 #include "shared/TDM.h"
 #include "shared/Environment.h"
-#include "shared/Hourglass.h"
 #include "shared/InstallSettings.h"
 #include "shared/ui/FileDialogs.h"
 #include "shared/ui/Messages.h"
@@ -17,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,21 +103,17 @@ void Tfrmdatarestore::BackBtnClick()
     QString safety;
     QString failure;
     bool lost = false;
-    {
-        Hourglass wait;
-        try {
-            safety = restoreDatabase(*DM, path, today(), [this] {
-                ProgressBar1->setValue(100);
-                ProgressBar1->show();
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                QThread::msleep(1000);
-            });
-        } catch (const DatabaseLost& e) {
-            failure = e.text();
-            lost = true;
-        } catch (const DbError& e) {
-            failure = e.text();
-        }
+    try {
+        safety = restoreDatabase(*DM, path, today(), {}, [this](const LongStep& step) {
+            runShowingProgress(ProgressBar1, step);
+        });
+        ProgressBar1->setRange(0, 100);
+        ProgressBar1->setValue(100);
+    } catch (const DatabaseLost& e) {
+        failure = e.text();
+        lost = true;
+    } catch (const DbError& e) {
+        failure = e.text();
     }
     if (!failure.isEmpty()) {
         ProgressBar1->hide();

@@ -507,6 +507,8 @@ GridExportResult GridExporter::write(const QString& path, const QVector<ExportCo
         }
     } while (rows.next());
 
+    if (closing_)
+        closing_();
     const lxw_error err = book.close();
     if (err != LXW_NO_ERROR) {
         QFile::remove(path);

@@ -46,6 +46,9 @@ public:
     // The current row's value of export column `column`; a null or invalid
     // value is an empty cell.
     virtual QVariant value(int column) const = 0;
+    // True when the rows may be read from a thread other than the interface
+    // thread (a statement of its own); false for rows that widgets own.
+    virtual bool readsOnAnyThread() const { return false; }
 };
 
 // Rows from a function that fills one row (one value per export column) and
@@ -77,6 +80,7 @@ public:
     qint64 expectedRows() const override { return expected_; }
     bool next() override;
     QVariant value(int column) const override;
+    bool readsOnAnyThread() const override { return true; }
 
 private:
     void resolve();
@@ -135,6 +139,9 @@ public:
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
     void setProgress(Progress progress) { progress_ = std::move(progress); }
+    // Called once every row is in, before the workbook is compressed and
+    // written, a step with nothing to count that lasts seconds for a large list.
+    void setClosing(std::function<void()> closing) { closing_ = std::move(closing); }
     void setSheetRowLimit(int rows) { sheetRows_ = rows; }
     int sheetRowLimit() const { return sheetRows_; }
 
@@ -145,6 +152,7 @@ public:
 
 private:
     Progress progress_;
+    std::function<void()> closing_;
     int sheetRows_ = SheetRows;
 };
 

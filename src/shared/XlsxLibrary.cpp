@@ -12,11 +12,14 @@ XlsxLibrary load()
 {
     XlsxLibrary lib;
 #if defined(__GLIBC__)
-    // A namespace of its own: the library's minizip calls bind to its own
-    // minizip whatever else the process has loaded.
+    // Its own symbols first: the library's minizip calls bind to its own
+    // minizip whatever else the process has loaded. Not a link namespace of
+    // its own (dlmopen): that brings a second C library, whose allocator is
+    // not set up on the threads the program starts, and the workbook is
+    // written on one.
     void* handle = nullptr;
     for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so"}) {
-        handle = dlmopen(LM_ID_NEWLM, name, RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
         if (handle)
             break;
     }

@@ -249,6 +249,23 @@ TEST_P(BaseClearingTest, AFailureLaterInTheClickRollsItBack)
     EXPECT_EQ(counts(), seeded);
 }
 
+// The count reaches the end only once the kept totals are built again after
+// the emptied tables: a full bar means the work is done.
+TEST_F(ClearingTest, TheLastCountComesOnceTheKeptTotalsAreBuiltAgain)
+{
+    QVector<int> steps;
+    QVector<int> bookTotals; // the books the kept totals count at each step
+    clearBaseTables(dm().FDCon1, {QStringLiteral("Chk_book")}, [&](int n) {
+        steps << n;
+        bookTotals << scalar(QStringLiteral("SELECT coalesce(sum(n), 0) FROM book_totals")).toInt();
+    });
+    ASSERT_EQ(steps.size(), 12);
+    EXPECT_EQ(steps.last(), 12);
+    EXPECT_GT(bookTotals.first(), 0) << "the totals stepped aside while the table was emptied";
+    EXPECT_EQ(bookTotals.last(), 0);
+    EXPECT_EQ(count(QStringLiteral("book")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Boxes, BaseClearingTest,
     ::testing::Values(BaseCase{"Chk_book", {QStringLiteral("book")}}, BaseCase{"Chk_qikan", {QStringLiteral("qikan")}},

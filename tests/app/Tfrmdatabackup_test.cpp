@@ -1,9 +1,14 @@
 #include "shared/TDM.h"
+#include "app/DataBackup.h"
 #include "app/Tfrmdatabackup.h"
+#include "shared/Environment.h"
 #include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "support/ui/BarWatch.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +26,25 @@ protected:
     {
         QDir().mkpath(folder() + name);
         return folder() + name + QStringLiteral("/");
+    }
+    // Books enough for a copy of several steps and a check that lasts.
+    void fillBooks(int n)
+    {
+        exec(QStringLiteral("INSERT INTO book (tsbh, nrty) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                            "FROM n WHERE i < :n) SELECT 'TS' || i, hex(randomblob(300)) FROM n"),
+             {{QStringLiteral(":n"), n}});
+    }
+    int books() { return scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(); }
+    int booksIn(const QString& file)
+    {
+        Database db;
+        db.open(file, settings().databasePassword);
+        return zorvik::scalar(db, QStringLiteral("SELECT count(*) FROM book")).toInt();
+    }
+    // The temporary copies the backup writes beside the day's file.
+    static QStringList temporaryCopies(const QString& dir)
+    {
+        return QDir(dir).entryList({QStringLiteral(".Bak*.tmp*")}, QDir::Files | QDir::Hidden);
     }
 };
 
@@ -163,6 +187,61 @@ TEST_F(BackupWindow, AFailedBackupShowsTheErrorKeepsTheWindowAndTheFolder)
     EXPECT_EQ(QDir(bk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Bak20261217.mdb")});
     EXPECT_TRUE(dm().connected());
+}
+
+// The copy and its check run off the interface thread: the bar moves with
+// the pages copied, the event loop turns while the check goes on under a busy
+// bar, the rest of the program takes no click, and the bar is full only once
+// the file is in place.
+TEST_F(BackupWindow, TheCopyRunsOffTheInterfaceThreadWithTheBarMoving)
+{
+    fillBooks(20000);
+    const QString bk = makeFolder(QStringLiteral("bk"));
+    const QString file = bk + QStringLiteral("Bak20261217.mdb");
+    Tfrmdatabackup w;
+    w.show();
+    w.BackPathEdt->setText(bk);
+    zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
+    bool inPlaceMidWork = false;
+    watch.midWork = [&](int) { inPlaceMidWork = inPlaceMidWork || QFileInfo::exists(file); };
+    w.BackBtnClick();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().text, QStringLiteral("数据已成功备份为〖%1〗文件！").arg(file));
+    watch.expectShownOffTheInterfaceThread(2);
+    EXPECT_FALSE(inPlaceMidWork);
+    EXPECT_EQ(booksIn(file), books());
+    EXPECT_TRUE(temporaryCopies(bk).isEmpty());
+}
+
+// A copy whose file goes missing half-way fails; the day's earlier backup
+// stays as it was and nothing of the failed copy is left.
+TEST_F(BackupWindow, ACopyFailingHalfWayLeavesTheEarlierBackup)
+{
+    fillBooks(20000);
+    const QString bk = makeFolder(QStringLiteral("bk"));
+    const QString file = backupIntoFolder(dm(), bk, today());
+    const int earlier = booksIn(file);
+    exec(QStringLiteral("INSERT INTO book (tsbh) VALUES ('TS900001')"));
+    Tfrmdatabackup w;
+    w.show();
+    w.BackPathEdt->setText(bk);
+    zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
+    QStringList removed;
+    watch.midWork = [&](int) {
+        for (const QString& t : temporaryCopies(bk))
+            if (QFile::remove(bk + t))
+                removed << t;
+    };
+    w.BackBtnClick();
+    ASSERT_FALSE(removed.isEmpty()) << "the copy was never seen under way";
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.ProgressBar1->isVisible());
+    EXPECT_EQ(booksIn(file), earlier);
+    EXPECT_TRUE(temporaryCopies(bk).isEmpty());
+    EXPECT_TRUE(dm().connected());
+    EXPECT_EQ(books(), earlier + 1);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "shared/TDM.h"
 #include "app/Tfrmdatarestore.h"
 #include "shared/Environment.h"
+#include "shared/db/Database.h"
+#include "shared/db/Query.h"
+#include "support/ui/BarWatch.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace zorvik;
 
@@ -32,6 +36,22 @@ protected:
         WindowFixture::TearDown();
     }
     int books() { return scalar(QStringLiteral("SELECT count(*) FROM book")).toInt(); }
+    // A backup of many books, for a restore of several steps: the live
+    // database then holds one book more.
+    QString largeBackup()
+    {
+        exec(QStringLiteral("INSERT INTO book (tsbh, nrty) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                            "FROM n WHERE i < 20000) SELECT 'TS' || i, hex(randomblob(300)) FROM n"));
+        QDir().mkpath(folder() + QStringLiteral("large"));
+        const QString file = backupIntoFolder(dm(), folder() + QStringLiteral("large/"), today());
+        exec(QStringLiteral("INSERT INTO book (tsbh) VALUES ('TS900001')"));
+        return file;
+    }
+    // The restore's own copy beside the live database.
+    QStringList temporaryCopies() const
+    {
+        return QDir(folder()).entryList({QStringLiteral(".zorvik.mdb.*.tmp*")}, QDir::Files | QDir::Hidden);
+    }
 
     QString backup; // holds B1; the live database holds B1 and B2
     int quits = 0;
@@ -150,6 +170,68 @@ TEST_F(RestoreWindow, AFailedRestoreShowsTheErrorAndKeepsTheOldDatabase)
     EXPECT_TRUE(w.isVisible());
     ASSERT_TRUE(dm().connected());
     EXPECT_EQ(books(), 2);
+}
+
+// The check of the chosen file, the safety copy, the copy of the chosen file
+// and its check run off the interface thread: the bar moves through both
+// copies, the event loop turns under the busy bar of the checks, the rest of
+// the program takes no click, and the bar is full only at the end.
+TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
+{
+    const QString chosen = largeBackup();
+    const int restored = books() - 1;
+    Tfrmdatarestore w;
+    w.show();
+    w.RestorePathEdt->setText(chosen);
+    zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
+    bool liveReplacedMidWork = false;
+    watch.midWork = [&](int) {
+        // The live file is replaced in one step at the end, never copied over.
+        Database db;
+        db.open(dbPath(), settings().databasePassword);
+        const int live = zorvik::scalar(db, QStringLiteral("SELECT count(*) FROM book")).toInt();
+        liveReplacedMidWork = liveReplacedMidWork || live != restored + 1;
+    };
+    w.BackBtnClick();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
+    watch.expectShownOffTheInterfaceThread(3);
+    EXPECT_TRUE(std::any_of(watch.values.begin(), watch.values.end(), [](int v) { return v > 50 && v < 100; }))
+        << "the bar did not move with the copy of the chosen file";
+    EXPECT_FALSE(liveReplacedMidWork);
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(books(), restored);
+    EXPECT_TRUE(temporaryCopies().isEmpty());
+}
+
+// The copy of the chosen file goes missing half-way: the restore fails, the
+// live database is opened again as it was, and nothing of the copy is left.
+TEST_F(RestoreWindow, ACopyFailingHalfWayKeepsTheLiveDatabase)
+{
+    const QString chosen = largeBackup();
+    const int before = books();
+    Tfrmdatarestore w;
+    w.show();
+    w.RestorePathEdt->setText(chosen);
+    zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
+    QStringList removed;
+    watch.midWork = [&](int value) {
+        if (value <= 50)
+            return;
+        for (const QString& t : temporaryCopies())
+            if (QFile::remove(folder() + t))
+                removed << t;
+    };
+    w.BackBtnClick();
+    ASSERT_FALSE(removed.isEmpty()) << "the copy was never seen under way";
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(dm().connected());
+    EXPECT_EQ(books(), before);
+    EXPECT_TRUE(temporaryCopies().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/ui/PathDialog.h"
 
+#include "shared/ui/BackgroundWork.h"
 #include "shared/ui/FileDialogs.h"
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace zorvik {
 
@@ -28,6 +30,35 @@ PathDialogControls makePathDialogControls(QDialog* dialog, const QString& pathNa
     c.progress->setObjectName(QStringLiteral("ProgressBar1"));
     c.progress->setRange(0, 100);
     return c;
+}
+
+void runShowingProgress(QProgressBar* bar, const LongStep& step)
+{
+    constexpr int kBusy = -1;
+    const auto show = [bar](int percent) {
+        if (percent == kBusy) {
+            bar->setRange(0, 0);
+        } else {
+            bar->setRange(0, 100);
+            bar->setValue(percent);
+        }
+    };
+    // A bar already shown goes on from where an earlier step of the same work left it.
+    if (bar->isHidden()) {
+        show(0);
+        bar->show();
+    }
+    runOffInterfaceThread(
+        [&step](const WorkStep& report) {
+            int last = -2;
+            step([&report, &last](qint64 done, qint64 total) {
+                const int percent = total > 0 ? int(std::min<qint64>(99, done * 100 / total)) : kBusy;
+                if (percent != last)
+                    report(percent);
+                last = percent;
+            });
+        },
+        show, [bar] { bar->setRange(0, 0); });
 }
 
 } // namespace zorvik

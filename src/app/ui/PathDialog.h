@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DataBackup.h"
+
 #include <QString>
 
 class QDialog;
@@ -20,5 +22,12 @@ struct PathDialogControls {
     QProgressBar* progress;
 };
 PathDialogControls makePathDialogControls(QDialog* dialog, const QString& pathName, const QString& okText);
+
+// Runs a long step of a backup or a restore off the interface thread, the
+// windows painting and the operator's input dropped, its count moving the bar
+// (a busy bar while it has nothing to count). The bar never shows 100 here:
+// the whole work may have more steps; the caller shows it at the end.
+// Throws what the step throws.
+void runShowingProgress(QProgressBar* bar, const LongStep& step);
 
 } // namespace zorvik

@@ -1,6 +1,7 @@
 #include "shared/db/Database.h"
 
 #include "shared/db/BackgroundReader.h"
+#include "shared/db/DatabaseCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -297,6 +298,13 @@ void Database::backupTo(const QString& targetPath) const
 {
     if (!db_)
         throw DbError(QStringLiteral("数据库没有打开！"));
+    copyDatabaseInSteps(db_, key_, targetPath);
+}
+
+void copyDatabaseInSteps(sqlite3* source, const QString& key, const QString& targetPath, const CopyProgress& copied)
+{
+    if (!source)
+        throw DbError(QStringLiteral("数据库没有打开！"));
     if (QFileInfo::exists(targetPath))
         throw DbError(QStringLiteral("文件“%1”已经存在！").arg(targetPath));
     sqlite3* dst = nullptr;
@@ -309,20 +317,30 @@ void Database::backupTo(const QString& targetPath) const
     };
     if (rc != SQLITE_OK)
         fail(rc, dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("unable to open %1").arg(targetPath));
-    sqlite3_busy_timeout(dst, kBusyTimeoutMs);
+    sqlite3_busy_timeout(dst, Database::kBusyTimeoutMs);
     // The target must carry the key before the first page is written, or the
     // copy would be written in the clear.
     try {
-        keyConnection(dst, key_);
+        Database::keyConnection(dst, key);
     } catch (const DbError&) {
         sqlite3_close(dst);
         removeWithCompanions(targetPath);
         throw;
     }
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", source, "main");
     if (!b)
         fail(sqlite3_errcode(dst), QString::fromUtf8(sqlite3_errmsg(dst)));
-    rc = sqlite3_backup_step(b, -1);
+    // A few megabytes a step, so that whoever waits hears how far the copy
+    // has come; a write of another connection between two steps starts the
+    // copy, and its count, again.
+    constexpr int kPagesPerStep = 1024;
+    do {
+        rc = sqlite3_backup_step(b, kPagesPerStep);
+        if (copied && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            const qint64 total = sqlite3_backup_pagecount(b);
+            copied(total - sqlite3_backup_remaining(b), total);
+        }
+    } while (rc == SQLITE_OK);
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE)
         fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
@@ -330,8 +348,10 @@ void Database::backupTo(const QString& targetPath) const
     dst = nullptr;
     if (rc != SQLITE_OK)
         fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    if (copied)
+        copied(0, 0);
     try {
-        verifyFile(targetPath, key_);
+        Database::verifyFile(targetPath, key);
     } catch (const DbError& e) {
         removeWithCompanions(targetPath);
         throw DbError(QStringLiteral("备份文件“%1”校验失败：%2").arg(targetPath, e.text()), e.code());

@@ -19,21 +19,15 @@ namespace {
 // back until afterwards would start something on a changed screen.
 class InputHold : public QObject {
 public:
-    explicit InputHold(const QWidget* answers) : answers_(answers)
+    explicit InputHold(const std::function<bool(QObject*)>& takesInput) : takesInput_(takesInput)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (answers_ && o->isWidgetType()) {
-            const auto* w = static_cast<const QWidget*>(o);
-            if (w == answers_ || answers_->isAncestorOf(w))
-                return false;
-        }
-        // The window system's input reaches the window before its widgets.
-        if (answers_ && o->isWindowType() && o == answers_->windowHandle())
+        if (takesInput_ && takesInput_(receiver))
             return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -65,16 +59,28 @@ protected:
     }
 
 private:
-    const QWidget* answers_;
+    const std::function<bool(QObject*)>& takesInput_;
 };
 
 } // namespace
 
+bool inputFor(const QWidget* answers, QObject* receiver)
+{
+    if (!answers || !receiver)
+        return false;
+    if (receiver->isWindowType())
+        return receiver == answers->windowHandle();
+    for (QObject* o = receiver; o; o = o->parent())
+        if (o == answers)
+            return true;
+    return false;
+}
+
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, const std::function<void(int)>& shown,
-                           const std::function<void()>& busy, const QWidget* answers)
+                           const std::function<void()>& busy, const std::function<bool(QObject*)>& takesInput)
 {
     Hourglass wait;
-    InputHold hold(answers);
+    InputHold hold(takesInput);
     QObject here; // the interface thread, for the work's reports
     QEventLoop loop;
     std::exception_ptr failure;

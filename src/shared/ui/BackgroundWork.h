@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace zorvik {
@@ -25,11 +26,16 @@ using WorkStep = std::function<void(int done)>;
 // The next report, or the work's end, goes to `shown` again (the last count
 // at the end), which shows how far the work has come.
 //
-// Input to `answers` and what it holds (a progress dialog with its 取消)
-// is let through: work that can be cancelled listens to it.
+// takesInput names the objects that still take the operator's input, the
+// work's own progress dialog with its 取消 (none when empty).
 constexpr int kBusyAfterMs = 1000;
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work,
                            const std::function<void(int done)>& shown = {},
-                           const std::function<void()>& busy = {}, const QWidget* answers = nullptr);
+                           const std::function<void()>& busy = {},
+                           const std::function<bool(QObject* receiver)>& takesInput = {});
+
+// True for `answers` and what it holds, its native window included: the window
+// system's input reaches the window before its widgets.
+bool inputFor(const QWidget* answers, QObject* receiver);
 
 } // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include "shared/Hourglass.h"
 #include "shared/db/Database.h"
+#include "shared/ui/BackgroundWork.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/WorkProgress.h"
 
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
+#include <atomic>
+#include <climits>
 #include <optional>
 
 namespace zorvik {
@@ -44,6 +47,50 @@ ExportOpener& opener()
     return o;
 }
 
+// The whole workbook, its compression at the end included, written on a
+// thread of its own: the windows paint and the bar moves while the rest of
+// the program drops the operator's input, all but the progress dialog's 取消.
+GridExportResult writeOffInterfaceThread(WorkProgress& progress, GridExporter& exporter, const QString& path,
+                                         const QVector<ExportColumn>& columns, ExportRowSource& rows)
+{
+    constexpr int kClosing = -1;
+    const qint64 total = rows.expectedRows();
+    std::atomic<bool> cancelled{false};
+    int latest = 0; // the newest report: rows written, or kClosing
+    qint64 rowsWritten = 0;
+    bool showing = false;
+    GridExportResult result;
+    runOffInterfaceThread(
+        [&](const WorkStep& step) {
+            exporter.setProgress([&](qint64 done, qint64) {
+                step(int(std::min<qint64>(done, INT_MAX)));
+                return !cancelled;
+            });
+            // The compression counts nothing: the bar only says that it goes on.
+            exporter.setClosing([&step] { step(kClosing); });
+            result = exporter.write(path, columns, rows);
+        },
+        [&](int report) {
+            latest = report;
+            if (report != kClosing)
+                rowsWritten = report;
+            // The display lets events through, newer reports among them: the
+            // call showing one shows those too rather than nesting ever deeper.
+            if (showing)
+                return;
+            showing = true;
+            int shown = 0;
+            do {
+                shown = latest;
+                if (!progress.update(rowsWritten, shown == kClosing ? -1 : total))
+                    cancelled = true;
+            } while (latest != shown);
+            showing = false;
+        },
+        {}, [&progress](QObject* receiver) { return progress.takesInput(receiver); });
+    return result;
+}
+
 } // namespace
 
 void setExportOpener(ExportOpener o) { opener() = std::move(o); }
@@ -67,13 +114,17 @@ qint64 exportGrid(QWidget* window, const QString& emptyMessage, const QVector<Ex
     {
         WorkProgress progress(window, name, QStringLiteral("正在导出，请稍候……"));
         GridExporter exporter;
-        exporter.setProgress([&](qint64 done, qint64 total) { return progress.update(done, total); });
         const QString path = newExportPath(name);
         try {
             if (path.isEmpty()) {
                 result.status = GridExportResult::Failed;
                 result.error = GridExporter::cannotWriteMessage();
+            } else if (rows.readsOnAnyThread()) {
+                result = writeOffInterfaceThread(progress, exporter, path, columns, rows);
             } else {
+                // Rows of a model belong to the interface thread: the work stays
+                // there, letting events through at every report.
+                exporter.setProgress([&](qint64 done, qint64 total) { return progress.update(done, total); });
                 result = exporter.write(path, columns, rows);
             }
         } catch (const DbError& e) {

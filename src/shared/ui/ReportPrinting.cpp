@@ -143,7 +143,7 @@ std::optional<PreparedReport> prepareGridReport(QWidget* parent, QAbstractItemMo
                 // Full only once the work has ended.
                 bar.setValue(std::min(done, 2 * n - 1));
             },
-            [&bar] { bar.setRange(0, 0); }, &bar);
+            [&bar] { bar.setRange(0, 0); }, [&bar](QObject* receiver) { return inputFor(&bar, receiver); });
     } catch (const ReportCancelled&) {
         return std::nullopt;
     }

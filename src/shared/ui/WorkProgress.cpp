@@ -1,8 +1,11 @@
 #include "shared/ui/WorkProgress.h"
 
+#include "shared/ui/BackgroundWork.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QWidget>
+#include <QWindow>
 #include <climits>
 
 namespace zorvik {
@@ -52,8 +55,10 @@ bool WorkProgress::update(qint64 done, qint64 total)
         dialog_->setMinimumDuration(kShowAfterMs);
         dialog_->setValue(0);
     }
-    if (maximum > 0 && dialog_->maximum() != maximum)
-        dialog_->setMaximum(maximum);
+    // A step with nothing to count (a total no longer known) turns the bar
+    // into one that only says the work goes on.
+    if (dialog_->maximum() != maximum)
+        dialog_->setRange(0, maximum);
     if (maximum > 0)
         dialog_->setValue(int(std::min<qint64>(done, maximum)));
     // Until the dialog shows, the window only repaints: a click must not
@@ -62,6 +67,11 @@ bool WorkProgress::update(qint64 done, qint64 total)
                                                           : QEventLoop::ExcludeUserInputEvents);
     cancelled_ = dialog_->wasCanceled();
     return !cancelled_;
+}
+
+bool WorkProgress::takesInput(QObject* receiver) const
+{
+    return inputFor(dialog_.data(), receiver);
 }
 
 } // namespace zorvik

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QProgressDialog;
 class QWidget;
 
@@ -32,6 +33,9 @@ public:
     // False once the operator has cancelled.
     bool update(qint64 done, qint64 total);
     bool cancelled() const { return cancelled_; }
+    // True for the dialog and what it holds: what may still take the
+    // operator's input while the rest of the program drops it.
+    bool takesInput(QObject* receiver) const;
 
 private:
     QWidget* parent_;

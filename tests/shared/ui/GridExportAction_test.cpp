@@ -2,6 +2,7 @@
 #include "shared/db/Database.h"
 #include "shared/ui/GridExportAction.h"
 #include "shared/ui/Messages.h"
+#include "shared/ui/WorkProgress.h"
 #include "support/XlsxReader.h"
 
 #include <QApplication>
@@ -10,9 +11,16 @@
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QStandardItemModel>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zorvik;
 
@@ -199,6 +207,95 @@ TEST_F(GridExportActionTest, TheHourglassStaysUntilTheWorkbookIsOpenedOrCannotBe
         if (!works)
             EXPECT_EQ(messages.value(0).text, QStringLiteral("没有安装Excel！"));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+// Rows of a statement of their own, readable on any thread. Half-way the
+// source waits for the interface thread's event loop to turn a few times: it
+// cannot while the export holds that thread.
+class RowsWaitingForTheLoop : public ExportRowSource {
+public:
+    explicit RowsWaitingForTheLoop(int rows) : rows_(rows) {}
+    qint64 expectedRows() const override { return rows_; }
+    bool readsOnAnyThread() const override { return true; }
+    bool next() override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onInterfaceThread = true;
+        if (row_ == rows_ / 2) {
+            const int from = turns;
+            // Bounded, so that a held loop fails the test instead of hanging it.
+            for (int i = 0; i < 30000 && turns < from + 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            loopTurned = turns >= from + 3;
+        }
+        return ++row_ <= rows_;
+    }
+    QVariant value(int) const override { return row_; }
+
+    std::atomic<int> turns{0};
+    std::atomic<bool> onInterfaceThread{false};
+    bool loopTurned = false;
+
+private:
+    int rows_;
+    int row_ = 0;
+};
+
+// The whole workbook, its compression at the end included, is written off the
+// interface thread: the loop turns, the rest of the program takes no click,
+// the display turns busy for the compression and reaches the total only at the
+// end; a cancel leaves no file.
+TEST_F(GridExportActionTest, AStatementsRowsAreWrittenOffTheInterfaceThreadToTheEnd)
+{
+    constexpr int kRows = 3000;
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "done");
+        opened.clear();
+        messages.clear();
+        RowsWaitingForTheLoop rows(kRows);
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&rows] { ++rows.turns; });
+        turn.start();
+        QPushButton elsewhere(QStringLiteral("图书资料管理"));
+        elsewhere.show();
+        int clicks = 0;
+        QObject::connect(&elsewhere, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QList<ProgressRecord> records;
+        setProgressHook([&](const ProgressRecord& r) {
+            records << r;
+            if (records.size() == 2)
+                QTest::mouseClick(&elsewhere, Qt::LeftButton);
+            return !(cancel && r.done > 0);
+        });
+        const qint64 exported = exportGrid(&window, bookMessage, {{QStringLiteral("n"), QStringLiteral("序号"), 64, ExportKind::Integer}},
+                                           rows, QStringLiteral("图书资料管理"));
+        setProgressHook({});
+        EXPECT_FALSE(rows.onInterfaceThread);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(messages.isEmpty());
+        if (cancel) {
+            EXPECT_EQ(exported, 0);
+            EXPECT_TRUE(opened.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(rows.loopTurned) << "the event loop stood while the rows were written";
+        EXPECT_EQ(exported, kRows);
+        ASSERT_EQ(opened.size(), 1);
+        ASSERT_TRUE(book.ok);
+        EXPECT_EQ(book.sheets.at(0).at("A3001").value.toInt(), kRows);
+        // The rows' count, then a busy display while the workbook is
+        // compressed, and the total once it is written.
+        ASSERT_GE(records.size(), 3);
+        EXPECT_EQ(records.last().done, kRows);
+        EXPECT_EQ(records.last().total, kRows);
+        const ProgressRecord closing = records.at(records.size() - 2);
+        EXPECT_EQ(closing.total, 0);
+        for (int i = 0; i < records.size() - 2; ++i) {
+            EXPECT_EQ(records.at(i).total, kRows);
+            EXPECT_LT(records.at(i).done, kRows);
+        }
     }
 }
 
