@@ -273,10 +273,18 @@ int main(int argc, char** argv)
             // totals' triggers, with their first form (one trigger of four
             // statements for groups and counters alike) and without them,
             // in turn.
+            // A data set made or upgraded by another build of the same
+            // schema version can lack this one's triggers: no figure then.
+            const bool ownTriggers = scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+                                                                      " AND name = 'readerlist_totals_counters'"))
+                                         .toInt()
+                == 1;
+            if (!ownTriggers)
+                std::printf("the data set lacks this program's reader totals triggers: no figure for the counters' writes\n");
             const QByteArray firstForm = firstReaderUpdateTrigger();
             const char* const kinds[] = {"with the reader totals", "with their first trigger", "without them"};
             std::vector<double> times[3];
-            for (int round = 0; round < 9; ++round) {
+            for (int round = 0; ownTriggers && round < 9; ++round) {
                 const int kind = (round + round / 3) % 3;
                 runBare(dm.FDCon1.handle(), "BEGIN");
                 if (kind > 0) {
@@ -293,11 +301,13 @@ int main(int argc, char** argv)
                 times[kind].push_back(ms(c));
                 runBare(dm.FDCon1.handle(), "ROLLBACK");
             }
-            std::printf("1,000 writes of a reader's counters (rolled back), median of 3:");
-            for (int kind = 0; kind < 3; ++kind)
-                std::printf(" %s %.1f ms%s", kinds[kind], median(times[kind]), kind < 2 ? "," : "");
-            std::printf("; ratio %.2f (first trigger %.2f) (target <= 1.2)\n", median(times[0]) / median(times[2]),
-                        median(times[1]) / median(times[2]));
+            if (ownTriggers) {
+                std::printf("1,000 writes of a reader's counters (rolled back), median of 3:");
+                for (int kind = 0; kind < 3; ++kind)
+                    std::printf(" %s %.1f ms%s", kinds[kind], median(times[kind]), kind < 2 ? "," : "");
+                std::printf("; ratio %.2f (first trigger %.2f) (target <= 1.2)\n", median(times[0]) / median(times[2]),
+                            median(times[1]) / median(times[2]));
+            }
         }
 
         const auto leaf = w.readerTree()->findItems(QStringLiteral("教师"), Qt::MatchExactly | Qt::MatchRecursive);
