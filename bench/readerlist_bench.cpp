@@ -24,6 +24,7 @@
 #include "shared/TDM.h"
 #include "shared/db/Database.h"
 #include "shared/db/QueryModel.h"
+#include "shared/db/SchemaUpgrade.h"
 #include "shared/state.h"
 #include "shared/ui/DataGrid.h"
 #include "BenchSupport.h"
@@ -59,6 +60,18 @@ void step(sqlite3_stmt* st)
 }
 
 void bindText(sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), v.size(), SQLITE_TRANSIENT); }
+
+// The reader totals' update trigger as step 31 made it, from that step's text.
+QByteArray firstReaderUpdateTrigger()
+{
+    for (const SchemaStep& step : schemaSteps())
+        if (step.version == 31) {
+            const QByteArray sql(step.sql);
+            const int from = sql.indexOf("CREATE TRIGGER IF NOT EXISTS readerlist_totals_update");
+            return sql.mid(from, sql.indexOf("END;", from) + 4 - from);
+        }
+    return {};
+}
 
 // The readers a new data set is made with.
 int gReaders = kReaders;
@@ -256,24 +269,45 @@ int main(int argc, char** argv)
             std::printf("building the reader totals once (rolled back): %.0f ms\n", built);
             // What the triggers cost a write of a reader's counters, as a
             // lending or return makes it: 1,000 of them in one transaction,
-            // with and without the reader totals' trigger, alternated.
-            std::vector<double> with, without;
-            for (int round = 0; round < 6; ++round) {
-                const bool kept = round % 2 == 0;
+            // each prepared anew as the program prepares it, with the reader
+            // totals' triggers, with their first form (one trigger of four
+            // statements for groups and counters alike) and without them,
+            // in turn.
+            // A data set made or upgraded by another build of the same
+            // schema version can lack this one's triggers: no figure then.
+            const bool ownTriggers = scalar(dm.FDCon1, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"
+                                                                      " AND name = 'readerlist_totals_counters'"))
+                                         .toInt()
+                == 1;
+            if (!ownTriggers)
+                std::printf("the data set lacks this program's reader totals triggers: no figure for the counters' writes\n");
+            const QByteArray firstForm = firstReaderUpdateTrigger();
+            const char* const kinds[] = {"with the reader totals", "with their first trigger", "without them"};
+            std::vector<double> times[3];
+            for (int round = 0; ownTriggers && round < 9; ++round) {
+                const int kind = (round + round / 3) % 3;
                 runBare(dm.FDCon1.handle(), "BEGIN");
-                if (!kept)
+                if (kind > 0) {
                     runBare(dm.FDCon1.handle(), "DROP TRIGGER readerlist_totals_update");
+                    runBare(dm.FDCon1.handle(), "DROP TRIGGER readerlist_totals_counters");
+                }
+                if (kind == 1)
+                    runBare(dm.FDCon1.handle(), firstForm.constData());
                 QElapsedTimer c;
                 c.start();
                 for (int k = 0; k < 1000; ++k)
                     runBare(dm.FDCon1.handle(), "UPDATE reader SET bcjs = bcjs + 1, ljjs = ljjs + 1 WHERE dzbh = ?",
                             {readerNumber(1 + int((qint64(k) * 7919 + round) % gReaders))});
-                (kept ? with : without).push_back(ms(c));
+                times[kind].push_back(ms(c));
                 runBare(dm.FDCon1.handle(), "ROLLBACK");
             }
-            std::printf("1,000 writes of a reader's counters (rolled back), median of 3: with the reader totals %.1f ms, "
-                        "without %.1f ms\n",
-                        median(with), median(without));
+            if (ownTriggers) {
+                std::printf("1,000 writes of a reader's counters (rolled back), median of 3:");
+                for (int kind = 0; kind < 3; ++kind)
+                    std::printf(" %s %.1f ms%s", kinds[kind], median(times[kind]), kind < 2 ? "," : "");
+                std::printf("; ratio %.2f (first trigger %.2f) (target <= 1.2)\n", median(times[0]) / median(times[2]),
+                            median(times[1]) / median(times[2]));
+            }
         }
 
         // A category leaf, then the sex node (half the readers) and a state node.

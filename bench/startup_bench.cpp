@@ -1,4 +1,5 @@
-// Start to a painted login window, each start a new process, beside a bare
+// Start to a painted login window (its operators listed in that first paint:
+// a login painted without them gives no figure), each start a new process, beside a bare
 // Qt dialog of the same kind (a band, an operator list, a password field, a
 // hint and two buttons) shown by bare_login_dialog, a program beside this one
 // that links Qt Widgets alone: the program's start (its libraries, settings,
@@ -23,6 +24,7 @@
 #include "BenchSupport.h"
 #include "bare/FirstPaint.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QProcess>
@@ -38,7 +40,10 @@ int startProgram(int argc, char** argv, const QString& folder)
     turnOffCoreDumps();
     QApplication app(argc, argv);
     setProgramFolder(folder);
-    FirstPaintReport report([](QWidget* w) { return qobject_cast<Tfrmlogin*>(w) != nullptr; });
+    // The login counts as painted only with its operators listed.
+    FirstPaintReport report([](QWidget* w) { return qobject_cast<Tfrmlogin*>(w) != nullptr; }, 60000, [](QWidget* w) {
+        return static_cast<Tfrmlogin*>(w)->UserCmb->count() > 0 ? QString() : QStringLiteral("no operator listed");
+    });
     // The login is the first window shown modally; anything else shown
     // modally before it is closed, a message said on the error channel: a
     // start that fails ends without a paint of the login.
@@ -94,7 +99,7 @@ Start timeStart(const QString& mode, const QString& folder)
 void printRuns(const char* name, const std::vector<double>& runs)
 {
     const auto [lo, hi] = std::minmax_element(runs.begin(), runs.end());
-    std::printf("%-44s median %7.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, median(runs), *lo, *hi, runs.size());
+    std::printf("%-62s median %7.1f ms  (min %.1f, max %.1f, %zu runs)\n", name, median(runs), *lo, *hi, runs.size());
 }
 
 } // namespace
@@ -142,9 +147,9 @@ int main(int argc, char** argv)
             bare.push_back(b.ms);
             ratio.push_back(a.ms / b.ms);
         }
-        printRuns("start to the login's first paint (program)", program);
+        printRuns("start to the login's first paint, operators listed (program)", program);
         printRuns("start to a Qt-only dialog's first paint", bare);
-        std::printf("%-44s median %7.2f    (pair by pair)\n", "program / Qt-only", median(ratio));
+        std::printf("%-62s median %7.2f    (pair by pair)\n", "program / Qt-only", median(ratio));
         std::printf("libraries loaded at the first paint: program %d, Qt-only %d\n", a.libraries, b.libraries);
         printLoad();
     }

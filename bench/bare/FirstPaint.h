@@ -39,10 +39,14 @@ inline QStringList loadedLibraries()
 // in the same pass, before any timer), prints "painted <platform>", then
 // "loaded <n>: <file names>" of the shared libraries mapped at that moment,
 // and ends the process. Without a paint within limitMs it prints why and exits 1.
+// A first paint that lacks what missingAtPaint names (a text saying what, empty
+// when the window is complete) prints "incomplete at the first paint: <what>"
+// and exits 1: a window painted in two steps gives no figure.
 class FirstPaintReport : public QObject {
 public:
-    explicit FirstPaintReport(std::function<bool(QWidget*)> isTheWindow, int limitMs = 60000)
-        : isTheWindow_(std::move(isTheWindow))
+    explicit FirstPaintReport(std::function<bool(QWidget*)> isTheWindow, int limitMs = 60000,
+                              std::function<QString(QWidget*)> missingAtPaint = {})
+        : isTheWindow_(std::move(isTheWindow)), missingAtPaint_(std::move(missingAtPaint))
     {
         qApp->installEventFilter(this);
         QTimer::singleShot(limitMs, this, [] {
@@ -57,6 +61,12 @@ public:
         if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType()
             && isTheWindow_(static_cast<QWidget*>(watched)->window())) {
             seen_ = true;
+            const QString missing = missingAtPaint_ ? missingAtPaint_(static_cast<QWidget*>(watched)->window()) : QString();
+            if (!missing.isEmpty()) {
+                std::printf("incomplete at the first paint: %s\n", qPrintable(missing));
+                std::fflush(stdout);
+                _exit(1);
+            }
             QTimer::singleShot(0, qApp, [] {
                 std::printf("painted %s\n", qPrintable(QGuiApplication::platformName()));
                 std::fflush(stdout);
@@ -71,6 +81,7 @@ public:
 
 private:
     std::function<bool(QWidget*)> isTheWindow_;
+    std::function<QString(QWidget*)> missingAtPaint_;
     bool seen_ = false;
 };
 

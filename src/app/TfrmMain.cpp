@@ -496,6 +496,11 @@ bool TfrmMain::startSession()
     if (FromLockScreen)
         return true;
     Tfrmlogin login(this);
+    // The login is built while the database opens and shown once it has
+    // opened, so that its first paint already lists the operators. A failed
+    // opening has said why and ends the program.
+    if (DM && DM->openPending() && !DM->waitForOpen())
+        return false;
     if (!built_) {
         // Built once the login has been painted, while the operator types.
         new AfterFirstPaint(&login, this, [this] { build(); });

@@ -24,6 +24,7 @@
 #include "support/SheetWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ const char* const kTriggers[] = {
     "lentbook_totals_update",  "lentqikan_totals_insert", "lentqikan_totals_delete", "lentqikan_totals_update",
     "reader_totals_insert",    "reader_totals_delete",    "reader_totals_update",    "fakuan_totals_insert",
     "fakuan_totals_delete",    "fakuan_totals_update",    "readerlist_totals_insert", "readerlist_totals_delete",
-    "readerlist_totals_update"};
+    "readerlist_totals_update", "readerlist_totals_counters"};
 
 QVariant codeValue(const QString& c) { return c.isNull() ? QVariant() : QVariant(c); }
 
@@ -258,6 +259,16 @@ protected:
                   {QStringLiteral("j"), pick(kCounts)}, {QStringLiteral("c"), pick(kCounts)}});
             break;
         case 5:
+            // A group and a counter in one write, as the reader's form saves them.
+            if (rng_() % 4 == 0) {
+                const QString group = pick(QStringList{QStringLiteral("dzxb"), QStringLiteral("dzlb"), QStringLiteral("zt")});
+                const QString counter = pick(QStringList{QStringLiteral("syyj"), QStringLiteral("bcjs"), QStringLiteral("cqcs")});
+                exec(QStringLiteral("UPDATE reader SET %1 = :g, %2 = :c WHERE id = :id").arg(group, counter),
+                     {{QStringLiteral("g"), anyValue(QStringLiteral("reader"), group, book)},
+                      {QStringLiteral("c"), anyValue(QStringLiteral("reader"), counter, book)},
+                      {QStringLiteral("id"), anyId(QStringLiteral("reader"))}});
+                break;
+            }
             changeOne(QStringLiteral("reader"),
                       rng_() % 3 ? QStringLiteral("dzbh")
                                  : pick(QStringList{QStringLiteral("dzxm"), QStringLiteral("dzxb"), QStringLiteral("dzlb"),
@@ -671,3 +682,55 @@ TEST_F(KeptTotals, AnOlderDatabaseHasItsTotalsBuiltAtOpening)
 }
 
 } // namespace
+
+namespace {
+
+// The text of a trigger as a database holds it.
+QString triggerSql(Database& db, const QString& name)
+{
+    return scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = :n"),
+                  {{QStringLiteral("n"), name}})
+        .toString();
+}
+
+} // namespace
+
+// A database whose reader totals are kept by their first triggers (one
+// trigger of four statements for every write of a group or a counter) gets
+// the schema's triggers at opening, and its totals stay right with them.
+TEST_F(KeptTotals, ReaderTotalsOfTheirFirstTriggersGetTheSchemasAtOpening)
+{
+    exec(QStringLiteral("INSERT INTO dzlb (lbmc) VALUES ('学生')"));
+    rng_.seed(11);
+    for (int i = 0; i < 200; ++i)
+        rawWrite();
+    // Left as the reader totals' first step left it.
+    exec(QStringLiteral("DROP TRIGGER readerlist_totals_update; DROP TRIGGER readerlist_totals_counters"));
+    for (const SchemaStep& step : schemaSteps())
+        if (step.version == 31)
+            dm().FDCon1.execScript(QString::fromUtf8(step.sql));
+    exec(QStringLiteral("PRAGMA user_version = 31"));
+    ASSERT_TRUE(triggerSql(dm().FDCon1, QStringLiteral("readerlist_totals_update"))
+                    .contains(QStringLiteral("AFTER UPDATE OF dzxb, dzlb, zt, syyj, bcjs, ljjs, cqcs ON reader")));
+    for (int i = 0; i < 100; ++i)
+        rawWrite();
+    dm().disconnect();
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok) << err.toStdString();
+    EXPECT_EQ(schemaVersionOf(dm().FDCon1), programSchemaVersion());
+
+    // The triggers as a new database has them.
+    QFile schemaFile(zorvik_test::sourcePath(QStringLiteral("data/schema.sql")));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    for (const char* name : {"readerlist_totals_update", "readerlist_totals_counters"}) {
+        const QString sql = triggerSql(dm().FDCon1, QString::fromLatin1(name));
+        EXPECT_FALSE(sql.isEmpty()) << name;
+        EXPECT_TRUE(schema.contains(sql + u';')) << name;
+    }
+    EXPECT_EQ(totalsTriggers(), int(std::size(kTriggers)));
+    const QStringList d = drifted();
+    EXPECT_TRUE(d.isEmpty()) << d.join(u'\n').toStdString();
+    const QStringList after = writeAtRandom(12, 300);
+    EXPECT_TRUE(after.isEmpty()) << after.join(u'\n').toStdString();
+}

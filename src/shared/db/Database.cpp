@@ -2,6 +2,7 @@
 
 #include "shared/db/BackgroundReader.h"
 #include "shared/db/DatabaseCopy.h"
+#include "shared/db/KeyDerivation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,11 @@ std::atomic<quint64> openings{0};
 
 void Database::keyConnection(sqlite3* db, const QString& key, int cipherPageSize)
 {
-    const QByteArray k = key.toUtf8();
+    keyConnectionWith(db, key.toUtf8(), cipherPageSize);
+}
+
+void Database::keyConnectionWith(sqlite3* db, const QByteArray& k, int cipherPageSize)
+{
     const int rc = sqlite3_key(db, k.constData(), k.size());
     if (rc != SQLITE_OK)
         throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
@@ -141,7 +146,16 @@ void Database::openRaw(const QString& path, const QString& key, int flags, int c
     }
     try {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        keyConnection(db, key, cipherPageSize);
+        // An existing file's key is derived here, its two halves at once,
+        // and given to the engine ready: the engine would derive it on one
+        // thread, the greater part of the time to open.
+        QByteArray raw = (flags & SQLITE_OPEN_CREATE) ? QByteArray() : rawKeyForFile(path, key.toUtf8());
+        if (raw.isEmpty()) {
+            keyConnection(db, key, cipherPageSize);
+        } else {
+            keyConnectionWith(db, raw, cipherPageSize);
+            raw.fill('\0');
+        }
         // A wrong key shows only at the first read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)

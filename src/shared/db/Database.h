@@ -103,6 +103,8 @@ public:
     static constexpr int legacyPageSize = 1024;
     // Keys a fresh connection for the given cipher page size.
     static void keyConnection(sqlite3* db, const QString& key, int cipherPageSize = pageSize);
+    // The same with the key's bytes as the engine takes them (a pass phrase or a raw key).
+    static void keyConnectionWith(sqlite3* db, const QByteArray& key, int cipherPageSize = pageSize);
     // The cipher page size the file opens with under the key (pageSize or
     // legacyPageSize), 0 when it opens with neither.
     static int filePageSize(const QString& path, const QString& key);

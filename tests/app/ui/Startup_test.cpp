@@ -6,6 +6,7 @@
 #include "shared/InstallSettings.h"
 #include "shared/ui/ModalRunner.h"
 #include "app/ui/OperatorDialog.h"
+#include "support/Fixture.h"
 #include "support/OpeningGate.h"
 #include "support/ui/UiRecorder.h"
 
@@ -92,17 +93,16 @@ TEST_F(StartupTest, ExposedSettingsAreNarrowedAndAnEmptyDatabaseEndsTheProgram)
     EXPECT_EQ(QFileInfo(ini).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
     EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("数据库文件已损坏："))) << ui.messages[1].text.toStdString();
     EXPECT_EQ(ui.messages[1].icon, QMessageBox::Critical);
-    // The database opens while the login is built and shown: the login may
-    // have come, but nobody logged in.
-    EXPECT_TRUE(ui.dialogs.isEmpty() || ui.dialogs == QStringList{QStringLiteral("Tfrmlogin")}) << ui.dialogs.join(u' ').toStdString();
+    // The login waits for the opening: it never came.
+    EXPECT_TRUE(ui.dialogs.isEmpty()) << ui.dialogs.join(u' ').toStdString();
     EXPECT_EQ(QFileInfo(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))).size(), 0);
     EXPECT_EQ(DM, nullptr);
 }
 
-// In a child process: the test runner keeps its own settings.
-// A file that does not open is found while the operator already waits on
-// the login's button: the program still ends with the reason.
-TEST_F(StartupTest, OpeningFailureFoundDuringTheLoginEndsTheProgramWithItsMessage)
+// The login is shown only once the database has opened: a file that does
+// not open ends the program with the reason and no login, however long the
+// opening takes.
+TEST_F(StartupTest, OpeningFailureEndsTheProgramWithItsMessageBeforeAnyLogin)
 {
     InstallSettings s;
     QString err;
@@ -112,22 +112,60 @@ TEST_F(StartupTest, OpeningFailureFoundDuringTheLoginEndsTheProgramWithItsMessag
     db.write(QByteArray(8192, 'x'));
     db.close();
     zorvik_test::OpeningGate gate;
-    bool accepted = true;
-    ui.onDialog = [&](QDialog* d) {
-        EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("UserCmb"))->count(), 0);
-        d->findChild<QLineEdit*>(QStringLiteral("PasswordEdt"))->setText(QStringLiteral("123"));
-        QTimer::singleShot(0, d, [&gate] { gate.release(); });
-        d->findChild<QPushButton*>(QStringLiteral("SureBtn"))->click();
-        accepted = static_cast<OperatorDialog*>(d)->loginAccepted();
-    };
+    // Runs once the program's loop turns with the opening held back.
+    bool loginWhileOpening = true;
+    QTimer::singleShot(0, [&] {
+        loginWhileOpening = !ui.dialogs.isEmpty();
+        gate.release();
+    });
     EXPECT_EQ(run(), 1);
-    EXPECT_FALSE(accepted);
-    EXPECT_EQ(ui.dialogs, QStringList{QStringLiteral("Tfrmlogin")});
+    EXPECT_FALSE(loginWhileOpening);
+    EXPECT_TRUE(ui.dialogs.isEmpty()) << ui.dialogs.join(u' ').toStdString();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("数据库文件已损坏或密码不符："))) << ui.messages[0].text.toStdString();
     EXPECT_EQ(ui.messages[0].title, QStringLiteral("错误"));
     EXPECT_EQ(ui.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(DM, nullptr);
+}
+
+// The login's first paint is complete: the operators are listed in it, the
+// opening having been held back until the loop turned without a login.
+TEST_F(StartupTest, TheLoginsFirstPaintListsTheOperators)
+{
+    zorvik_test::makeInstallation(folder_.path());
+    zorvik_test::OpeningGate gate;
+    bool loginWhileOpening = true;
+    QTimer::singleShot(0, [&] {
+        loginWhileOpening = !ui.dialogs.isEmpty();
+        gate.release();
+    });
+    // The operators listed when the login paints for the first time.
+    struct FirstPaint : QObject {
+        bool painted = false;
+        QString operatorShown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && !painted && o->isWidgetType()) {
+                if (auto* login = qobject_cast<OperatorDialog*>(static_cast<QWidget*>(o)->window())) {
+                    painted = true;
+                    operatorShown = login->UserCmb->currentText();
+                }
+            }
+            return false;
+        }
+    } firstPaint;
+    qApp->installEventFilter(&firstPaint);
+    ui.onDialog = [&](QDialog* d) {
+        d->reject();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    };
+    run();
+    qApp->removeEventFilter(&firstPaint);
+    EXPECT_FALSE(loginWhileOpening);
+    EXPECT_EQ(ui.dialogs, QStringList{QStringLiteral("Tfrmlogin")});
+    EXPECT_TRUE(firstPaint.painted);
+    EXPECT_EQ(firstPaint.operatorShown, QStringLiteral("系统管理员"));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(CoreDumps, AreTurnedOffAtStart)
