@@ -147,6 +147,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The row of a scanned number, or ExactNumberKeys::asked when the answer
+    // comes from the background connection.
+    int lookNumberUp(const QString& number);
     void headerClicked(int logical);
     void findHeldRecord();
     void scheduleFooter();
