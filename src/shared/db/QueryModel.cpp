@@ -178,7 +178,8 @@ QString QueryModel::rowWithTextSql(const QString& field) const
     columns.removeDuplicates();
     const QString count = whereSql(QStringLiteral("count(*)"), QStringLiteral("(%1)").arg(before.join(QStringLiteral(" OR "))));
     const QString matches = whereSql(columns.join(u','), QStringLiteral("\"%1\" = :zv_text").arg(field));
-    return QStringLiteral("SELECT coalesce(min((%1)), -1) FROM (%2) zv_m").arg(count, matches);
+    // The row with its key, which then finds the page around it (no row: none).
+    return QStringLiteral("SELECT (%1) AS zv_row, zv_m.\"%3\" FROM (%2) zv_m ORDER BY zv_row LIMIT 1").arg(count, matches, key_);
 }
 
 std::optional<int> QueryModel::requestRowWithText(const QStringList& fields, const QString& text)
@@ -234,7 +235,9 @@ void QueryModel::rowWithTextArrived(quint64 ticket, const QVariantList& values, 
         emit rowWithTextFailed(text, error);
         return;
     }
-    qint64 row = values.isEmpty() ? -1 : values.first().toLongLong();
+    qint64 row = values.value(0).isValid() ? values.first().toLongLong() : -1;
+    if (row >= 0 && values.value(1).isValid())
+        points_.insert(row, values.value(1));
     if (row < 0 && lookupFields_.size() > 1) {
         lookupFields_.removeFirst();
         askRowWithText();
@@ -265,6 +268,7 @@ void QueryModel::clear()
     passed_.clear();
     lastUse_.clear();
     anchors_.clear();
+    points_.clear();
     rowEdits_.clear();
     endResetModel();
 }
@@ -279,6 +283,7 @@ void QueryModel::startQuery()
     passed_.clear();
     lastUse_.clear();
     anchors_.clear();
+    points_.clear();
     rowEdits_.clear();
     active_ = false;
     countKnown_ = false;
@@ -755,6 +760,31 @@ QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
                 bestCost = cost;
                 how = FromEnd;
             }
+        }
+        // A row whose key a lookup found: its page is read from its key.
+        const auto point = points_.lowerBound(first);
+        for (auto pt : {point, point == points_.begin() ? points_.end() : std::prev(point)}) {
+            if (pt == points_.end())
+                continue;
+            const qint64 r = pt.key();
+            const qint64 cost = r < first ? first - r : r >= first + want ? r - (first + want - 1) : 0;
+            if (cost >= bestCost)
+                continue;
+            const QVariantMap at{{QStringLiteral(":zv_anchor"), pt.value()}};
+            QVector<Row> rows;
+            if (r < first) {
+                rows = runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, fwd), ascWord, want, cost), at);
+            } else if (cost > 0) {
+                rows = runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, bwd), revWord, want, cost), at);
+                std::reverse(rows.begin(), rows.end());
+            } else {
+                if (r > first) {
+                    rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, bwd), revWord, int(r - first), 0), at);
+                    std::reverse(rows.begin(), rows.end());
+                }
+                rows += runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, fwd), ascWord, int(first + want - r), 0), at);
+            }
+            return rows;
         }
         QVector<Row> rows;
         switch (how) {

@@ -264,6 +264,8 @@ private:
     mutable QHash<int, quint64> lastUse_;
     mutable quint64 useClock_ = 0;
     mutable QMap<int, QPair<QVariant, QVariant>> anchors_;
+    // Rows whose key a lookup found, in key order (row, key).
+    QMap<qint64, QVariant> points_;
     mutable int fetches_ = 0;
     bool passing_ = false;
     // The pages read while passing, oldest first.

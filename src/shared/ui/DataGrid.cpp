@@ -578,16 +578,6 @@ QString DataGrid::numberNoun() const
 
 void DataGrid::takeScansFrom(QAbstractItemView* other) { numberKeys_->collectFrom(other); }
 
-int DataGrid::rowOfNumber(const QString& number)
-{
-    if (number.isEmpty() || !model_->isActive())
-        return -1;
-    for (const QString& field : numberFields())
-        if (const int row = model_->rowWithText(field, number); row >= 0)
-            return row;
-    return -1;
-}
-
 int DataGrid::lookNumberUp(const QString& number)
 {
     if (number.isEmpty() || !model_->isActive())

@@ -349,6 +349,26 @@ TEST_F(QueryModelTest, ALookedUpNumberFindsItsRowInEveryOrder)
     }
 }
 
+// In key order the row a lookup found is read from its key, with the pages
+// around it, not counted to from either end: every row there is right.
+TEST_F(QueryModelTest, ThePagesAroundAFoundRowAreReadFromItsKey)
+{
+    for (const bool desc : {false, true}) {
+        // Its own page, the one after, the one before, each read first.
+        for (const int step : {0, 1, -1}) {
+            QueryModel m(&db);
+            m.setQuery(QStringLiteral("select * from book"), desc ? QStringLiteral("id desc") : QStringLiteral("id"));
+            ASSERT_TRUE(zorvik_test::waitUntil([&] { return m.countKnown(); }));
+            const int found = rowAskedFor(m, QStringLiteral("B001500"));
+            ASSERT_EQ(found, desc ? kRows - 1500 : 1499);
+            const int p = found / QueryModel::pageSize + step;
+            for (int r = p * QueryModel::pageSize; r < (p + 1) * QueryModel::pageSize; ++r)
+                ASSERT_EQ(m.value(r, QStringLiteral("id")).toInt(), desc ? kRows - r : r + 1)
+                    << "row " << r << (desc ? " desc" : "");
+        }
+    }
+}
+
 // A newer lookup or a new statement drops the older lookup: only the
 // newest answer comes, and nothing after a new statement.
 TEST_F(QueryModelTest, ANewerLookupOrQueryDropsTheOlderOne)
