@@ -32,6 +32,7 @@
 #include "shared/report/ReportFiles.h"
 #include "shared/report/ReportRenderer.h"
 #include "shared/ui/DataGrid.h"
+#include "shared/ui/ScanKeys.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ReportPreview.h"
 #include "shared/ui/ReportPrinting.h"
@@ -483,10 +484,21 @@ int scanRound(const QString& folder)
             QElapsedTimer t;
             t.start();
             scanInto(grid->view(), n);
+            const double keys = ms(t);
+            // The answer comes on the event loop; its longest turn meanwhile
+            // is how long the window stood still.
+            double stillest = 0;
+            while (grid->numberKeys()->asking()) {
+                QElapsedTimer turn;
+                turn.start();
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                stillest = std::max(stillest, ms(turn));
+            }
             const double took = ms(t);
             const QString found = missing > before ? QStringLiteral("(none: the message)") : grid->currentValue(QStringLiteral("tsbh")).toString();
-            std::printf("%-14s scan %s: %7.1f ms, current row %d %s\n", byTitle ? "by title" : "in id order", qPrintable(n),
-                        took, grid->currentRow(), qPrintable(found));
+            std::printf("%-14s scan %s: keys %6.1f ms, longest turn %6.1f ms, answered %7.1f ms, current row %d %s\n",
+                        byTitle ? "by title" : "in id order", qPrintable(n), keys, stillest, took, grid->currentRow(),
+                        qPrintable(found));
         }
     }
     setMessageHook({});

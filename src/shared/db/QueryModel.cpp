@@ -146,11 +146,120 @@ int QueryModel::rowWithText(const QString& field, const QString& text)
     return found;
 }
 
+QString QueryModel::rowWithTextSql(const QString& field) const
+{
+    // The rows before a record are those that sort before it, term by term:
+    // equal on the terms ahead, then before on this one, NULL first going
+    // up and last going down, as the engine sorts. The key ends the order,
+    // so no two rows tie and the count is the row the list shows it in.
+    static const QRegularExpression term(QStringLiteral(R"re(^"?([A-Za-z_][A-Za-z0-9_]*)"?(?:\s+(asc|desc))?$)re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList columns, before, equalAhead;
+    bool reachesKey = false;
+    for (const QString& part : order_.split(u',')) {
+        const auto m = term.match(part.trimmed());
+        if (!m.hasMatch() || fieldIndex(m.captured(1)) < 0)
+            return QString();
+        const QString c = QStringLiteral("\"%1\"").arg(fields_[fieldIndex(m.captured(1))]);
+        const QString outer = QStringLiteral("zv_m.") + c;
+        const bool desc = m.captured(2).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
+        const QString earlier = desc ? QStringLiteral("(%1 > %2 OR (%1 IS NOT NULL AND %2 IS NULL))")
+                                     : QStringLiteral("(%1 < %2 OR (%1 IS NULL AND %2 IS NOT NULL))");
+        before << QStringList(equalAhead + QStringList{earlier.arg(c, outer)}).join(QStringLiteral(" AND "));
+        equalAhead << QStringLiteral("%1 IS %2").arg(c, outer);
+        columns << c;
+        if (m.captured(1).compare(key_, Qt::CaseInsensitive) == 0) {
+            reachesKey = true;
+            break;
+        }
+    }
+    if (!reachesKey)
+        return QString();
+    columns.removeDuplicates();
+    const QString count = whereSql(QStringLiteral("count(*)"), QStringLiteral("(%1)").arg(before.join(QStringLiteral(" OR "))));
+    const QString matches = whereSql(columns.join(u','), QStringLiteral("\"%1\" = :zv_text").arg(field));
+    // The row with its key, which then finds the page around it (no row: none).
+    return QStringLiteral("SELECT (%1) AS zv_row, zv_m.\"%3\" FROM (%2) zv_m ORDER BY zv_row LIMIT 1").arg(count, matches, key_);
+}
+
+std::optional<int> QueryModel::requestRowWithText(const QStringList& fields, const QString& text)
+{
+    cancelRowWithText();
+    QStringList present;
+    for (const QString& f : fields)
+        if (fieldIndex(f) >= 0)
+            present << fields_[fieldIndex(f)];
+    if (!active_ || keyIndex_ < 0 || present.isEmpty())
+        return -1;
+    const auto atOnce = [&] {
+        for (const QString& f : present)
+            if (const int row = rowWithText(f, text); row >= 0)
+                return row;
+        return -1;
+    };
+    // Every row in memory, or an order only the rows themselves can tell.
+    if ((countKnown_ && rowCount_ <= pageSize) || rowWithTextSql(present.first()).isEmpty())
+        return atOnce();
+    lookupFields_ = present;
+    lookupText_ = text;
+    askRowWithText();
+    return std::nullopt;
+}
+
+void QueryModel::askRowWithText()
+{
+    BackgroundReader& reader = db_->backgroundReader();
+    if (!lookupConnection_)
+        lookupConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::rowWithTextArrived);
+    QVariantMap params = params_;
+    params.insert(QStringLiteral("zv_text"), lookupText_);
+    // A requester of its own: the totals read beside it go on.
+    lookupTicket_ = reader.read(&lookupTicket_, rowWithTextSql(lookupFields_.first()), params);
+}
+
+void QueryModel::cancelRowWithText()
+{
+    if (lookupTicket_ == 0)
+        return;
+    lookupTicket_ = 0;
+    db_->backgroundReader().cancel(&lookupTicket_);
+}
+
+void QueryModel::rowWithTextArrived(quint64 ticket, const QVariantList& values, const QString& error)
+{
+    if (ticket != lookupTicket_ || ticket == 0)
+        return;
+    lookupTicket_ = 0;
+    const QString text = lookupText_;
+    if (!error.isEmpty()) {
+        emit rowWithTextFailed(text, error);
+        return;
+    }
+    qint64 row = values.value(0).isValid() ? values.first().toLongLong() : -1;
+    if (row >= 0 && values.value(1).isValid())
+        points_.insert(row, values.value(1));
+    if (row < 0 && lookupFields_.size() > 1) {
+        lookupFields_.removeFirst();
+        askRowWithText();
+        return;
+    }
+    if (row >= rowCount_ && !countKnown_) {
+        try {
+            ensureCount();
+        } catch (const DbError& e) {
+            emit rowWithTextFailed(text, e.text());
+            return;
+        }
+    }
+    emit rowWithTextFound(text, row < rowCount_ ? static_cast<int>(row) : -1);
+}
+
 void QueryModel::clear()
 {
     beginResetModel();
     ++generation_;
     cancelTotals();
+    cancelRowWithText();
     giveCacheBack();
     active_ = false;
     countKnown_ = false;
@@ -159,6 +268,7 @@ void QueryModel::clear()
     passed_.clear();
     lastUse_.clear();
     anchors_.clear();
+    points_.clear();
     rowEdits_.clear();
     endResetModel();
 }
@@ -168,10 +278,12 @@ void QueryModel::startQuery()
     beginResetModel();
     ++generation_;
     cancelTotals();
+    cancelRowWithText();
     pages_.clear();
     passed_.clear();
     lastUse_.clear();
     anchors_.clear();
+    points_.clear();
     rowEdits_.clear();
     active_ = false;
     countKnown_ = false;
@@ -648,6 +760,31 @@ QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
                 bestCost = cost;
                 how = FromEnd;
             }
+        }
+        // A row whose key a lookup found: its page is read from its key.
+        const auto point = points_.lowerBound(first);
+        for (auto pt : {point, point == points_.begin() ? points_.end() : std::prev(point)}) {
+            if (pt == points_.end())
+                continue;
+            const qint64 r = pt.key();
+            const qint64 cost = r < first ? first - r : r >= first + want ? r - (first + want - 1) : 0;
+            if (cost >= bestCost)
+                continue;
+            const QVariantMap at{{QStringLiteral(":zv_anchor"), pt.value()}};
+            QVector<Row> rows;
+            if (r < first) {
+                rows = runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, fwd), ascWord, want, cost), at);
+            } else if (cost > 0) {
+                rows = runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, bwd), revWord, want, cost), at);
+                std::reverse(rows.begin(), rows.end());
+            } else {
+                if (r > first) {
+                    rows = runPage(keyedPageSql(QStringLiteral("%1 %2 :zv_anchor").arg(key, bwd), revWord, int(r - first), 0), at);
+                    std::reverse(rows.begin(), rows.end());
+                }
+                rows += runPage(keyedPageSql(QStringLiteral("%1 %2= :zv_anchor").arg(key, fwd), ascWord, int(first + want - r), 0), at);
+            }
+            return rows;
         }
         QVector<Row> rows;
         switch (how) {

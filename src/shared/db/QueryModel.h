@@ -62,6 +62,14 @@ public:
     // The first row, in the current order, whose field holds exactly this
     // text (no pattern, no case folding), or -1. Errors throw.
     int rowWithText(const QString& field, const QString& text);
+    // The same, for the first of these fields that holds the text, without
+    // holding up the interface: answered at once (the row, or -1) when every
+    // row is in memory or the order cannot be compared in a statement;
+    // otherwise asked of the background connection, and rowWithTextFound
+    // follows unless a newer lookup or query comes first. Errors throw, or
+    // come as rowWithTextFailed.
+    std::optional<int> requestRowWithText(const QStringList& fields, const QString& text);
+    void cancelRowWithText();
 
     bool isActive() const { return active_; }
     // True once the full row count is known.
@@ -171,6 +179,8 @@ signals:
     void totalsReady(const zorvik::QueryModel::Totals& totals);
     // The background totals failed (the footer stays empty).
     void totalsFailed();
+    void rowWithTextFound(const QString& text, int row);
+    void rowWithTextFailed(const QString& text, const QString& error);
 
 private:
     using Row = QVector<QVariant>;
@@ -200,6 +210,12 @@ private:
     void countEditsAsShown(Totals& t, const QVector<TotalField>& fields);
     void totalsArrived(quint64 ticket, const QVariantList& values, const QString& error);
     void cancelTotals();
+    // One statement giving the first row, in the list's order, whose field
+    // holds :zv_text (-1 for none); empty when the order is not a list of
+    // the query's columns that reaches the key.
+    QString rowWithTextSql(const QString& field) const;
+    void askRowWithText();
+    void rowWithTextArrived(quint64 ticket, const QVariantList& values, const QString& error);
     // A page in key order, after an optional condition on the key.
     QString keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const;
 
@@ -236,6 +252,11 @@ private:
     // request, which then takes it over instead of starting again.
     bool totalsFromQuery_ = false;
     QMetaObject::Connection readerConnection_;
+    // The background lookup of a number (0: none) and the fields still to try.
+    quint64 lookupTicket_ = 0;
+    QStringList lookupFields_;
+    QString lookupText_;
+    QMetaObject::Connection lookupConnection_;
 
     // Cached pages and their last use; anchors hold the key of each fetched
     // page's first and last rows for keyed deep fetches.
@@ -243,6 +264,8 @@ private:
     mutable QHash<int, quint64> lastUse_;
     mutable quint64 useClock_ = 0;
     mutable QMap<int, QPair<QVariant, QVariant>> anchors_;
+    // Rows whose key a lookup found, in key order (row, key).
+    QMap<qint64, QVariant> points_;
     mutable int fetches_ = 0;
     bool passing_ = false;
     // The pages read while passing, oldest first.

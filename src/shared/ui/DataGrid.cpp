@@ -167,8 +167,13 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
 
     // Scans and typed numbers never move the rows by type-ahead.
     numberKeys_ = new ExactNumberKeys(
-        view_, QString(), [this](const QString& number) { return rowOfNumber(number); },
+        view_, QString(), [this](const QString& number) { return lookNumberUp(number); },
         [this](int row) { setCurrentRow(row); });
+    // On a long list the database looks the number up on its second
+    // connection while the grid paints; a new statement drops the lookup.
+    connect(model_, &QueryModel::rowWithTextFound, numberKeys_, &ExactNumberKeys::answer);
+    connect(model_, &QueryModel::rowWithTextFailed, numberKeys_, &ExactNumberKeys::answerFailed);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, numberKeys_, &ExactNumberKeys::dropAsked);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { numberKeys_->setNoun(numberNoun()); });
 
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -573,14 +578,11 @@ QString DataGrid::numberNoun() const
 
 void DataGrid::takeScansFrom(QAbstractItemView* other) { numberKeys_->collectFrom(other); }
 
-int DataGrid::rowOfNumber(const QString& number)
+int DataGrid::lookNumberUp(const QString& number)
 {
     if (number.isEmpty() || !model_->isActive())
         return -1;
-    for (const QString& field : numberFields())
-        if (const int row = model_->rowWithText(field, number); row >= 0)
-            return row;
-    return -1;
+    return model_->requestRowWithText(numberFields(), number).value_or(ExactNumberKeys::asked);
 }
 
 void DataGrid::headerClicked(int logical)

@@ -119,17 +119,17 @@ public:
 
     // A number typed or scanned into the grid (or into a view handed to it
     // with takeScansFrom) makes current only the row whose number field holds
-    // exactly that text, looked for by the database beyond the rows fetched;
-    // else no row moves and the grid says "表格内没有编号为…". The number
+    // exactly that text, looked for by the database beyond the rows fetched
+    // (on its second connection when the list is longer than a page: the grid
+    // paints meanwhile and takes no keys but a newer number's, which replaces
+    // the lookup, as a new statement drops it); else no row moves and the
+    // grid says "表格内没有编号为…". The number
     // fields are, unless set here, those of the query among the item and
     // reader numbers (the item's first); noun names them in the message.
     void setNumberFields(const QStringList& fields, const QString& noun);
     QStringList numberFields() const;
     void takeScansFrom(QAbstractItemView* other);
     ExactNumberKeys* numberKeys() const { return numberKeys_; }
-    // The first row, in the grid's order, whose number is exactly the text; -1
-    // when none is. Errors are thrown (DbError).
-    int rowOfNumber(const QString& number);
 
     // Sort by fields of the query: pairs of (field, descending). Unknown
     // fields are ignored. An empty list goes back to the statement's order.
@@ -147,6 +147,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The first row, in the grid's order, whose number is exactly the text;
+    // -1 when none is; ExactNumberKeys::asked when the answer comes from the
+    // background connection. Errors are thrown (DbError).
+    int lookNumberUp(const QString& number);
     void headerClicked(int logical);
     void findHeldRecord();
     void scheduleFooter();

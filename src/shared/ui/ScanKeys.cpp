@@ -218,6 +218,9 @@ bool ExactNumberKeys::keyPress(QKeyEvent* e)
         typed_ += e->text();
         return true;
     }
+    // While a number is looked up the rows stay where the answer finds them.
+    if (asking())
+        return true;
     // Arrows, paging, Tab, Esc: the operator moves on.
     typed_.clear();
     return false;
@@ -227,6 +230,7 @@ void ExactNumberKeys::enter()
 {
     const QString number = typed_.trimmed();
     typed_.clear();
+    asked_.clear();
     int row = -1;
     try {
         row = rowOf_(number);
@@ -234,6 +238,31 @@ void ExactNumberKeys::enter()
         error(view_->window(), e.text());
         return;
     }
+    if (row == asked) {
+        asked_ = number;
+        return;
+    }
+    conclude(number, row);
+}
+
+void ExactNumberKeys::answerFailed(const QString& number, const QString& message)
+{
+    if (number.isEmpty() || number != asked_)
+        return;
+    asked_.clear();
+    error(view_->window(), message);
+}
+
+void ExactNumberKeys::answer(const QString& number, int row)
+{
+    if (number.isEmpty() || number != asked_)
+        return;
+    asked_.clear();
+    conclude(number, row);
+}
+
+void ExactNumberKeys::conclude(const QString& number, int row)
+{
     if (row < 0) {
         info(view_->window(), missingText(number, noun_), QStringLiteral("提醒"));
         return;

@@ -47,10 +47,21 @@ class ExactNumberKeys : public QObject {
     Q_OBJECT
 public:
     // rowOf: the row whose number is exactly the text, or -1 (may throw
-    // DbError); choose: makes that row current and chooses it. noun names
-    // what the rows are ("图书", "读者") in the message.
+    // DbError), or asked: the answer comes later through answer(); choose:
+    // makes that row current and chooses it. noun names what the rows are
+    // ("图书", "读者") in the message.
     ExactNumberKeys(QAbstractItemView* view, const QString& noun, std::function<int(const QString&)> rowOf,
                     std::function<void(int)> choose);
+
+    static constexpr int asked = -2;
+    // The answer to the lookup of a number that rowOf left asked. Until it
+    // comes the view takes no keys but those of a newer number, whose own
+    // lookup replaces this one; answers to any other number are dropped.
+    void answer(const QString& number, int row);
+    void answerFailed(const QString& number, const QString& error);
+    // The rows changed under the lookup: its answer is no longer awaited.
+    void dropAsked() { asked_.clear(); }
+    bool asking() const { return !asked_.isEmpty(); }
 
     void setNoun(const QString& noun) { noun_ = noun; }
     void setChoose(std::function<void(int)> choose) { choose_ = std::move(choose); }
@@ -75,6 +86,7 @@ protected:
 private:
     bool keyPress(QKeyEvent* e);
     void enter();
+    void conclude(const QString& number, int row);
     bool watches(const QObject* o) const;
 
     QAbstractItemView* view_;
@@ -83,6 +95,7 @@ private:
     std::function<int(const QString&)> rowOf_;
     std::function<void(int)> choose_;
     QString typed_;
+    QString asked_;
 };
 
 // The keys of every window outside the desks, installed once on the

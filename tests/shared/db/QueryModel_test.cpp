@@ -286,6 +286,108 @@ TEST_F(QueryModelTest, RowWithTextTakesOnlyTheExactText)
     }
 }
 
+// The row a number is in, asked without holding up the caller: answered at
+// once, or by rowWithTextFound through the event loop.
+int rowAskedFor(QueryModel& m, const QString& text, bool* waited = nullptr)
+{
+    int found = -2;
+    const auto c = QObject::connect(&m, &QueryModel::rowWithTextFound, [&](const QString& t, int row) {
+        EXPECT_EQ(t, text);
+        found = row;
+    });
+    const std::optional<int> now = m.requestRowWithText({QStringLiteral("tsbh")}, text);
+    if (waited)
+        *waited = !now.has_value();
+    if (!now)
+        EXPECT_TRUE(zorvik_test::waitUntil([&] { return found != -2; })) << text.toStdString();
+    QObject::disconnect(c);
+    return now.value_or(found);
+}
+
+// A number scanned into a long list is looked up on the background
+// connection, in every order the list can have: the first row holding it in
+// that order, wherever it stands, with NULLs and ties in the sorted columns.
+TEST_F(QueryModelTest, ALookedUpNumberFindsItsRowInEveryOrder)
+{
+    execSql(db, QStringLiteral("UPDATE book SET tsmc = NULL WHERE id % 13 = 0"));
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    const struct {
+        const char* base;
+        const char* order;
+        QVariantMap params;
+    } lists[] = {
+        {"select * from book", "id", {}},
+        {"select * from book", "id desc", {}},
+        {"select * from book", "tsmc, id", {}},
+        {"select * from book", "tsmc DESC, id", {}},
+        {"select * from book", "tsjg desc, zt, id desc", {}},
+        {"select * from book where zt = :zt", "tsmc, id", lent},
+        {"select b.* from book b where b.zt = :zt", "tsjg, id", lent},
+    };
+    for (const auto& l : lists) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromLatin1(l.base), QString::fromLatin1(l.order), l.params);
+        const int n = m.totalRows();
+        ASSERT_GT(n, QueryModel::pageSize);
+        for (const int row : {0, n / 2, n - 1, -1}) {
+            const QString text = row < 0 ? QStringLiteral("B009999") : m.value(row, QStringLiteral("tsbh")).toString();
+            const std::string what = std::string(l.base) + " / " + l.order + " / " + text.toStdString();
+            bool waited = false;
+            EXPECT_EQ(rowAskedFor(m, text, &waited), row) << what;
+            EXPECT_TRUE(waited) << what;
+        }
+    }
+    // Orders only the rows can tell (the key does not end them) and lists
+    // wholly in memory are answered at once.
+    for (const auto& [base, order] : {std::pair{"select * from book", "tsjg"}, {"select * from book where id < 100", "tsmc"}}) {
+        QueryModel m(&db);
+        m.setQuery(QString::fromLatin1(base), QString::fromLatin1(order));
+        bool waited = true;
+        const int row = rowAskedFor(m, QStringLiteral("B000050"), &waited);
+        EXPECT_FALSE(waited) << order;
+        EXPECT_EQ(m.value(row, QStringLiteral("id")).toInt(), 50) << order;
+    }
+}
+
+// In key order the row a lookup found is read from its key, with the pages
+// around it, not counted to from either end: every row there is right.
+TEST_F(QueryModelTest, ThePagesAroundAFoundRowAreReadFromItsKey)
+{
+    for (const bool desc : {false, true}) {
+        // Its own page, the one after, the one before, each read first.
+        for (const int step : {0, 1, -1}) {
+            QueryModel m(&db);
+            m.setQuery(QStringLiteral("select * from book"), desc ? QStringLiteral("id desc") : QStringLiteral("id"));
+            ASSERT_TRUE(zorvik_test::waitUntil([&] { return m.countKnown(); }));
+            const int found = rowAskedFor(m, QStringLiteral("B001500"));
+            ASSERT_EQ(found, desc ? kRows - 1500 : 1499);
+            const int p = found / QueryModel::pageSize + step;
+            for (int r = p * QueryModel::pageSize; r < (p + 1) * QueryModel::pageSize; ++r)
+                ASSERT_EQ(m.value(r, QStringLiteral("id")).toInt(), desc ? kRows - r : r + 1)
+                    << "row " << r << (desc ? " desc" : "");
+        }
+    }
+}
+
+// A newer lookup or a new statement drops the older lookup: only the
+// newest answer comes, and nothing after a new statement.
+TEST_F(QueryModelTest, ANewerLookupOrQueryDropsTheOlderOne)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("tsmc, id"));
+    QStringList answered;
+    QObject::connect(&m, &QueryModel::rowWithTextFound, [&](const QString& t, int) { answered << t; });
+    EXPECT_FALSE(m.requestRowWithText({QStringLiteral("tsbh")}, QStringLiteral("B000010")).has_value());
+    EXPECT_FALSE(m.requestRowWithText({QStringLiteral("tsbh")}, QStringLiteral("B002000")).has_value());
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !answered.isEmpty(); }));
+    EXPECT_FALSE(m.requestRowWithText({QStringLiteral("tsbh")}, QStringLiteral("B000011")).has_value());
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id desc"));
+    // Read in turn on one connection: an answer the newer ones did not drop
+    // would come before theirs.
+    EXPECT_EQ(rowAskedFor(m, QStringLiteral("B000012")), kRows - 12);
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("B002000"), QStringLiteral("B000012")}));
+}
+
 TEST_F(QueryModelTest, RefreshSeesChanges)
 {
     QueryModel m(&db);

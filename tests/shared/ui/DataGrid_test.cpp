@@ -4,7 +4,10 @@
 #include "shared/TDM.h"
 #include "shared/db/KeptTotals.h"
 #include "shared/db/QueryModel.h"
+#include "shared/ui/ScanKeys.h"
 #include "support/Fixture.h"
+#include "support/ui/ScannerKeys.h"
+#include "support/ui/WindowFixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -90,6 +93,60 @@ TEST_F(DataGridDragTest, RowsAreRightUnderADragAndAfterItWhereverTheViewGoes)
         for (int r = 0; r < kRows; r += 61)
             ASSERT_EQ(m->data(m->index(r, c)).toString(), number(r, descending)) << "row " << r;
     }
+}
+
+// A number scanned into a long sorted list is looked up on the database's
+// second connection: the keys reach the grid, the lookup is asked, and the
+// answer comes through the event loop, the rows standing still meanwhile.
+// A newer scan replaces an older one, a new statement drops it, and a
+// number the list does not hold is named in the grid's message.
+class DataGridLookupTest : public zorvik_test::WindowFixture {};
+
+TEST_F(DataGridLookupTest, AScanIsAnsweredThroughTheEventLoopAndANewerOneReplacesIt)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO book (tsbh, tsmc, zt) SELECT printf('CD%05d', i), printf('书名%05d', i), '在馆' FROM n")
+             .arg(kRows));
+    DataGrid grid(&dm().FDCon1);
+    grid.resize(800, 400);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setQuery(QStringLiteral("select * from book"), QStringLiteral("tsmc DESC, id"));
+    grid.view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.currentRow(), 0);
+    QList<int> madeCurrent;
+    QObject::connect(&grid, &DataGrid::currentRowChanged, [&](int row) { madeCurrent << row; });
+    // Rows by title, last first: CD00001 is the last row.
+    const auto rowOf = [](int i) { return kRows - i; };
+
+    zorvik_test::scan(QStringLiteral("CD00001"));
+    EXPECT_TRUE(grid.numberKeys()->asking());
+    // Keys that would move the rows wait for the answer.
+    zorvik_test::press(Qt::Key_Down);
+    EXPECT_EQ(grid.currentRow(), 0);
+    zorvik_test::scan(QStringLiteral("CD15000"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid.numberKeys()->asking(); }));
+    EXPECT_EQ(madeCurrent, QList<int>{rowOf(15000)});
+    EXPECT_EQ(grid.currentValue(QStringLiteral("tsbh")).toString(), QStringLiteral("CD15000"));
+
+    // A new statement drops the lookup; the next one is answered alone.
+    madeCurrent.clear();
+    zorvik_test::scan(QStringLiteral("CD00001"));
+    grid.setQuery(QStringLiteral("select * from book"), QStringLiteral("id desc"));
+    EXPECT_FALSE(grid.numberKeys()->asking());
+    grid.view()->setFocus();
+    zorvik_test::scan(QStringLiteral("CD29000"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid.numberKeys()->asking(); }));
+    EXPECT_EQ(grid.currentRow(), kRows - 29000);
+    EXPECT_EQ(grid.currentValue(QStringLiteral("tsbh")).toString(), QStringLiteral("CD29000"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    zorvik_test::scan(QStringLiteral("CD99999"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages[0].text, ExactNumberKeys::missingText(QStringLiteral("CD99999"), QStringLiteral("图书")));
+    EXPECT_EQ(grid.currentRow(), kRows - 29000);
 }
 
 // A list whose count the database keeps takes every row with its first page:
