@@ -20,6 +20,7 @@
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ProgramEnd.h"
 #include "shared/ui/RightCheck.h"
+#include "shared/ui/WorkWithBar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -701,9 +702,23 @@ void TfrmMain::offerExitBackup()
              QStringLiteral("提示")))
         return;
     QString file;
+    const QDate day = today();
     try {
-        Hourglass wait;
-        file = backupIntoFolder(*DM, folder, today());
+        // A large library takes minutes to copy and check: the copy runs off
+        // the interface thread, as in the backup window, so the window keeps
+        // painting and its bar moves while the program waits to end.
+        runWithBar(this, QStringLiteral("退出备份提示"), QStringLiteral("正在备份数据，请稍候……"), 100,
+                   [&file, &folder, day](const WorkStep& step) {
+                       int shown = -1;
+                       file = backupIntoFolder(*DM, folder, day, [&step, &shown](qint64 done, qint64 total) {
+                           if (total <= 0)
+                               return;
+                           const int percent = int(std::min<qint64>(99, done * 100 / total));
+                           if (percent != shown)
+                               step(percent);
+                           shown = percent;
+                       });
+                   });
     } catch (const DbError& e) {
         error(this, e.text());
         return;

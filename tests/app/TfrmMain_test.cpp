@@ -13,6 +13,7 @@
 #include "support/Fixture.h"
 #include "support/ui/NoActiveWindow.h"
 #include "support/ui/UiRecorder.h"
+#include "support/ui/MidWork.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QShortcut>
@@ -34,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -717,6 +721,40 @@ TEST_F(ExitTest, BackupWritesAnEncryptedCopy)
     EXPECT_TRUE(Database::opensWithKey(backupFile(), settings().databasePassword));
     EXPECT_FALSE(Database::opensWithoutKey(backupFile()));
     EXPECT_EQ(QDir(programPath(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(ui.programEnds, 1);
+}
+
+// The exit backup copies on BackgroundWork under its bar: a library of
+// several copy steps, each shown by the interface thread while the copy goes
+// on, the bar never going back.
+TEST_F(ExitTest, BackupRunsUnderAMovingBarOffTheInterfaceThread)
+{
+    exec(QStringLiteral("create table pad (x blob)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+                        "insert into pad select randomblob(4000) from n"));
+    logIn();
+    // The bar is made and shown by the exit itself: its values are taken
+    // from the moment it shows.
+    struct BarValues : QObject {
+        QList<int> values;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("WorkBar"))
+                if (auto* bar = o->findChild<QProgressBar*>())
+                    QObject::connect(bar, &QProgressBar::valueChanged, this, [this](int v) { values << v; });
+            return false;
+        }
+    } seen;
+    qApp->installEventFilter(&seen);
+    main->close();
+    qApp->removeEventFilter(&seen);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text, QStringLiteral("数据已成功备份为〖") + backupFile() + QStringLiteral("〗文件！"));
+    EXPECT_TRUE(std::any_of(seen.values.begin(), seen.values.end(), [](int v) { return v > 0 && v < 100; }))
+        << "the bar did not move with the copy";
+    EXPECT_TRUE(std::is_sorted(seen.values.begin(), seen.values.end()));
+    EXPECT_EQ(zorvik_test::shownBar(QStringLiteral("WorkBar")), nullptr);
+    EXPECT_TRUE(Database::opensWithKey(backupFile(), settings().databasePassword));
     EXPECT_EQ(ui.programEnds, 1);
 }
 
