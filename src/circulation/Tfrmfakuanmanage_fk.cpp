@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace zorvik {
@@ -72,8 +71,8 @@ Tfrmfakuanmanage_fk::Tfrmfakuanmanage_fk(const QVariantMap& row, QWidget* parent
     cell += cell % 2;
     Edtssfj = new QLineEdit(QStringLiteral("0.00"), this);
     Edtssfj->setObjectName(QStringLiteral("Edtssfj"));
-    // Digits and one point, typed or pasted: a minus never gets in.
-    Edtssfj->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), Edtssfj));
+    // An amount received, typed or pasted: a minus never gets in.
+    Edtssfj->setValidator(amountValidator(Edtssfj, false));
     grid->addWidget(new QLabel(QStringLiteral("实收罚金："), this), cell / 2, 0);
     grid->addWidget(Edtssfj, cell / 2, 1);
     Cmbzffs = new QComboBox(this);
@@ -95,8 +94,8 @@ Tfrmfakuanmanage_fk::Tfrmfakuanmanage_fk(const QVariantMap& row, QWidget* parent
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
     Edtssfj->installEventFilter(this);
     Cmbzffs->installEventFilter(this);
-    // This window looks no reader up: a card scanned into the amount is
-    // refused with a beep and leaves the amount as it was.
+    // This window looks no reader up: a card or any other scan the amount
+    // refuses is refused with a beep, the amount as it was.
     new FieldScans(Edtssfj, {});
 
     id_ = row.value(QStringLiteral("id")).toLongLong();

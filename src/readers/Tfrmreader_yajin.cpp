@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace zorvik {
 
@@ -31,10 +30,10 @@ Tfrmreader_yajin::Tfrmreader_yajin(QWidget* parent)
 {
     Edtyajin = new QLineEdit(this);
     Edtyajin->setObjectName(QStringLiteral("Edtyajin"));
-    // A signed amount: digits, the minus and the point, typed or pasted.
-    // Another key is kept out of it: a reader's card scanned into it looks
-    // that reader up, anything else is refused with a beep.
-    Edtyajin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), Edtyajin));
+    // A signed amount, typed or pasted. A key it refuses (a letter, a seventh
+    // whole digit) is no amount: a scanned reader's card whole looks that
+    // reader up, anything else is refused with a beep.
+    Edtyajin->setValidator(amountValidator(Edtyajin, true));
     auto* hint = new QLabel(QStringLiteral("提示：如果是退押金，请输入负数"), this);
     hint->setStyleSheet(QStringLiteral("color: blue"));
     setInput(QStringLiteral("本次充退金额："), Edtyajin, hint);

@@ -26,10 +26,11 @@ Tfrmreadermanage_idchange::Tfrmreadermanage_idchange(QWidget* parent)
     bold.setBold(true);
     Edtnewdzbh->setFont(bold);
     setInput(QStringLiteral("新读者编号："), Edtnewdzbh);
-    // A new number is typed. A reader's card scanned here, alone or after
-    // what was typed, cannot be a new number (numbers are keys): it is the
-    // next reader, looked up as at the desks, and never joins the field.
-    new FieldScans(Edtnewdzbh, [this](const QString& number) { lookUpScanned(number); });
+    // A new number is typed, and kept as typed. A reader's card scanned
+    // here, alone or after what was typed, cannot be a new number (numbers
+    // are keys): it is the next reader, looked up as at the desks, and never
+    // joins the field. Typed, a taken number is refused when confirmed.
+    new FieldScans(Edtnewdzbh, [this](const QString& number) { lookUpScanned(number); }, true);
 }
 
 void Tfrmreadermanage_idchange::afterLookup()

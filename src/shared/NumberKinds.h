@@ -12,9 +12,6 @@ class Database;
 
 // A reader's number, exactly:
 bool isReaderNumber(Database& db, const QString& text);
-// The longest end of text that is exactly a reader's number (text itself
-// included), or an empty text: a card typed after what was in a field.
-QString readerNumberAtEnd(Database& db, const QString& text);
 // Some reader's number or name initials, as the reader lookup matches:
 bool findsReader(Database& db, const QString& text);
 // A number (or ISBN / ISSN) of the item table `items`, exactly; the table and

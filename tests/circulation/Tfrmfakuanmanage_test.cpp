@@ -289,16 +289,17 @@ TEST_F(FineLedgerTest, ACollectionOnALongListKeepsItsRowsAndMovesTheSumByTheDiff
     }
 }
 
-TEST_F(FineLedgerTest, AmountFieldTakesDigitsAndOnePointOnly)
+TEST_F(FineLedgerTest, AmountFieldTakesBoundedAmountsOnly)
 {
     Tfrmfakuanmanage_fk d({{QStringLiteral("fkje"), 2.5}});
     const QValidator* v = d.Edtssfj->validator();
-    for (const char* good : {"12.50", "0", "", "3."}) {
+    for (const char* good : {"12.50", "0", "", "3.", "123456.78", ".5"}) {
         QString s = QString::fromLatin1(good);
         int pos = 0;
         EXPECT_NE(v->validate(s, pos), QValidator::Invalid) << good;
     }
-    for (const char* bad : {"-1", "1.2.3", "1a", "1,5"}) {
+    // Past six whole digits or two decimals: a card or an ISBN, never an amount.
+    for (const char* bad : {"-1", "1.2.3", "1a", "1,5", "1234567", "1.234", "20230002", "9787111000012"}) {
         QString s = QString::fromLatin1(bad);
         int pos = 0;
         EXPECT_EQ(v->validate(s, pos), QValidator::Invalid) << bad;

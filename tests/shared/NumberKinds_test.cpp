@@ -16,22 +16,20 @@ protected:
     }
 };
 
-// A card typed after what a field held is found at its end, the whole number
-// and never a shorter number inside it, exactly as stored.
-TEST_F(NumberKindsTest, AReaderNumberIsFoundAtTheEndOfATextExactly)
+// A reader's number is found only whole, exactly as stored: never a number
+// at the end of a longer text, nor one differing in case or blanks.
+TEST_F(NumberKindsTest, AReaderNumberIsFoundOnlyWhole)
 {
     const struct {
         const char* text;
-        const char* found;
+        bool found;
     } cases[] = {
-        {"20230002", "20230002"},      {"5020230002", "20230002"}, {"1.7020230002", "20230002"},
-        {"DZ0009DZ0010", "DZ0010"},   {"N1DZ0010", "DZ0010"},     {"10002", "0002"},
-        {"DZ0010 ", ""},              {"dz0010", ""},             {"DZ00100", ""},
-        {"20230003", ""},             {"", ""},                   {"LS", ""},
-        {"12", ""},                   {"1%2", "%2"},              {"DZ001", ""},
+        {"20230002", true},  {"5020230002", false}, {"1.7020230002", false}, {"N1DZ0010", false}, {"DZ0010", true},
+        {"0002", true},      {"10002", false},      {"2", false},           {"DZ0010 ", false}, {"dz0010", false},
+        {"DZ00100", false},  {"", false},           {"LS", false},          {"%2", true},       {"1%2", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readerNumberAtEnd(DM->FDCon1, QString::fromUtf8(c.text)), QString::fromUtf8(c.found)) << c.text;
+        EXPECT_EQ(isReaderNumber(DM->FDCon1, QString::fromUtf8(c.text)), c.found) << c.text;
 }
 
 } // namespace

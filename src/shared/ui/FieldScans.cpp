@@ -9,14 +9,49 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <chrono>
 
 namespace zorvik {
 
-FieldScans::FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp)
-    : QObject(field), field_(field), lookUp_(std::move(lookUp))
+namespace {
+
+std::function<qint64()>& keyClockHook()
 {
+    static std::function<qint64()> hook;
+    return hook;
+}
+
+} // namespace
+
+qint64 keyTime(const QKeyEvent* e)
+{
+    if (e->timestamp() != 0)
+        return qint64(e->timestamp());
+    if (keyClockHook())
+        return keyClockHook()();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void setKeyClockHook(std::function<qint64()> hook) { keyClockHook() = std::move(hook); }
+
+QValidator* amountValidator(QObject* parent, bool negative)
+{
+    return new QRegularExpressionValidator(
+        QRegularExpression(negative ? QStringLiteral("-?[0-9]{0,6}(\\.[0-9]{0,2})?") : QStringLiteral("[0-9]{0,6}(\\.[0-9]{0,2})?")),
+        parent);
+}
+
+FieldScans::FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp, bool scannedCards)
+    : QObject(field), field_(field), lookUp_(std::move(lookUp)), scannedCards_(scannedCards)
+{
+    // Long enough for the rest of a scan already queued behind the key.
+    beep_.setInterval(int(2 * scannerGap));
+    beep_.setSingleShot(true);
+    connect(&beep_, &QTimer::timeout, this, [] { beep(); });
     // On the application: the filter installed last sees a key first, before
-    // a desk's DeskScans sends a key the field refuses to the lookup field.
+    // a desk's DeskScans.
     qApp->installEventFilter(this);
 }
 
@@ -32,9 +67,7 @@ bool FieldScans::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        run_.clear();
-        if (collecting_)
-            drop();
+        endEntry();
         return false;
     default:
         return false;
@@ -46,84 +79,78 @@ bool FieldScans::keyPress(QKeyEvent* e)
     if (isBareModifier(e))
         return false; // the Shift before a capital
     if (isEnterKey(e))
-        return scanEntered();
-    if (collecting_) {
-        if (isTypedText(e)) {
-            collected_ += e->text();
-            return true;
-        }
-        if (e->key() == Qt::Key_Backspace) {
-            collected_.chop(1);
-            collecting_ = !collected_.isEmpty();
-            return true;
-        }
-        drop();
-        return false;
-    }
+        return enter(e);
     if (!isTypedText(e)) {
-        run_.clear();
+        endEntry(); // Backspace, arrows, Tab: the person edits the field
         return false;
     }
-    if (refusedByValidator(field_, e)) {
-        collecting_ = true;
-        collected_ = e->text();
-        return true;
+    const qint64 at = keyTime(e);
+    if (!open_ || at < lastKey_ || at - lastKey_ > scannerGap) {
+        endEntry();
+        open_ = true;
+        before_ = {field_->text(), field_->cursorPosition(), field_->selectionStart(),
+                   int(field_->selectedText().size())};
     }
-    run_.append({field_->text(), field_->cursorPosition(), field_->selectionStart(), int(field_->selectedText().size())});
-    return false;
+    lastKey_ = at;
+    keys_ += e->text();
+    const bool refusedNow = refusedByValidator(field_, e);
+    refused_ = refused_ || refusedNow;
+    if (refused_)
+        beep_.start(); // again at each key: it sounds when the entry pauses
+    return refusedNow;
 }
 
-void FieldScans::takeBack(int n)
+bool FieldScans::enter(QKeyEvent* e)
 {
-    if (n > run_.size()) {
-        field_->setText(field_->text().chopped(n));
-        return;
+    const qint64 at = keyTime(e);
+    // After a pause the entry is over: the Enter comes alone, the window's.
+    // Typed data stays typed, whatever numbers the readers have.
+    if (!open_ || at < lastKey_ || at - lastKey_ > scannerGap || (!refused_ && !(scannedCards_ && keys_.size() >= 2))) {
+        endEntry();
+        return false;
     }
-    const Before b = run_.at(run_.size() - n);
-    field_->setText(b.text);
-    if (b.selectionLength > 0)
-        field_->setSelection(b.selectionStart, b.selectionLength);
-    else
-        field_->setCursorPosition(b.cursor);
-}
-
-bool FieldScans::scanEntered()
-{
-    QString number;
+    const QString number = keys_;
+    bool card = false;
     try {
-        if (collecting_) {
-            if (isReaderNumber(DM->FDCon1, collected_.trimmed()))
-                number = collected_.trimmed();
-        } else {
-            number = readerNumberAtEnd(DM->FDCon1, field_->text());
-            if (!number.isEmpty())
-                takeBack(int(number.size()));
-        }
-    } catch (const DbError& e) {
-        run_.clear();
-        collecting_ = false;
-        collected_.clear();
-        error(field_->window(), e.text());
+        card = isReaderNumber(DM->FDCon1, number);
+    } catch (const DbError& err) {
+        beep_.stop();
+        endEntry();
+        error(field_->window(), err.text());
         return true;
     }
-    const bool scanned = collecting_ || !number.isEmpty();
-    run_.clear();
-    collecting_ = false;
-    collected_.clear();
-    if (!scanned)
-        return false; // a lone Enter goes on to the window (and to a desk's DeskScans)
-    if (number.isEmpty() || !lookUp_)
-        beep();
-    else
+    if (!refused_ && !card) {
+        endEntry();
+        return false; // a new number scanned, not a card
+    }
+    beep_.stop();
+    restore();
+    endEntry();
+    if (card && lookUp_)
         lookUp_(number);
+    else
+        beep();
     return true;
 }
 
-void FieldScans::drop()
+void FieldScans::endEntry()
 {
-    collecting_ = false;
-    collected_.clear();
-    beep();
+    if (beep_.isActive()) {
+        beep_.stop();
+        beep();
+    }
+    open_ = false;
+    keys_.clear();
+    refused_ = false;
+}
+
+void FieldScans::restore()
+{
+    field_->setText(before_.text);
+    if (before_.selectionLength > 0)
+        field_->setSelection(before_.selectionStart, before_.selectionLength);
+    else
+        field_->setCursorPosition(before_.cursor);
 }
 
 } // namespace zorvik

@@ -1,68 +1,92 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QKeyEvent;
 class QLineEdit;
+class QValidator;
 
 namespace zorvik {
 
 // A field the operator types into (an amount, a new number) in a window where
 // a card may be scanned at any moment. The scanner types into whatever has
 // the focus, so its number can arrive in the field, alone or after what was
-// typed there. It is told from typing by what has been entered at its Enter:
-// - A key the field refuses (a letter in an amount) stays out of the field
-//   and begins a collected text; the keys after it join that text, not the
-//   field, and Backspace takes the last one back.
-// - At Enter, a collected text that is exactly a reader's number, or a
-//   reader's number at the end of the field's text (an all-digit card in an
-//   amount, a card after a new number), names that reader: the field is put
-//   back as it was before the card's first key (its selection included) and
-//   the number handed to lookUp. Without lookUp (a window that looks no
-//   reader up) it is refused with a beep, as any other collected text is;
-//   the field keeps what was typed before it and the focus stays.
-// - Enter with nothing collected and no reader at the end is the window's,
-//   as is every other key the field takes. (Digits that name no reader are
-//   typed data: an amount's question shows them before anything is written.)
-// - Another key, a click or the focus leaving the field drops a collected
-//   text with a beep: nothing of it is lost without a sign.
+// typed there. Typing stays typing: what a person types and the field takes
+// is kept exactly as typed, whatever numbers the readers have.
+//
+// An entry is a run of keys with no pause between them that a scanner never
+// leaves: it starts at the first key after the field was entered, clicked,
+// confirmed with Enter or left by any other key, or after such a pause. A
+// scanner's card is one entry with its Enter; a person's keys are entries of
+// one key each, and a person's Enter comes alone.
+// - A key the field's validator refuses (a letter in an amount, a seventh
+//   whole digit) stays out of the field and beeps as soon as its entry
+//   pauses; the keys after it go on into the field as it takes them.
+// - At the Enter of an entry with a refused key, the whole entry (never an
+//   end of it) that is exactly a reader's number is a card: the field is put
+//   back as it was before the entry and the number handed to lookUp. Anything
+//   else, or any card where there is no lookUp, is refused with a beep and
+//   the field is put back all the same. Such an Enter presses nothing.
+// - With scannedCards, a whole entry of at least two keys that the field took
+//   and that is exactly a reader's number is a card too (a card scanned into
+//   a new number: it never joins what was typed before it).
+// - Any other Enter is the window's.
 // Installed after a desk's DeskScans, it sees the field's keys first.
 class FieldScans : public QObject {
     Q_OBJECT
 public:
-    FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp);
+    FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp, bool scannedCards = false);
     ~FieldScans() override;
+
+    // The longest gap between two keys of a scanner (ms). USB scanners send
+    // a key every 1 to 20 ms; a person, even at full speed, leaves 30 ms and
+    // more between two keys, commonly 100 to 200.
+    static constexpr qint64 scannerGap = 25;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool keyPress(QKeyEvent* e);
-    // True when the Enter ended a scan.
-    bool scanEntered();
-    void drop();
-    // Puts the field back as it was before the last n keys of the run, when
-    // they typed those n characters; else takes the last n characters off.
-    void takeBack(int n);
+    bool enter(QKeyEvent* e);
+    // Ends the entry; a refused key of it not yet heard beeps now.
+    void endEntry();
+    void restore();
 
-    // The field before each key of the run of printable keys typed into it
-    // since the last other key, click or focus change.
+    // The field before the entry's first key.
     struct Before {
         QString text;
-        int cursor;
-        int selectionStart;
-        int selectionLength;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
     };
 
     QPointer<QLineEdit> field_;
     std::function<void(const QString&)> lookUp_;
-    QList<Before> run_;
-    QString collected_;
-    bool collecting_ = false;
+    bool scannedCards_;
+    bool open_ = false;
+    QString keys_;
+    bool refused_ = false;
+    qint64 lastKey_ = 0;
+    Before before_;
+    // The beep of a refused key waits for its entry to pause: a card's Enter
+    // may still come and make it no error.
+    QTimer beep_;
 };
+
+// When a key was pressed (ms): the time the window system stamped on it, or,
+// for a key without one, the clock below.
+qint64 keyTime(const QKeyEvent* e);
+// Tests set the clock of keys without a stamp; empty: a monotonic clock.
+void setKeyClockHook(std::function<qint64()> hook);
+
+// An amount as a library books one: at most six whole digits and two
+// decimals, negative only where a refund is typed. An eight-digit card or a
+// thirteen-digit ISBN is never such an amount.
+QValidator* amountValidator(QObject* parent, bool negative);
 
 } // namespace zorvik

@@ -495,8 +495,10 @@ bool DeskScans::keyPress(QWidget* to, QKeyEvent* e)
     // any other key, Enter among them, ends it.
     scanning_ = isTypedText(e) && !(isSpace(e) && !wasScanning);
     // A lookup field runs its own lookup on Enter; a field for typing keeps
-    // its keys, but for one its validator refuses: a scan into an amount.
-    if (isTypingField(to) && !(scanning_ && !isLookupField(to) && refusedByValidator(to, e)))
+    // its keys, also one its validator refuses: a scan into it is told from
+    // typing only by the whole entry (FieldScans), never from its first
+    // refused key with the keys typed before it left in the field.
+    if (isTypingField(to))
         return false;
     QLineEdit* field = home();
     if (!field || !field->isEnabled() || !field->isVisible())

@@ -137,9 +137,9 @@ void chooseExactNumbers(QTreeWidget* list, const QString& noun, std::function<vo
 //   desk's too: a scan's first key closes it choosing nothing, and the scan
 //   goes on as from any other widget. Arrows, a lone Enter and Esc keep their
 //   meaning there; Esc closes only the pop-up, not the desk.
-// - A field for typing keeps its keys, but for a printable one its validator
-//   refuses (a letter in an amount): that key starts a scan, which goes to
-//   the lookup field like the others, and the field stays as it was.
+// - A field for typing keeps its keys, also those its validator refuses (a
+//   letter in an amount): where a card may land there, its FieldScans
+//   judges the whole entry.
 // - The lookup field scans go to is the one of the desk's lookup fields that
 //   last had the focus (the first one until then): the desk's own steps
 //   decide it, as they move the focus between the reader and item fields.

@@ -16,6 +16,7 @@
 #include "shared/ui/LookupField.h"
 #include "shared/ui/Messages.h"
 #include "support/ui/MainWindowDesk.h"
+#include "support/ui/PersonKeys.h"
 #include "support/ui/ScannerKeys.h"
 #include "support/ui/WindowFixture.h"
 
@@ -568,11 +569,11 @@ TEST_P(DeskScansInMainWindowTest, AScanIntoTheWayBoxsOpenListChoosesNothingAndIs
     });
 }
 
-// The next reader's card scanned while the focus is in the deposit amount:
-// the letter the amount refuses starts a scan that looks the reader up, the
-// amount typed for the reader before is not left for the next one, and
-// nothing is booked. Digits still go into the amount, and looking the same
-// reader up again empties it too.
+// The next reader's card scanned while the focus is in the deposit amount,
+// after an amount typed by hand: the whole scan, which the amount refuses,
+// looks the reader up, the amount typed for the reader before is not left
+// for the next one, and nothing is booked. Digits still go into the amount,
+// and looking the same reader up again empties it too.
 TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksTheReaderUp)
 {
     if (!book())
@@ -580,9 +581,10 @@ TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksThe
     modalDesk<Tfrmreader_yajin>(QStringLiteral("Menu_base_manage_yajinClick"), [&](Tfrmreader_yajin* w) {
         scan(QStringLiteral("DZ0001"));
         ASSERT_EQ(QApplication::focusWidget(), w->Edtyajin);
-        zorvik_test::scannerType(QStringLiteral("50"));
+        zorvik_test::personType(QStringLiteral("50"));
         EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("50"));
 
+        zorvik_test::keyPause();
         scan(QStringLiteral("DZ0002"));
         EXPECT_EQ(shownReader(w), QStringLiteral("DZ0002"));
         EXPECT_EQ(w->Edtyajin->text(), QString());
@@ -593,7 +595,8 @@ TEST_P(DeskScansInMainWindowTest, AReaderCardScannedIntoTheDepositAmountLooksThe
         EXPECT_EQ(questions(), 0);
 
         w->Edtyajin->setFocus();
-        zorvik_test::scannerType(QStringLiteral("25"));
+        zorvik_test::personType(QStringLiteral("25"));
+        zorvik_test::keyPause();
         scan(QStringLiteral("DZ0002"));
         EXPECT_EQ(shownReader(w), QStringLiteral("DZ0002"));
         EXPECT_EQ(w->Edtyajin->text(), QString());

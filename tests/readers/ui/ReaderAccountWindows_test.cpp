@@ -15,6 +15,7 @@
 #include "shared/state.h"
 #include "support/ui/EngineWatch.h"
 #include "support/ui/MidWork.h"
+#include "support/ui/PersonKeys.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QApplication>
@@ -177,21 +178,40 @@ TEST_F(AccountWindows, DepositAmountTakesSignedAmountsOnly)
 {
     auto w = open<Tfrmreader_yajin>();
     lookUp(w.get(), QStringLiteral("R1"));
-    for (const char* key : {"1", "-", ".", "5"})
-        sendKey(w->Edtyajin, QChar::fromLatin1(*key).unicode(), QString::fromLatin1(key));
-    EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("1-.5"));
-    // A letter is no part of an amount, pasted or typed: typed, it goes into
-    // no field, and its Enter, naming no reader, is refused with a beep.
     int beeps = 0;
     setBeepHook([&beeps] { ++beeps; });
+    // At most six whole digits and two decimals, a minus only in front: a
+    // key past that stays out of the amount and beeps, the keys after it go
+    // on as the amount takes them.
+    const struct {
+        const char* keys;
+        const char* amount;
+        int beeps;
+    } entries[] = {
+        {"-123456.50", "-123456.50", 0}, {"1234567", "123456", 1}, {"1.234", "1.23", 2},
+        {"1-.5", "1.5", 3},               {"20230002", "202300", 4}, {"0.50", "0.50", 4},
+    };
+    for (const auto& e : entries) {
+        w->Edtyajin->clear();
+        zorvik_test::keyPause();
+        for (const char* key = e.keys; *key; ++key)
+            sendKey(w->Edtyajin, QChar::fromLatin1(*key).unicode(), QString(QLatin1Char(*key)));
+        EXPECT_EQ(w->Edtyajin->text(), QString::fromLatin1(e.amount)) << e.keys;
+        sendKey(w->Edtyajin, Qt::Key_End); // ends the entry: a key it refused beeps
+        EXPECT_EQ(beeps, e.beeps) << e.keys;
+    }
+    // A letter is no part of an amount, pasted or typed: typed, it goes into
+    // no field, and its Enter, naming no reader, is refused with a beep.
     w->Edtyajin->setText(QStringLiteral("15"));
     w->Edtyajin->insert(QStringLiteral("x"));
+    zorvik_test::keyPause();
     sendKey(w->Edtyajin, 'a', QStringLiteral("a"));
     EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("15"));
     EXPECT_EQ(w->Edtdzbh->text(), readerKeyIdleText());
     EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtyajin"));
     sendKey(w->Edtyajin, Qt::Key_Return);
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 5);
+    EXPECT_EQ(w->Edtyajin->text(), QStringLiteral("15"));
     EXPECT_EQ(focusName(w.get()), QStringLiteral("Edtyajin"));
     setBeepHook({});
     // Leaving the field with no amount in it.
