@@ -12,7 +12,10 @@
 //                                           the same statements; medians
 //   booklist_bench --scan [folder]          a scanned number looked up exactly in the book list: the
 //                                           first, a middle and the last book, and a number no book
-//                                           has, in the list's own order and sorted by title
+//                                           has, in the list's own order and sorted by title; the
+//                                           click on the title column to its first page, a drag to
+//                                           the end and back in that order, memory after each, and
+//                                           the same work on a bare connection
 //   booklist_bench --drag [folder [searched]]  3 rounds, each in a fresh process: the book list opened,
 //                                           a jump to the last row and back, then its scroll bar
 //                                           dragged from the top to the bottom; memory before and after.
@@ -26,6 +29,7 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
+#include "shared/db/Query.h"
 #include "shared/db/QueryModel.h"
 #include "shared/state.h"
 #include "shared/ui/CategoryTree.h"
@@ -459,11 +463,101 @@ void scanInto(QWidget* to, const QString& number)
     QApplication::sendEvent(to, &enter);
 }
 
+// Runs the event loop until done() holds; the longest turn meanwhile is how
+// long the window stood still.
+template <class F>
+double longestTurnUntil(F done)
+{
+    double stillest = 0;
+    while (!done()) {
+        QElapsedTimer turn;
+        turn.start();
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        stillest = std::max(stillest, ms(turn));
+    }
+    return stillest;
+}
+
+void printMemory(const char* after)
+{
+    std::printf("  resident after %s: %ld KB, peak %ld KB\n", after, zorvik_bench::rssKb("VmRSS:"),
+                zorvik_bench::rssKb("VmHWM:"));
+}
+
+// The same work on a bare connection: the keys in title order, the first
+// page's rows by their keys; a number's record, its place among the keys and
+// its page. Beside it the statement the list ran before, the first page
+// sorted whole.
+void bareSortAndScan(const QString& folder, const QStringList& numbers)
+{
+    InstallSettings settings;
+    QString err;
+    ensureSettingsFile(folder, &settings, &err);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(QStringLiteral("zorvik.mdb"))).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    Database::keyConnection(db, settings.databasePassword);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    const auto pageByKeys = [&](const std::vector<qint64>& keys, size_t from) {
+        QStringList ids;
+        for (size_t i = from; i < std::min(keys.size(), from + QueryModel::pageSize); ++i)
+            ids << QString::number(keys[i]);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM book WHERE id IN (%1)").arg(ids.join(u',')).toUtf8().constData(), -1,
+                           &st, nullptr);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sqlite3_column_text(st, c);
+            ++n;
+        }
+        sqlite3_finalize(st);
+        return n;
+    };
+    QElapsedTimer t;
+    t.start();
+    std::vector<qint64> keys;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM book ORDER BY tsmc, id", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    const int firstRows = pageByKeys(keys, 0);
+    const double sorted = ms(t);
+    zorvik_bench::requireWork(keys.size() == size_t(kRows) && firstRows == QueryModel::pageSize, QStringLiteral("bare sort"),
+                              QStringLiteral("%1 keys, %2 rows").arg(keys.size()).arg(firstRows));
+    t.restart();
+    sqlite3_prepare_v2(db, "SELECT * FROM book ORDER BY tsmc, id LIMIT 256", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_column_text(st, 1);
+    sqlite3_finalize(st);
+    const double whole = ms(t);
+    std::printf("bare engine: title order, keys and first page %.0f ms; the first page sorted whole %.0f ms\n", sorted, whole);
+    for (const QString& n : numbers) {
+        t.restart();
+        sqlite3_prepare_v2(db, "SELECT id FROM book WHERE tsbh = ?1", -1, &st, nullptr);
+        const QByteArray text = n.toUtf8();
+        sqlite3_bind_text(st, 1, text.constData(), text.size(), SQLITE_STATIC);
+        qint64 id = -1;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            id = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        const auto at = std::find(keys.begin(), keys.end(), id);
+        const size_t row = at - keys.begin();
+        if (at != keys.end())
+            pageByKeys(keys, row / QueryModel::pageSize * QueryModel::pageSize);
+        std::printf("bare engine: scan %s in title order: %.1f ms, row %ld\n", qPrintable(n), ms(t),
+                    at == keys.end() ? -1L : long(row));
+    }
+    sqlite3_close(db);
+}
+
 int scanRound(const QString& folder)
 {
     TDM dm;
     zorvik_bench::openInstallation(folder, dm, generate);
     DM = &dm;
+    zorvik_bench::printLoad();
     int missing = 0;
     setMessageHook([&missing](const MessageRecord&) {
         ++missing;
@@ -473,37 +567,82 @@ int scanRound(const QString& folder)
     w.show();
     QApplication::processEvents();
     zorvik_bench::waitForFooter(w.grid());
+    printMemory("opening");
     DataGrid* grid = w.grid();
     const int last = kRows; // numbered from 1
     const auto number = [](int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')); };
+    const QStringList numbers{number(1), number(kRows / 2), number(last), QStringLiteral("T0099999")};
     for (const bool byTitle : {false, true}) {
-        if (byTitle)
+        if (byTitle) {
+            // The click on 图书名称 to the first rows in title order painted.
+            zorvik_bench::PaintWatch watch;
+            grid->view()->viewport()->installEventFilter(&watch);
+            QElapsedTimer t;
+            t.start();
             grid->sortBy({{QStringLiteral("tsmc"), false}});
-        for (const QString& n : {number(1), number(kRows / 2), number(last), QStringLiteral("T0099999")}) {
+            double stillest = longestTurnUntil([&] { return !grid->isSorting(); });
+            watch.painted = false;
+            stillest = std::max(stillest, longestTurnUntil([&] { return watch.painted; }));
+            const double took = ms(t);
+            grid->view()->viewport()->removeEventFilter(&watch);
+            const QString first = grid->value(0, QStringLiteral("tsmc")).toString();
+            const QVariant least = scalar(dm.FDCon1, QStringLiteral("SELECT min(tsmc) FROM book"));
+            zorvik_bench::requireWork(grid->model()->orderBy() == QStringLiteral("tsmc, id") && grid->rowCount() == kRows
+                                          && first == least.toString(),
+                                      QStringLiteral("sort by title"),
+                                      QStringLiteral("order %1, %2 rows, first %3").arg(grid->model()->orderBy()).arg(grid->rowCount()).arg(first));
+            std::printf("click on 图书名称 to the first page in title order: %.0f ms, longest turn %.1f ms\n", took, stillest);
+            printMemory("the sort");
+        }
+        for (const QString& n : numbers) {
             const int before = missing;
             QElapsedTimer t;
             t.start();
             scanInto(grid->view(), n);
             const double keys = ms(t);
-            // The answer comes on the event loop; its longest turn meanwhile
-            // is how long the window stood still.
-            double stillest = 0;
-            while (grid->numberKeys()->asking()) {
-                QElapsedTimer turn;
-                turn.start();
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-                stillest = std::max(stillest, ms(turn));
-            }
+            const double stillest = longestTurnUntil([&] { return !grid->numberKeys()->asking(); });
             const double took = ms(t);
             const QString found = missing > before ? QStringLiteral("(none: the message)") : grid->currentValue(QStringLiteral("tsbh")).toString();
+            zorvik_bench::requireWork(missing > before ? n == numbers.last() : found == n, QStringLiteral("scan ") + n,
+                                      QStringLiteral("found %1").arg(found));
             std::printf("%-14s scan %s: keys %6.1f ms, longest turn %6.1f ms, answered %7.1f ms, current row %d %s\n",
                         byTitle ? "by title" : "in id order", qPrintable(n), keys, stillest, took, grid->currentRow(),
                         qPrintable(found));
+        }
+        printMemory(byTitle ? "the scans by title" : "the scans in id order");
+        if (byTitle) {
+            // The scroll bar dragged to the end and back, the rows under it painted at each step.
+            QScrollBar* bar = grid->view()->verticalScrollBar();
+            double stillest = 0;
+            QElapsedTimer t;
+            t.start();
+            bar->setSliderDown(true);
+            for (const int to : {bar->maximum(), 0}) {
+                const int from = bar->value();
+                for (int i = 1; i <= 40; ++i) {
+                    QElapsedTimer turn;
+                    turn.start();
+                    bar->setSliderPosition(from + int(qint64(to - from) * i / 40));
+                    grid->view()->viewport()->repaint();
+                    QApplication::processEvents();
+                    stillest = std::max(stillest, ms(turn));
+                }
+            }
+            bar->setSliderDown(false);
+            QApplication::processEvents();
+            zorvik_bench::requireWork(grid->value(grid->view()->rowAt(0), QStringLiteral("tsmc")).toString()
+                                          == scalar(dm.FDCon1, QStringLiteral("SELECT min(tsmc) FROM book")).toString(),
+                                      QStringLiteral("drag"), QStringLiteral("the top row is not the first title"));
+            std::printf("drag in title order to the end and back (80 steps): %.0f ms, longest step %.1f ms\n", ms(t), stillest);
+            printMemory("the drag");
         }
     }
     setMessageHook({});
     w.close();
     DM = nullptr;
+    dm.disconnect();
+    bareSortAndScan(folder, numbers);
+    zorvik_bench::printLoad();
     return 0;
 }
 

@@ -4,6 +4,9 @@
 #include "shared/db/Query.h"
 
 #include <sqlcipher/sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zorvik {
 
@@ -38,14 +41,25 @@ void BackgroundReader::openAhead()
 
 quint64 BackgroundReader::read(const void* requester, const QString& sql, const QVariantMap& params)
 {
+    return queue({requester, 0, sql, params, false});
+}
+
+quint64 BackgroundReader::readKeys(const void* requester, const QString& sql, const QVariantMap& params)
+{
+    return queue({requester, 0, sql, params, true});
+}
+
+quint64 BackgroundReader::queue(Request r)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    dropLocked(requester);
+    dropLocked(r.requester);
     path_ = writer_.path();
     key_ = writer_.key_;
     serial_ = writer_.openSerial();
     closeWanted_ = false;
-    const quint64 ticket = ++nextTicket_;
-    queue_.push_back({requester, ticket, sql, params});
+    r.ticket = ++nextTicket_;
+    const quint64 ticket = r.ticket;
+    queue_.push_back(std::move(r));
     wake_.notify_all();
     return ticket;
 }
@@ -109,6 +123,7 @@ void BackgroundReader::loop()
             serial = serial_;
         }
         QVariantList values;
+        QVector<qint64> keys;
         QString error;
         try {
             if (!connection.isOpen() || openedSerial_ != serial) {
@@ -137,11 +152,27 @@ void BackgroundReader::loop()
             for (auto it = r.params.begin(); it != r.params.end(); ++it)
                 q.setParam(it.key(), it.value());
             q.open();
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << q.value(i);
+            if (r.keys) {
+                for (; !q.eof(); q.next()) {
+                    const QVariant v = q.value(0);
+                    if (v.typeId() != QMetaType::LongLong)
+                        throw DbError(QStringLiteral("not an integer key: %1").arg(v.toString()));
+                    keys.append(v.toLongLong());
+                }
+            } else {
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    values << q.value(i);
+            }
         } catch (const DbError& e) {
             error = e.text().isEmpty() ? QStringLiteral("error") : e.text();
+            keys.clear();
         }
+#ifdef __GLIBC__
+        // A sort of a long list leaves its memory in this thread's arena,
+        // where the allocator keeps it unless asked.
+        if (r.keys)
+            malloc_trim(0);
+#endif
         {
             std::lock_guard<std::mutex> lock(mutex_);
             const bool dropped = runningDropped_ || quit_;
@@ -151,8 +182,13 @@ void BackgroundReader::loop()
                 continue;
         }
         const quint64 ticket = r.ticket;
-        QMetaObject::invokeMethod(
-            this, [this, ticket, values, error] { emit finished(ticket, values, error); }, Qt::QueuedConnection);
+        if (r.keys)
+            QMetaObject::invokeMethod(
+                this, [this, ticket, keys = std::move(keys), error] { emit keysFinished(ticket, keys, error); },
+                Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(
+                this, [this, ticket, values, error] { emit finished(ticket, values, error); }, Qt::QueuedConnection);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     connection_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,6 +26,11 @@ public:
     // Queues a statement returning one row; finished() brings its values (or
     // the engine's error) back to this object's thread. Returns the ticket.
     quint64 read(const void* requester, const QString& sql, const QVariantMap& params);
+    // Queues a statement returning one integer column (the keys of a list
+    // in its order, or of the records holding a number): keysFinished()
+    // brings every row's value back. A value that is not an integer fails
+    // the read.
+    quint64 readKeys(const void* requester, const QString& sql, const QVariantMap& params);
     // Opens and keys the connection now (the key derivation is slow), so
     // that the first totals the user asks for start at once.
     void openAhead();
@@ -36,6 +42,7 @@ public:
 
 signals:
     void finished(quint64 ticket, const QVariantList& values, const QString& error);
+    void keysFinished(quint64 ticket, const QVector<qint64>& keys, const QString& error);
 
 private:
     struct Request {
@@ -43,7 +50,9 @@ private:
         quint64 ticket = 0;
         QString sql;
         QVariantMap params;
+        bool keys = false;
     };
+    quint64 queue(Request r);
     void loop();
     void dropLocked(const void* requester);
     void runOne(const Request& r);

@@ -20,8 +20,8 @@ QueryModel::QueryModel(Database* db, QObject* parent) : QAbstractTableModel(pare
 
 void QueryModel::setQuery(const QString& base, const QString& orderBy, const QVariantMap& params)
 {
-    if (active_ && base == base_ && orderBy == order_ && params == params_) {
-        reload();
+    if (active_ && base == base_ && orderBy == wantedOrder() && params == params_) {
+        refresh();
         return;
     }
     base_ = base;
@@ -33,6 +33,11 @@ void QueryModel::setQuery(const QString& base, const QString& orderBy, const QVa
 // Another order shows the same records.
 void QueryModel::setOrderBy(const QString& orderBy)
 {
+    if (sortsAside(orderBy)) {
+        askSort(orderBy);
+        return;
+    }
+    cancelSort();
     order_ = orderBy;
     if (active_)
         reload();
@@ -42,8 +47,21 @@ void QueryModel::setOrderBy(const QString& orderBy)
 
 void QueryModel::refresh()
 {
-    if (!base_.isEmpty())
-        reload();
+    if (base_.isEmpty())
+        return;
+    // Sorted aside, the order is read anew; meanwhile the rows shown are
+    // read again from their keys.
+    if (isSorting() || (keyed_ && sortsAside(order_))) {
+        askSort(wantedOrder());
+        if (keyed_ && rowCount_ > 0) {
+            pages_.clear();
+            passed_.clear();
+            lastUse_.clear();
+            emit dataChanged(index(0, 0), index(rowCount_ - 1, std::max(0, int(fields_.size()) - 1)));
+        }
+        return;
+    }
+    reload();
 }
 
 void QueryModel::reload()
@@ -104,6 +122,12 @@ int QueryModel::rowOfKey(const QVariant& key)
         row = before.value(0).toLongLong();
     } else {
         // Any other order: the keys in that order, up to the one looked for.
+        if (keyed_) {
+            bool ok = false;
+            const qint64 k = key.toLongLong(&ok);
+            const auto at = ok ? std::find(sortedKeys_.cbegin(), sortedKeys_.cend(), k) : sortedKeys_.cend();
+            return at == sortedKeys_.cend() ? -1 : int(at - sortedKeys_.cbegin());
+        }
         Query q(db_);
         q.setSql(QStringLiteral("SELECT %1 FROM (%2) ORDER BY %3").arg(keyColumn, base_, order_));
         bindParams(q);
@@ -146,131 +170,30 @@ int QueryModel::rowWithText(const QString& field, const QString& text)
     return found;
 }
 
-QString QueryModel::rowWithTextSql(const QString& field) const
-{
-    // The rows before a record are those that sort before it, term by term:
-    // equal on the terms ahead, then before on this one, NULL first going
-    // up and last going down, as the engine sorts. The key ends the order,
-    // so no two rows tie and the count is the row the list shows it in.
-    static const QRegularExpression term(QStringLiteral(R"re(^"?([A-Za-z_][A-Za-z0-9_]*)"?(?:\s+(asc|desc))?$)re"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList columns, before, equalAhead;
-    bool reachesKey = false;
-    for (const QString& part : order_.split(u',')) {
-        const auto m = term.match(part.trimmed());
-        if (!m.hasMatch() || fieldIndex(m.captured(1)) < 0)
-            return QString();
-        const QString c = QStringLiteral("\"%1\"").arg(fields_[fieldIndex(m.captured(1))]);
-        const QString outer = QStringLiteral("zv_m.") + c;
-        const bool desc = m.captured(2).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
-        const QString earlier = desc ? QStringLiteral("(%1 > %2 OR (%1 IS NOT NULL AND %2 IS NULL))")
-                                     : QStringLiteral("(%1 < %2 OR (%1 IS NULL AND %2 IS NOT NULL))");
-        before << QStringList(equalAhead + QStringList{earlier.arg(c, outer)}).join(QStringLiteral(" AND "));
-        equalAhead << QStringLiteral("%1 IS %2").arg(c, outer);
-        columns << c;
-        if (m.captured(1).compare(key_, Qt::CaseInsensitive) == 0) {
-            reachesKey = true;
-            break;
-        }
-    }
-    if (!reachesKey)
-        return QString();
-    columns.removeDuplicates();
-    const QString count = whereSql(QStringLiteral("count(*)"), QStringLiteral("(%1)").arg(before.join(QStringLiteral(" OR "))));
-    const QString matches = whereSql(columns.join(u','), QStringLiteral("\"%1\" = :zv_text").arg(field));
-    // The row with its key, which then finds the page around it (no row: none).
-    return QStringLiteral("SELECT (%1) AS zv_row, zv_m.\"%3\" FROM (%2) zv_m ORDER BY zv_row LIMIT 1").arg(count, matches, key_);
-}
-
-std::optional<int> QueryModel::requestRowWithText(const QStringList& fields, const QString& text)
-{
-    cancelRowWithText();
-    QStringList present;
-    for (const QString& f : fields)
-        if (fieldIndex(f) >= 0)
-            present << fields_[fieldIndex(f)];
-    if (!active_ || keyIndex_ < 0 || present.isEmpty())
-        return -1;
-    const auto atOnce = [&] {
-        for (const QString& f : present)
-            if (const int row = rowWithText(f, text); row >= 0)
-                return row;
-        return -1;
-    };
-    // Every row in memory, or an order only the rows themselves can tell.
-    if ((countKnown_ && rowCount_ <= pageSize) || rowWithTextSql(present.first()).isEmpty())
-        return atOnce();
-    lookupFields_ = present;
-    lookupText_ = text;
-    askRowWithText();
-    return std::nullopt;
-}
-
-void QueryModel::askRowWithText()
-{
-    BackgroundReader& reader = db_->backgroundReader();
-    if (!lookupConnection_)
-        lookupConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::rowWithTextArrived);
-    QVariantMap params = params_;
-    params.insert(QStringLiteral("zv_text"), lookupText_);
-    // A requester of its own: the totals read beside it go on.
-    lookupTicket_ = reader.read(&lookupTicket_, rowWithTextSql(lookupFields_.first()), params);
-}
-
-void QueryModel::cancelRowWithText()
-{
-    if (lookupTicket_ == 0)
-        return;
-    lookupTicket_ = 0;
-    db_->backgroundReader().cancel(&lookupTicket_);
-}
-
-void QueryModel::rowWithTextArrived(quint64 ticket, const QVariantList& values, const QString& error)
-{
-    if (ticket != lookupTicket_ || ticket == 0)
-        return;
-    lookupTicket_ = 0;
-    const QString text = lookupText_;
-    if (!error.isEmpty()) {
-        emit rowWithTextFailed(text, error);
-        return;
-    }
-    qint64 row = values.value(0).isValid() ? values.first().toLongLong() : -1;
-    if (row >= 0 && values.value(1).isValid())
-        points_.insert(row, values.value(1));
-    if (row < 0 && lookupFields_.size() > 1) {
-        lookupFields_.removeFirst();
-        askRowWithText();
-        return;
-    }
-    if (row >= rowCount_ && !countKnown_) {
-        try {
-            ensureCount();
-        } catch (const DbError& e) {
-            emit rowWithTextFailed(text, e.text());
-            return;
-        }
-    }
-    emit rowWithTextFound(text, row < rowCount_ ? static_cast<int>(row) : -1);
-}
-
 void QueryModel::clear()
 {
     beginResetModel();
     ++generation_;
     cancelTotals();
     cancelRowWithText();
+    cancelSort();
+    dropSortedKeys();
     giveCacheBack();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
+    dropRows();
+    endResetModel();
+}
+
+void QueryModel::dropRows()
+{
     pages_.clear();
     passed_.clear();
     lastUse_.clear();
     anchors_.clear();
     points_.clear();
     rowEdits_.clear();
-    endResetModel();
 }
 
 void QueryModel::startQuery()
@@ -279,12 +202,9 @@ void QueryModel::startQuery()
     ++generation_;
     cancelTotals();
     cancelRowWithText();
-    pages_.clear();
-    passed_.clear();
-    lastUse_.clear();
-    anchors_.clear();
-    points_.clear();
-    rowEdits_.clear();
+    cancelSort();
+    dropSortedKeys();
+    dropRows();
     active_ = false;
     countKnown_ = false;
     rowCount_ = 0;
@@ -347,22 +267,6 @@ bool QueryModel::readKeptCount()
         // Counted the long way, as a statement the database does not keep.
         return false;
     }
-}
-
-void QueryModel::readTotalsAhead()
-{
-    readTotals(footerFields_);
-    // Taken over by the footer's own request for the same sums.
-    totalsFromQuery_ = true;
-}
-
-void QueryModel::readTotals(const QVector<TotalField>& fields)
-{
-    BackgroundReader& reader = db_->backgroundReader();
-    if (!readerConnection_)
-        readerConnection_ = connect(&reader, &BackgroundReader::finished, this, &QueryModel::totalsArrived);
-    totalsFields_ = fields;
-    totalsTicket_ = reader.read(this, totalsSql(fields), params_);
 }
 
 QString QueryModel::totalsExprs(const QVector<TotalField>& fields)
@@ -537,35 +441,6 @@ QString QueryModel::totalsSql(const QVector<TotalField>& fields) const
     return aggregateSql(totalsExprs(fields));
 }
 
-void QueryModel::cancelTotals()
-{
-    totalsFromQuery_ = false;
-    if (totalsTicket_ == 0)
-        return;
-    totalsTicket_ = 0;
-    db_->backgroundReader().cancel(this);
-}
-
-void QueryModel::totalsArrived(quint64 ticket, const QVariantList& values, const QString& error)
-{
-    if (ticket != totalsTicket_ || ticket == 0)
-        return;
-    totalsTicket_ = 0;
-    if (!error.isEmpty() || values.isEmpty()) {
-        emit totalsFailed();
-        return;
-    }
-    Totals t = totalsFromValues(totalsFields_, values);
-    try {
-        countEditsAsShown(t, totalsFields_);
-    } catch (const DbError&) {
-        emit totalsFailed();
-        return;
-    }
-    adoptCount(t.rows);
-    emit totalsReady(t);
-}
-
 QueryModel::Totals QueryModel::totalsNow(const QVector<TotalField>& fields)
 {
     if (auto t = totalsFromMemory(fields))
@@ -590,6 +465,10 @@ void QueryModel::ensureCount()
 void QueryModel::adoptCount(int n)
 {
     countKnown_ = true;
+    // Sorted aside, the rows are the keys read (a record added since shows
+    // once the list is read again).
+    if (keyed_)
+        n = rowCount_;
     if (n > rowCount_) {
         beginInsertRows({}, rowCount_, n - 1);
         rowCount_ = n;
@@ -691,9 +570,9 @@ void QueryModel::bindParams(Query& q) const
         q.setParam(it.key(), it.value());
 }
 
-bool QueryModel::orderIsKey(bool* descending) const
+bool QueryModel::orderIsKey(const QString& order, bool* descending) const
 {
-    const QString o = order_.trimmed().toLower();
+    const QString o = order.trimmed().toLower();
     if (o == key_.toLower() || o == key_.toLower() + QStringLiteral(" asc")) {
         *descending = false;
         return true;
@@ -724,6 +603,8 @@ QVector<QueryModel::Row> QueryModel::fetchPage(int p) const
     const int want = std::min(pageSize, rowCount_ - first);
     if (want <= 0)
         return {};
+    if (keyed_)
+        return sortedPage(first, want);
     bool desc = false;
     if (keyIndex_ >= 0 && orderIsKey(&desc)) {
         // Start from the nearest page whose keys are known, or from the end.
@@ -852,12 +733,12 @@ void QueryModel::setPassing(bool passing)
         giveCacheBack();
         return;
     }
-    // Only over a list longer than the kept pages and in key order, where
-    // each page is reached from the last one's key and the walk goes on
-    // through the table; in another order every page is sorted out of the
-    // whole result again, which the cache and the kept pages may hold.
+    // Only over a list longer than the kept pages, in key order or shown
+    // from its sorted keys, where each page is read by keys and the walk goes
+    // on through the table; in another order every page is sorted out of
+    // the whole result again, which the cache and the kept pages may hold.
     bool desc = false;
-    if (passing_ || !active_ || rowCount_ <= maxPages * pageSize || keyIndex_ < 0 || !orderIsKey(&desc))
+    if (passing_ || !active_ || rowCount_ <= maxPages * pageSize || keyIndex_ < 0 || !(keyed_ || orderIsKey(&desc)))
         return;
     passing_ = true;
     try {

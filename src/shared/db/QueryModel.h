@@ -48,7 +48,17 @@ public:
     QString baseSql() const { return base_; }
     QString orderBy() const { return order_; }
     QVariantMap params() const { return params_; }
+    // Another order of the same records. Where the rows are not all in
+    // memory and the order is not the key's, the keys in the new order are
+    // read on the background connection (a sort of the whole result can take
+    // seconds): the rows shown stay until they come, then the list is
+    // reloaded in that order (reloaded() follows). A newer order or query
+    // drops the older one. Errors throw, or come as sortFailed.
     void setOrderBy(const QString& orderBy);
+    // True while such a sort is read.
+    bool isSorting() const { return sortTicket_ != 0; }
+    // The order being read, else the order shown.
+    QString wantedOrder() const { return isSorting() ? sortOrder_ : order_; }
 
     // The key column (default "id") used for deep pages when the order is by
     // it, and by which a view finds its current record again after a reload.
@@ -158,8 +168,8 @@ public:
     int cachedPages() const { return pages_.size(); }
 
     // Set while the view's scroll bar is dragged: the rows of every position
-    // the drag passes are read to paint it once. Over a list in key order
-    // longer than the kept pages, only the last passingPages of the pages
+    // the drag passes are read to paint it once. Over a list in key order, or
+    // shown from its sorted keys, longer than the kept pages, only the last passingPages of the pages
     // read meanwhile stay, and as the drag walks the table through the
     // connection's page cache, filling it with pages no one reads again,
     // the cache is held to passingCacheKib until the drag ends; then it gets
@@ -181,6 +191,10 @@ signals:
     void totalsFailed();
     void rowWithTextFound(const QString& text, int row);
     void rowWithTextFailed(const QString& text, const QString& error);
+    // A sort on the background connection started or ended (reloaded,
+    // dropped or failed).
+    void sortingChanged(bool sorting);
+    void sortFailed(const QString& error);
 
 private:
     using Row = QVector<QVariant>;
@@ -198,7 +212,8 @@ private:
     // The count and sums read now on this connection with this statement.
     Totals readTotalsWith(const QString& sql, const QVector<TotalField>& fields);
     void readTotals(const QVector<TotalField>& fields);
-    bool orderIsKey(bool* descending) const;
+    bool orderIsKey(bool* descending) const { return orderIsKey(order_, descending); }
+    bool orderIsKey(const QString& order, bool* descending) const;
     void adoptCount(int n);
     void bindParams(Query& q) const;
     // "select * from <table> [where ...]": the table and the condition.
@@ -216,6 +231,26 @@ private:
     QString rowWithTextSql(const QString& field) const;
     void askRowWithText();
     void rowWithTextArrived(quint64 ticket, const QVariantList& values, const QString& error);
+    void keysArrived(quint64 ticket, const QVector<qint64>& keys, const QString& error);
+    // The text of the lookup an answer is for; nothing for an older lookup's
+    // answer, or for a failure (then reported).
+    std::optional<QString> lookupAnswered(quint64 ticket, const QString& error);
+    // When a lookup found nothing in its field: asks the next, true if any.
+    bool askNextField(qint64 row);
+    // Forgets every row read and every row changed in place.
+    void dropRows();
+    // The first row, in the sorted keys, of any of these records, or -1.
+    qint64 firstRowOfKeys(const QVector<qint64>& keys) const;
+    void connectReader();
+    // The rows are shown from a list of their keys, sorted on the
+    // background connection, and each page is read by its keys.
+    bool sortsAside(const QString& order) const;
+    void askSort(const QString& order);
+    void cancelSort();
+    void sortArrived(const QVector<qint64>& keys);
+    QString sortedKeysSql(const QString& order) const;
+    QVector<Row> sortedPage(int first, int count) const;
+    void dropSortedKeys();
     // A page in key order, after an optional condition on the key.
     QString keyedPageSql(const QString& keyCondition, const QString& direction, int limit, qint64 offset) const;
 
@@ -254,9 +289,17 @@ private:
     QMetaObject::Connection readerConnection_;
     // The background lookup of a number (0: none) and the fields still to try.
     quint64 lookupTicket_ = 0;
-    QStringList lookupFields_;
+    QStringList lookupFields_, lookupAllFields_;
     QString lookupText_;
     QMetaObject::Connection lookupConnection_;
+    QMetaObject::Connection keysConnection_;
+    // The background sort (0: none) and the order it reads.
+    quint64 sortTicket_ = 0;
+    QString sortOrder_;
+    // The keys of every row in the order shown, while the rows come from
+    // them (empty otherwise).
+    QVector<qint64> sortedKeys_;
+    bool keyed_ = false;
 
     // Cached pages and their last use; anchors hold the key of each fetched
     // page's first and last rows for keyed deep fetches.

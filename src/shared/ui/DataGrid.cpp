@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -154,11 +155,18 @@ DataGrid::DataGrid(Database* db, QueryModel* model, QWidget* parent) : QFrame(pa
             // Another statement: its first row is current, as on opening.
             held_ = false;
             lost_ = false;
+            replaceLostAt_ = -1;
         }
     });
     connect(model_, &QueryModel::reloaded, this, &DataGrid::findHeldRecord);
     connect(model_, &QueryModel::totalsReady, this, &DataGrid::showTotals);
     connect(model_, &QueryModel::totalsFailed, this, [this] { clearTotals(QString()); });
+    connect(model_, &QueryModel::sortingChanged, this, &DataGrid::showSorting);
+    connect(model_, &QueryModel::sortFailed, this, [this](const QString& text) {
+        sortKeys_ = shownSortKeys_;
+        showSortIndicator();
+        error(this, QStringLiteral("排序失败：") + text);
+    });
     connect(model_, &QueryModel::countChanged, footer_, qOverload<>(&QWidget::update));
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
@@ -228,12 +236,20 @@ void DataGrid::findHeldRecord()
     lost_ = row < 0;
     if (row >= 0)
         setCurrentRow(row);
+    else if (replaceLostAt_ >= 0 && rowCount() > 0)
+        setCurrentRow(qMin(replaceLostAt_, rowCount() - 1));
+    replaceLostAt_ = -1;
 }
 
 void DataGrid::refreshAfterChange()
 {
     const int row = currentRow();
+    replaceLostAt_ = row;
     model_->refresh();
+    // A list sorted aside comes back later, through findHeldRecord.
+    if (model_->isSorting())
+        return;
+    replaceLostAt_ = -1;
     if (currentRow() < 0 && row >= 0 && rowCount() > 0)
         setCurrentRow(qMin(row, rowCount() - 1));
 }
@@ -631,17 +647,17 @@ void DataGrid::sortBy(const QVector<QPair<QString, bool>>& keys)
 void DataGrid::clearSortOrder()
 {
     sortKeys_.clear();
+    shownSortKeys_.clear();
     view_->horizontalHeader()->setSortIndicatorShown(false);
 }
 
 void DataGrid::applyOrder()
 {
-    QHeaderView* header = view_->horizontalHeader();
     if (model_->baseSql().isEmpty())
         return;
     if (sortKeys_.isEmpty()) {
-        header->setSortIndicatorShown(false);
         model_->setOrderBy(baseOrder_);
+        showSortIndicator();
         return;
     }
     QStringList parts;
@@ -653,9 +669,50 @@ void DataGrid::applyOrder()
     if (!hasKey && model_->fieldIndex(QStringLiteral("id")) >= 0)
         parts << QStringLiteral("id");
     model_->setOrderBy(parts.join(QStringLiteral(", ")));
+    showSortIndicator();
+}
+
+void DataGrid::showSortIndicator()
+{
+    // While the sorted rows are read the header keeps the order shown.
+    if (model_->isSorting())
+        return;
+    shownSortKeys_ = sortKeys_;
+    QHeaderView* header = view_->horizontalHeader();
+    if (sortKeys_.isEmpty()) {
+        header->setSortIndicatorShown(false);
+        return;
+    }
     const auto& last = sortKeys_.last();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(model_->fieldIndex(last.first), last.second ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DataGrid::showSorting(bool sorting)
+{
+    // The rows shown stay usable meanwhile: a busy cursor, not the
+    // hourglass, and a sign over them.
+    if (!sorting) {
+        if (sortingSign_)
+            sortingSign_->hide();
+        view_->viewport()->unsetCursor();
+        showSortIndicator();
+        return;
+    }
+    if (!sortingSign_) {
+        sortingSign_ = new QLabel(QStringLiteral("正在排序，请稍候……"), view_->viewport());
+        sortingSign_->setObjectName(QStringLiteral("SortingSign"));
+        sortingSign_->setFrameShape(QFrame::Box);
+        sortingSign_->setAutoFillBackground(true);
+        sortingSign_->setContentsMargins(12, 6, 12, 6);
+        sortingSign_->setAlignment(Qt::AlignCenter);
+    }
+    sortingSign_->adjustSize();
+    sortingSign_->move(std::max(0, (view_->viewport()->width() - sortingSign_->width()) / 2),
+                       std::max(0, (view_->viewport()->height() - sortingSign_->height()) / 3));
+    sortingSign_->show();
+    sortingSign_->raise();
+    view_->viewport()->setCursor(Qt::BusyCursor);
 }
 
 } // namespace zorvik

@@ -10,6 +10,7 @@
 #include "shared/db/QueryModel.h"
 
 class QAbstractItemView;
+class QLabel;
 class QTableView;
 class QScrollBar;
 
@@ -54,6 +55,8 @@ public:
     bool isOpen() const;
     bool hasRows() const;
     int rowCount() const;
+    // True while the rows are sorted on the background connection.
+    bool isSorting() const { return model_->isSorting(); }
 
     // Column settings: the fieldshow kind and the fields this window leaves out.
     void setColumnKind(const QString& table, const QStringList& leftOut = {});
@@ -133,6 +136,9 @@ public:
 
     // Sort by fields of the query: pairs of (field, descending). Unknown
     // fields are ignored. An empty list goes back to the statement's order.
+    // A long list is sorted on the background connection: its rows stay,
+    // under a sign, until the sorted ones come, and the header shows the
+    // order once the rows are in it.
     void sortBy(const QVector<QPair<QString, bool>>& keys);
     void clearSortOrder();
     QVector<QPair<QString, bool>> sortKeys() const { return sortKeys_; }
@@ -159,6 +165,9 @@ private:
     // The footer without totals: empty, or "…" while they are read.
     void clearTotals(const QString& shown);
     void applyOrder();
+    // The header's indicator for the order the rows are shown in.
+    void showSortIndicator();
+    void showSorting(bool sorting);
     struct LaidColumn;
     void layColumns(const QVector<LaidColumn>& columns);
 
@@ -178,6 +187,9 @@ private:
     QStringList designFields_; // fields of the kind's rows, in grid order
     QString baseOrder_;
     QVector<QPair<QString, bool>> sortKeys_;
+    // The keys of the order on screen, which a failed sort goes back to.
+    QVector<QPair<QString, bool>> shownSortKeys_;
+    QLabel* sortingSign_ = nullptr;
     QString footerLabel_;
     QVector<FooterSum> footerSums_;
     QString footerCount_;
@@ -193,6 +205,8 @@ private:
     bool held_ = false;
     // A reload did not find the current record again.
     bool lost_ = false;
+    // After a change, the row whose place a lost record's successor takes.
+    int replaceLostAt_ = -1;
     friend class GridFooter;
 };
 

@@ -5,6 +5,7 @@
 #include "support/Fixture.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -311,10 +312,13 @@ TEST_F(QueryModelTest, ALookedUpNumberFindsItsRowInEveryOrder)
 {
     execSql(db, QStringLiteral("UPDATE book SET tsmc = NULL WHERE id % 13 = 0"));
     const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("借出")}};
+    // Sorted after opening (a click on a column title) the rows come from
+    // their keys in the new order, and so does the lookup.
     const struct {
         const char* base;
         const char* order;
         QVariantMap params;
+        bool sortedAfter = false;
     } lists[] = {
         {"select * from book", "id", {}},
         {"select * from book", "id desc", {}},
@@ -323,10 +327,20 @@ TEST_F(QueryModelTest, ALookedUpNumberFindsItsRowInEveryOrder)
         {"select * from book", "tsjg desc, zt, id desc", {}},
         {"select * from book where zt = :zt", "tsmc, id", lent},
         {"select b.* from book b where b.zt = :zt", "tsjg, id", lent},
+        {"select * from book", "tsmc DESC, id", {}, true},
+        {"select * from book", "tsjg desc, zt, id desc", {}, true},
+        {"select * from book where zt = :zt", "tsmc, id", lent, true},
+        {"select b.* from book b where b.zt = :zt", "tsjg, id", lent, true},
     };
     for (const auto& l : lists) {
         QueryModel m(&db);
-        m.setQuery(QString::fromLatin1(l.base), QString::fromLatin1(l.order), l.params);
+        m.setQuery(QString::fromLatin1(l.base), QString::fromLatin1(l.sortedAfter ? "id" : l.order), l.params);
+        if (l.sortedAfter) {
+            m.setOrderBy(QString::fromLatin1(l.order));
+            ASSERT_TRUE(m.isSorting()) << l.order;
+            ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+            ASSERT_EQ(m.orderBy(), QString::fromLatin1(l.order));
+        }
         const int n = m.totalRows();
         ASSERT_GT(n, QueryModel::pageSize);
         for (const int row : {0, n / 2, n - 1, -1}) {
@@ -386,6 +400,176 @@ TEST_F(QueryModelTest, ANewerLookupOrQueryDropsTheOlderOne)
     // would come before theirs.
     EXPECT_EQ(rowAskedFor(m, QStringLiteral("B000012")), kRows - 12);
     EXPECT_EQ(answered, (QStringList{QStringLiteral("B002000"), QStringLiteral("B000012")}));
+}
+
+// The ids of a statement in an order, as the engine gives them.
+QVector<qint64> idsInOrder(Database& db, const QString& base, const QString& order, const QVariantMap& params = {})
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT id FROM (%1) ORDER BY %2").arg(base, order));
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    QVector<qint64> ids;
+    for (; !q.eof(); q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+// The ids the model shows, every row read (through the pages a drag passes
+// where passing is set).
+QVector<qint64> idsShown(QueryModel& m, bool passing = false)
+{
+    m.setPassing(passing);
+    QVector<qint64> ids;
+    for (int r = 0; r < m.rowCount(); ++r)
+        ids << m.value(r, QStringLiteral("id")).toLongLong();
+    m.setPassing(false);
+    return ids;
+}
+
+// Counts the turns of the event loop while it waits for done: the work
+// waited for runs elsewhere.
+struct LoopTurns {
+    LoopTurns()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++turns; });
+        timer.start();
+    }
+    QTimer timer;
+    int turns = 0;
+};
+
+// A click on a column title of a long list: the keys in the new order are
+// read on the background connection while the event loop turns (the test
+// holds the file locked, so the worker waits on it), the rows shown stay
+// until they come, and a newer click or a new statement drops the older sort.
+TEST_F(QueryModelTest, ASortOfALongListIsReadAsideAndANewerOneDropsTheOlder)
+{
+    execSql(db, QStringLiteral("UPDATE book SET tsmc = NULL WHERE id % 13 = 0"));
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    int reloads = 0;
+    QList<bool> signs;
+    QObject::connect(&m, &QueryModel::reloaded, [&] { ++reloads; });
+    QObject::connect(&m, &QueryModel::sortingChanged, [&](bool on) { signs << on; });
+
+    db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    m.setOrderBy(QStringLiteral("tsmc DESC, id"));
+    m.setOrderBy(QStringLiteral("tsjg desc, zt, id"));
+    {
+        LoopTurns loop;
+        ASSERT_TRUE(zorvik_test::waitUntil([&] { return loop.turns >= 20; }));
+    }
+    EXPECT_TRUE(m.isSorting());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(m.orderBy(), QStringLiteral("id"));
+    EXPECT_EQ(m.wantedOrder(), QStringLiteral("tsjg desc, zt, id"));
+    EXPECT_EQ(m.value(0, QStringLiteral("id")).toInt(), 1);
+    db.execScript(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(signs, (QList<bool>{true, false}));
+    EXPECT_EQ(m.orderBy(), QStringLiteral("tsjg desc, zt, id"));
+    EXPECT_EQ(m.rowCount(), kRows);
+    EXPECT_TRUE(m.countKnown());
+    EXPECT_EQ(idsShown(m), idsInOrder(db, m.baseSql(), m.orderBy()));
+
+    // A new statement drops the sort asked for before it.
+    db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    m.setOrderBy(QStringLiteral("tsmc, id"));
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id desc"));
+    EXPECT_FALSE(m.isSorting());
+    db.execScript(QStringLiteral("COMMIT"));
+    // Read in turn on one connection: a sort not dropped would land first.
+    EXPECT_EQ(rowAskedFor(m, QStringLiteral("B000012")), kRows - 12);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(m.orderBy(), QStringLiteral("id desc"));
+    EXPECT_EQ(m.value(0, QStringLiteral("id")).toInt(), kRows);
+}
+
+// A number scanned into a list sorted aside, or while it is being sorted,
+// is looked up on the background connection and found in the order the
+// rows end up in.
+TEST_F(QueryModelTest, AScanInASortedListIsAnsweredAsideInItsOrder)
+{
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    m.setOrderBy(QStringLiteral("tsmc DESC, id"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+    const QVector<qint64> ids = idsInOrder(db, m.baseSql(), m.orderBy());
+
+    db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    int found = -2;
+    QObject::connect(&m, &QueryModel::rowWithTextFound, [&](const QString&, int row) { found = row; });
+    EXPECT_FALSE(m.requestRowWithText({QStringLiteral("tsbh")}, QStringLiteral("B001500")).has_value());
+    {
+        LoopTurns loop;
+        ASSERT_TRUE(zorvik_test::waitUntil([&] { return loop.turns >= 20; }));
+    }
+    EXPECT_EQ(found, -2);
+    db.execScript(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return found != -2; }));
+    EXPECT_EQ(found, ids.indexOf(1500));
+
+    // Asked in key order while the sort runs: answered in the sorted order.
+    m.setOrderBy(QStringLiteral("id"));
+    ASSERT_FALSE(m.isSorting());
+    db.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    m.setOrderBy(QStringLiteral("tsmc DESC, id"));
+    found = -2;
+    EXPECT_FALSE(m.requestRowWithText({QStringLiteral("tsbh")}, QStringLiteral("B002222")).has_value());
+    db.execScript(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return found != -2; }));
+    EXPECT_FALSE(m.isSorting());
+    EXPECT_EQ(found, ids.indexOf(2222));
+    EXPECT_EQ(m.value(found, QStringLiteral("tsbh")).toString(), QStringLiteral("B002222"));
+    EXPECT_EQ(rowAskedFor(m, QStringLiteral("B009999")), -1);
+}
+
+// Rows shown from sorted keys are the statement's rows in that order,
+// read straight or through a drag, whatever the statement's form; a
+// refresh sorts again and shows the records as they now are.
+TEST_F(QueryModelTest, ASortedListShowsItsRowsFromTheirKeys)
+{
+    execSql(db, QStringLiteral("UPDATE book SET tsmc = NULL WHERE id % 13 = 0"));
+    const QVariantMap lent{{QStringLiteral("zt"), QStringLiteral("在馆")}};
+    const struct {
+        const char* base;
+        const char* order;
+        QVariantMap params;
+    } lists[] = {
+        {"select * from book", "tsmc DESC, id", {}},
+        {"select * from book where zt = :zt", "tsjg, tsmc, id", lent},
+        {"select b.*, 1 AS one from book b where b.zt = :zt", "tsmc, id desc", lent},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.base);
+        QueryModel m(&db);
+        m.setQuery(QString::fromLatin1(l.base), QStringLiteral("id"), l.params);
+        m.setOrderBy(QString::fromLatin1(l.order));
+        ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+        const QVector<qint64> want = idsInOrder(db, m.baseSql(), m.orderBy(), l.params);
+        EXPECT_EQ(idsShown(m, true), want);
+        EXPECT_LE(m.cachedPages(), QueryModel::maxPages);
+        EXPECT_EQ(idsShown(m), want);
+        EXPECT_EQ(m.rowOfKey(want[want.size() / 2]), want.size() / 2);
+    }
+
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    m.setOrderBy(QStringLiteral("tsmc, id"));
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+    execSql(db, QStringLiteral("UPDATE book SET tsmc = '' WHERE id = 2999"));
+    m.refresh();
+    // The rows shown are read again meanwhile.
+    EXPECT_EQ(m.value(m.rowOfKey(2999), QStringLiteral("tsmc")).toString(), QString());
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+    const QVector<qint64> want = idsInOrder(db, m.baseSql(), m.orderBy());
+    EXPECT_EQ(want.indexOf(2999), 230); // after the 230 without a title
+    EXPECT_EQ(m.rowOfKey(2999), 230);
+    EXPECT_EQ(idsShown(m), want);
 }
 
 TEST_F(QueryModelTest, RefreshSeesChanges)

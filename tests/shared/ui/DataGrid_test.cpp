@@ -71,11 +71,19 @@ protected:
 
 TEST_F(DataGridDragTest, RowsAreRightUnderADragAndAfterItWhereverTheViewGoes)
 {
-    // By key both ways (pages found from their neighbours' keys) and by
-    // another column (pages counted from the start).
-    for (const auto& [order, descending] : {std::pair{"id", false}, {"id desc", true}, {"tsmc", false}}) {
+    // By key both ways (pages found from their neighbours' keys), by
+    // another column (pages counted from the start), and by a column title
+    // clicked (pages read from the sorted keys).
+    for (const auto& [order, descending] :
+         {std::pair{"id", false}, {"id desc", true}, {"tsmc", false}, {"clicked tsmc desc", true}}) {
         SCOPED_TRACE(order);
-        grid->setQuery(QStringLiteral("select * from book"), QString::fromLatin1(order));
+        const bool clicked = QLatin1String(order).startsWith(QLatin1String("clicked"));
+        grid->setQuery(QStringLiteral("select * from book"), clicked ? QStringLiteral("id") : QString::fromLatin1(order));
+        if (clicked) {
+            grid->sortBy({{QStringLiteral("tsmc"), true}});
+            ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid->isSorting(); }));
+            ASSERT_EQ(grid->model()->orderBy(), QStringLiteral("tsmc DESC, id"));
+        }
         grid->model()->ensureCount();
         QApplication::processEvents();
         QScrollBar* bar = grid->view()->verticalScrollBar();
@@ -147,6 +155,70 @@ TEST_F(DataGridLookupTest, AScanIsAnsweredThroughTheEventLoopAndANewerOneReplace
     ASSERT_TRUE(zorvik_test::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0].text, ExactNumberKeys::missingText(QStringLiteral("CD99999"), QStringLiteral("图书")));
     EXPECT_EQ(grid.currentRow(), kRows - 29000);
+}
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int n = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        n += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A click on a column title of a long list: the rows stay, under a sign,
+// while the sorted keys are read on the second connection (the test holds the
+// file locked meanwhile: the event loop turns, the grid paints); a newer
+// click replaces the older; the header shows the order once the rows are in it.
+TEST_F(DataGridDragTest, AClickOnAColumnTitleSortsAsideUnderASign)
+{
+    grid->setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    QApplication::processEvents();
+    QHeaderView* header = grid->view()->horizontalHeader();
+    const int tsmc = grid->model()->fieldIndex(QStringLiteral("tsmc"));
+    const int tsbh = grid->model()->fieldIndex(QStringLiteral("tsbh"));
+    header->moveSection(header->visualIndex(tsmc), 0);
+    header->moveSection(header->visualIndex(tsbh), 1);
+    const auto clickTitle = [&](int logical) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(logical) + 5, header->height() / 2));
+    };
+    grid->setCurrentRow(2);
+    const auto sign = [&] { return grid->view()->viewport()->findChild<QWidget*>(QStringLiteral("SortingSign")); };
+
+    dm().FDCon1.execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    clickTitle(tsbh);
+    clickTitle(tsmc);
+    clickTitle(tsmc); // the second click on a title turns its order
+    PaintCount paints(grid->view()->viewport());
+    grid->view()->viewport()->update();
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return paints.n >= 1; }));
+    EXPECT_TRUE(grid->isSorting());
+    ASSERT_NE(sign(), nullptr);
+    EXPECT_TRUE(sign()->isVisible());
+    EXPECT_EQ(grid->view()->viewport()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(topNumber(), number(0, false));
+    EXPECT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(2, false));
+    dm().FDCon1.execScript(QStringLiteral("COMMIT"));
+
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid->isSorting(); }));
+    EXPECT_EQ(grid->model()->orderBy(), QStringLiteral("tsmc DESC, id"));
+    EXPECT_FALSE(sign()->isVisible());
+    EXPECT_NE(grid->view()->viewport()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), tsmc);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The record that was current stays current, where the order puts it.
+    EXPECT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(2, false));
+    EXPECT_EQ(grid->currentRow(), kRows - 3);
+    grid->setCurrentRow(0);
+    EXPECT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(0, true));
 }
 
 // A list whose count the database keeps takes every row with its first page:
