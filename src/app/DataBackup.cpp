@@ -153,65 +153,54 @@ QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date, const
         else
             step({});
     };
-    // Each half of the restore's count, from a copy's own count.
-    const auto half = [](const CopyProgress& progress, int which) -> CopyProgress {
-        if (!progress)
-            return {};
-        return [progress, which](qint64 done, qint64 total) {
-            if (total <= 0)
-                progress(0, 0);
-            else
-                progress(kRestoreSteps / 2 * which + done * (kRestoreSteps / 2) / total, kRestoreSteps);
-        };
-    };
 
-    QString safety;
+    // The one check of every page: of the chosen file, before anything is
+    // copied or closed. What was checked is known by its identity, so that
+    // the copy can tell it copied the same file, unchanged.
+    FileIdentity checked;
     run([&](const CopyProgress& progress) {
         if (progress)
             progress(0, 0);
-        // A damaged file is refused before anything is copied or closed.
+        checked = fileIdentity(chosen);
         verifyWholeBackup(chosen, key);
-
         prepareProgramBackupFolder(defaultBackupFolder());
         if (!QFileInfo(defaultBackupFolder()).isDir())
             throw DbError(QStringLiteral("无法创建文件夹“%1”！").arg(defaultBackupFolder()));
-        // The name is claimed before the copy is written, so that no existing
-        // file (the chosen backup among them) is ever replaced by it.
-        for (;;) {
-            safety = freeSafetyCopyPath(date);
-            QFile claim(safety);
-            if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                break;
-            if (!QFileInfo::exists(safety))
-                throw DbError(QStringLiteral("无法创建文件“%1”：%2").arg(safety, claim.errorString()));
-        }
-        try {
-            backupDatabaseTo(dm.FDCon1, safety, half(progress, 0));
-        } catch (...) {
-            QFile::remove(safety);
-            throw;
-        }
     });
 
     dm.disconnect();
     const QString temp = temporaryPathBeside(live);
+    QString safety;
+    const auto undo = [&] {
+        removeTemporaryCopy(temp);
+        // A safety copy kept as a second name of the live file would follow
+        // every later change of it: it is no copy while the old file stays live.
+        if (!safety.isEmpty() && isSameFile(safety, live))
+            QFile::remove(safety);
+    };
     try {
         if (afterClose)
             afterClose();
         run([&](const CopyProgress& progress) {
-            copyFileSynced(chosen, temp, half(progress, 1));
+            // Proven by its bytes as it is written: no second check of every page.
+            FileIdentity copied;
+            copyFileProven(chosen, temp, progress, &copied);
+            if (!(copied == checked))
+                throw DbError(kInvalidBackupMessage + QStringLiteral("\r\r")
+                              + QStringLiteral("备份文件在检查之后被替换或改动了。"));
             if (progress)
                 progress(0, 0);
-            // The copy is what goes live: check it, not only the file it came from.
-            verifyWholeBackup(temp, key);
+            // The live file, closed and whole, is the safety copy: kept under a
+            // name of the backup folder before the copy takes its place.
+            safety = keepUnderFreeName(live, [&date] { return freeSafetyCopyPath(date); });
             replaceFileWith(temp, live);
         });
     } catch (const DbError& e) {
-        removeTemporaryCopy(temp);
+        undo();
         reopen(dm, e.text());
         throw;
     } catch (const std::exception& e) {
-        removeTemporaryCopy(temp);
+        undo();
         reopen(dm, QString::fromUtf8(e.what()));
         throw;
     }
@@ -228,6 +217,7 @@ QStringList removeLeftoverFiles(const QString& storedBackpath)
         R"(^\.(zorvik\.mdb|Bak\d{8}\.mdb|Zv\d{4}_bak(_\d+)?\.mdb)\.[0-9a-f]{8}\.tmp(-journal)?$)"));
     static const QRegularExpression claimedSafetyCopy(QStringLiteral(R"(^Zv\d{4}_bak(_\d+)?\.mdb$)"));
     const QDateTime settled = QDateTime::currentDateTime().addSecs(-10 * 60);
+    const QString live = programPath(QStringLiteral("zorvik.mdb"));
 
     QStringList folders = {programFolder(), defaultBackupFolder()};
     if (!storedBackpath.trimmed().isEmpty() && storedBackpath != kNoBackupFolderMarker)
@@ -241,7 +231,14 @@ QStringList removeLeftoverFiles(const QString& storedBackpath)
         seen.insert(dir.canonicalPath());
         const bool ownBackupFolder = QDir::cleanPath(folder) == QDir::cleanPath(defaultBackupFolder());
         for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (f.isSymLink() || f.lastModified() > settled)
+            if (f.isSymLink())
+                continue;
+            if (ownBackupFolder && claimedSafetyCopy.match(f.fileName()).hasMatch() && isSameFile(f.absoluteFilePath(), live)) {
+                if (QFile::remove(f.absoluteFilePath()))
+                    removed << f.absoluteFilePath();
+                continue;
+            }
+            if (f.lastModified() > settled)
                 continue;
             const bool leftover = temporary.match(f.fileName()).hasMatch()
                 || (ownBackupFolder && f.size() == 0 && claimedSafetyCopy.match(f.fileName()).hasMatch());

@@ -44,13 +44,12 @@ QString dailyBackupPath(const QString& folder, const QDate& date);
 // copied there. Throws DbError.
 QString backupIntoFolder(TDM& dm, const QString& folder, const QDate& date, const CopyProgress& progress = {});
 
-// A step of the restore that lasts (a copy and its check of every page), run
-// to its end by a LongStepRunner: on another thread, with its progress shown,
-// or in place. Its progress counts the whole restore: the safety copy the
-// first half of kRestoreSteps, the copy of the chosen file the second.
+// A step of the restore that lasts (the check of every page of the chosen
+// file, its copy), run to its end by a LongStepRunner: on another thread,
+// with its progress shown, or in place. The check counts nothing; the copy
+// counts its bytes written and read back.
 using LongStep = std::function<void(const CopyProgress& progress)>;
 using LongStepRunner = std::function<void(const LongStep& step)>;
-constexpr qint64 kRestoreSteps = 1000;
 
 // Every table a database of this system holds.
 const QStringList& systemTables();
@@ -65,23 +64,28 @@ bool isSameFile(const QString& a, const QString& b);
 // number after the stem when that name is taken, so that no file is replaced.
 QString freeSafetyCopyPath(const QDate& date);
 
-// Replaces zorvik.mdb by the chosen backup. Checks the whole file first
-// (nothing is touched when it is refused), takes a verified safety copy of the
-// live database, closes the connection, calls afterClose, copies the chosen
-// file beside zorvik.mdb, checks the whole copy and renames it over
-// zorvik.mdb. On any failure the connection is opened on the old database
-// again and DbError is thrown; DatabaseLost when that fails too. Returns the
-// safety copy's path; the connection is then open on the restored data.
-// The checks and copies run through runLong (in place when empty); the
-// connection is closed and opened again on the calling thread only.
+// Replaces zorvik.mdb by the chosen backup. Checks every page of the chosen
+// file first (nothing is touched when it is refused), closes the connection,
+// calls afterClose, copies the chosen file beside zorvik.mdb, proven by its
+// bytes to be the file that was checked, keeps the closed live file under a
+// free safety-copy name in the backup folder (a second name, no copy, where
+// the folder is on the same disk) and renames the copy over zorvik.mdb. On
+// any failure the connection is opened on the old database again and DbError
+// is thrown; DatabaseLost when that fails too. Returns the safety copy's path;
+// the connection is then open on the restored data. The check and the copy
+// run through runLong (in place when empty); the connection is closed and
+// opened again on the calling thread only.
 QString restoreDatabase(TDM& dm, const QString& chosen, const QDate& date,
                         const std::function<void()>& afterClose = {}, const LongStepRunner& runLong = {});
 
 // Removes what a killed backup or restore left: the program's own temporary
 // copies (and their journals) in the program folder, its backup folder and
-// the stored backup folder, and empty safety-copy names it had claimed.
-// Files changed in the last minutes may belong to a copy of the program that
-// is still at work and are kept. Returns the paths removed.
+// the stored backup folder, empty safety-copy names it had claimed, and a
+// safety-copy name that is still a second name of zorvik.mdb (a restore
+// killed before its copy went live). Files changed in the last minutes may
+// belong to a copy of the program that is still at work and are kept; the
+// second name cannot, as only the copy that holds the database makes one.
+// Returns the paths removed.
 QStringList removeLeftoverFiles(const QString& storedBackpath);
 
 } // namespace zorvik

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zorvik {
@@ -78,9 +77,6 @@ QSet<QString> chosen(const QList<QCheckBox*>& boxes)
     return names;
 }
 
-// How long a count stands before the bar only says that the work goes on.
-constexpr int kCountStandsMs = 250;
-
 // One click of "数据清除": nothing chosen warns; otherwise ask, then run the
 // clearing with the page's progress bar, reporting success or the error.
 void runClearingClick(QWidget* window, const QList<QCheckBox*>& boxes, QProgressBar* bar, int steps,
@@ -103,26 +99,14 @@ void runClearingClick(QWidget* window, const QList<QCheckBox*>& boxes, QProgress
         // bar moves meanwhile, and nothing else can be started. One table
         // emptied is one statement with nothing to report until it ends:
         // while it lasts the bar only says that the work goes on.
-        //
-        // The status bar's clock ticks once a second: a bar standing still
-        // until then would leave the screen still for as long. It turns busy
-        // a moment after its last count instead.
-        QTimer stillCount;
-        stillCount.setSingleShot(true);
-        stillCount.setInterval(kCountStandsMs);
-        QObject::connect(&stillCount, &QTimer::timeout, bar, [bar] { bar->setRange(0, 0); });
         int counted = 0;
-        // From the start: the first item may last before it counts at all.
-        stillCount.start();
         runOffInterfaceThread([&](const WorkStep& step) { clear(names, step); },
-                              [bar, steps, &stillCount, &counted](int done) {
+                              [bar, steps, &counted](int done) {
                                   counted = done;
                                   bar->setRange(0, steps);
                                   bar->setValue(done);
-                                  stillCount.start();
                               },
                               [bar] { bar->setRange(0, 0); });
-        stillCount.stop();
         bar->setRange(0, steps);
         bar->setValue(counted);
     } catch (const DbError& e) {

@@ -3,6 +3,7 @@
 // always opens with the key and holds either the old or the new data.
 
 #include "app/Backup.h"
+#include "app/DataBackup.h"
 #include "shared/InstallSettings.h"
 #include "shared/db/Database.h"
 #include "shared/db/Query.h"
@@ -165,12 +166,20 @@ TEST_F(BackupCrashTest, KillingARestoreLeavesTheOldOrTheNewDatabase)
             return QStringList{QStringLiteral("restore"), folder, newer, kDate.toString(Qt::ISODate)};
         },
         [&](int, bool finished) {
-            const QString t = titleOf(folder + QStringLiteral("/zorvik.mdb"));
+            const QString live = folder + QStringLiteral("/zorvik.mdb");
+            const QString t = titleOf(live);
             EXPECT_TRUE(t == QStringLiteral("old") || t == QStringLiteral("new")) << t.toStdString();
             if (finished)
                 EXPECT_EQ(t, QStringLiteral("new"));
             (t == QStringLiteral("old") ? old : restored)++;
             EXPECT_EQ(titleOf(newer), QStringLiteral("new"));
+            // Once the restored file is live, the old one is kept as the
+            // safety copy, a file of its own.
+            if (t == QStringLiteral("new")) {
+                const QString safety = folder + QStringLiteral("/backup/Zv1217_bak.mdb");
+                EXPECT_EQ(titleOf(safety), QStringLiteral("old"));
+                EXPECT_FALSE(isSameFile(safety, live));
+            }
         });
     EXPECT_GT(old, 0);
     EXPECT_GT(restored, 0);

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using namespace zorvik;
@@ -198,7 +201,7 @@ TEST_F(DataBackupTest, ABackupOnAFullDiskLeavesNothingBehind)
 
 QStringList tempFilesBeside(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".zorvik.mdb.*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral(".zorvik.mdb.*"), QStringLiteral(".Zv*")}, QDir::Files | QDir::Hidden);
 }
 
 struct RestoreCase {
@@ -212,18 +215,38 @@ void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 class RestoreTest : public DataBackupTest, public ::testing::WithParamInterface<RestoreCase> {
 public:
     QString backupFolder() { return makeFolder(QStringLiteral("bk")); }
+    // The program's backup folder as a link to a folder on another file
+    // system (memory), where the live file cannot take a second name.
+    void backupFolderOnAnotherDisk()
+    {
+        otherDisk = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zorvik-restore-XXXXXX"));
+        ASSERT_TRUE(otherDisk->isValid());
+        ASSERT_TRUE(QFile::link(otherDisk->path(), folder() + QStringLiteral("backup")));
+        struct stat a {}, b {};
+        ::stat(QFile::encodeName(otherDisk->path()).constData(), &a);
+        ::stat(QFile::encodeName(folder()).constData(), &b);
+        if (a.st_dev == b.st_dev)
+            GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    std::unique_ptr<QTemporaryDir> otherDisk;
 };
 
 TEST_P(RestoreTest, ReplacesTheDatabaseAfterASafetyCopy)
 {
     addBook(QStringLiteral("B1"));
     const QString chosen = GetParam().chosen(*this);
+    if (IsSkipped())
+        return;
     addBook(QStringLiteral("B2"));
     bool closed = false;
     const QString safety = restoreDatabase(dm(), chosen, today(), [&] { closed = !dm().connected(); });
     EXPECT_TRUE(closed);
     EXPECT_EQ(safety, folder() + QStringLiteral("backup/") + GetParam().expectedSafetyName);
+    // The old live file, a file of its own now: later changes of the live
+    // database do not reach it.
+    EXPECT_FALSE(isSameFile(safety, dbPath()));
     EXPECT_EQ(booksIn(safety), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_FALSE(Database::opensWithoutKey(safety));
     // The chosen file is untouched and the live database holds its data.
     EXPECT_EQ(booksIn(chosen), QStringList{QStringLiteral("B1")});
     ASSERT_TRUE(dm().connected());
@@ -233,6 +256,8 @@ TEST_P(RestoreTest, ReplacesTheDatabaseAfterASafetyCopy)
     EXPECT_EQ(booksIn(dbPath()), (QStringList{QStringLiteral("B1"), QStringLiteral("B3")}));
     EXPECT_FALSE(Database::opensWithoutKey(dbPath()));
     EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
+    EXPECT_TRUE(tempFilesBeside(defaultBackupFolder()).isEmpty());
+    EXPECT_EQ(booksIn(safety), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,7 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                         backupDatabaseTo(t.dmForCase().FDCon1, p);
                         return p;
                     },
-                    QStringLiteral("Zv1217_bak_2.mdb")}),
+                    QStringLiteral("Zv1217_bak_2.mdb")},
+        // The live file is then kept by a copy proven by its bytes.
+        RestoreCase{"BackupFolderOnAnotherDisk",
+                    [](DataBackupTest& t) {
+                        auto& r = static_cast<RestoreTest&>(t);
+                        r.backupFolderOnAnotherDisk();
+                        return backupIntoFolder(t.dmForCase(), r.backupFolder(), today());
+                    },
+                    QStringLiteral("Zv1217_bak.mdb")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedFile {
@@ -326,37 +359,92 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The chosen file goes away or goes bad after the connection was closed.
+// The restore fails after the connection was closed: the chosen file goes
+// away or is changed after its check, its copy comes out different from it,
+// or the live file cannot be kept as the safety copy. The live file is opened
+// again byte for byte as it was, and nothing of the restore is left.
 struct LateFailure {
     const char* name;
     std::function<void(const QString& chosen)> spoil;
+    QString says; // in the error's text
 };
 void PrintTo(const LateFailure& c, std::ostream* os) { *os << c.name; }
 
-class RestoreLateFailureTest : public DataBackupTest, public ::testing::WithParamInterface<LateFailure> {};
+class RestoreLateFailureTest : public DataBackupTest, public ::testing::WithParamInterface<LateFailure> {
+protected:
+    void TearDown() override
+    {
+        setCopyWriteFault({});
+        DataBackupTest::TearDown();
+    }
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 TEST_P(RestoreLateFailureTest, ReopensTheOldDatabase)
 {
     addBook(QStringLiteral("B1"));
     const QString chosen = backupIntoFolder(dm(), makeFolder(QStringLiteral("bk")), today());
     addBook(QStringLiteral("B2"));
-    EXPECT_THROW(restoreDatabase(dm(), chosen, today(), [&] { GetParam().spoil(chosen); }), DbError);
+    const QByteArray before = bytesOf(dbPath());
+    try {
+        restoreDatabase(dm(), chosen, today(), [&] { GetParam().spoil(chosen); });
+        ADD_FAILURE() << "the restore must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(GetParam().says)) << e.text().toStdString();
+    }
+    setCopyWriteFault({});
     ASSERT_TRUE(dm().connected());
     EXPECT_EQ(dm().FDCon1.path(), dbPath());
     EXPECT_EQ(liveBooks(), (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
+    EXPECT_TRUE(tempFilesBeside(defaultBackupFolder()).isEmpty());
+    EXPECT_TRUE(QDir(defaultBackupFolder()).entryList({QStringLiteral("Zv*")}, QDir::Files).isEmpty());
+    dm().disconnect();
+    EXPECT_EQ(bytesOf(dbPath()), before);
+    QString err;
+    ASSERT_EQ(dm().open(&err), TDM::OpenResult::Ok);
     addBook(QStringLiteral("B3"));
     EXPECT_EQ(liveBooks().size(), 3);
-    EXPECT_TRUE(tempFilesBeside(folder()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, RestoreLateFailureTest,
-    ::testing::Values(LateFailure{"ChosenFileRemoved", [](const QString& p) { QFile::remove(p); }},
-                      LateFailure{"ChosenFileDamaged",
+    ::testing::Values(LateFailure{"ChosenFileRemoved", [](const QString& p) { QFile::remove(p); },
+                                  QStringLiteral("无法读取文件")},
+                      LateFailure{"ChosenFileReplaced",
                                   [](const QString& p) {
                                       QFile::remove(p);
                                       writeFile(p, QByteArray(65536, 'x'));
-                                  }}),
+                                  },
+                                  QStringLiteral("备份文件在检查之后被替换或改动了")},
+                      LateFailure{"ChosenFileChangedInPlace",
+                                  [](const QString& p) {
+                                      QFile f(p);
+                                      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                                      f.seek(f.size() / 2);
+                                      f.write(QByteArray(4096, 'x'));
+                                  },
+                                  QStringLiteral("备份文件在检查之后被替换或改动了")},
+                      // A byte written wrong by the copy: its bytes read back differ.
+                      LateFailure{"CopyComesOutDifferent",
+                                  [](const QString&) {
+                                      setCopyWriteFault([](qint64 offset, QByteArray& chunk) {
+                                          if (offset == 0 && chunk.size() > 5000)
+                                              chunk[5000] = char(chunk[5000] ^ 0x20);
+                                      });
+                                  },
+                                  QStringLiteral("复制出的文件与原文件不一致")},
+                      LateFailure{"BackupFolderTakenByAFile",
+                                  [](const QString&) {
+                                      QDir(defaultBackupFolder()).removeRecursively();
+                                      writeFile(QDir::cleanPath(defaultBackupFolder()), "x");
+                                  },
+                                  QStringLiteral("无法在")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Garbage in the middle of a backup: the tables can still be listed, so only
@@ -451,7 +539,7 @@ TEST_F(DataBackupTest, LeftoversOfAKilledCopyAreRemovedAtStart)
         EXPECT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
         return path;
     };
-    const QStringList leftovers = {
+    QStringList leftovers = {
         plant(folder() + QStringLiteral(".zorvik.mdb.0a1b2c3d.tmp"), "x", old),
         plant(folder() + QStringLiteral(".zorvik.mdb.0a1b2c3d.tmp-journal"), "x", old),
         plant(stored + QStringLiteral(".Bak20261217.mdb.deadbeef.tmp"), "x", old),
@@ -467,6 +555,11 @@ TEST_F(DataBackupTest, LeftoversOfAKilledCopyAreRemovedAtStart)
         plant(defaultBackupFolder() + QStringLiteral("Zv1216_bak.mdb"), "data", old),
         plant(defaultBackupFolder() + QStringLiteral("Bak20261216.mdb"), QByteArray(), old),
     };
+    // A restore killed between keeping the live file under a safety-copy name
+    // and putting its copy in place: that name is the live file itself.
+    const QString secondName = defaultBackupFolder() + QStringLiteral("Zv1218_bak.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(dbPath()).constData(), QFile::encodeName(secondName).constData()), 0);
+    leftovers << secondName;
     QStringList removed = removeLeftoverFiles(stored);
     removed.sort();
     QStringList expected = leftovers;
@@ -477,6 +570,7 @@ TEST_F(DataBackupTest, LeftoversOfAKilledCopyAreRemovedAtStart)
     for (const QString& f : kept)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dbPath()));
+    EXPECT_EQ(liveBooks().size(), 0);
 }
 
 } // namespace

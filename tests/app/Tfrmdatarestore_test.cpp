@@ -172,10 +172,10 @@ TEST_F(RestoreWindow, AFailedRestoreShowsTheErrorAndKeepsTheOldDatabase)
     EXPECT_EQ(books(), 2);
 }
 
-// The check of the chosen file, the safety copy, the copy of the chosen file
-// and its check run off the interface thread: the bar moves through both
-// copies, the event loop turns under the busy bar of the checks, the rest of
-// the program takes no click, and the bar is full only at the end.
+// The check of the chosen file and its copy run off the interface thread: the
+// event loop turns under the busy bar of the check, the bar moves with the
+// copy, the rest of the program takes no click, and the bar is full only at
+// the end.
 TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
 {
     const QString chosen = largeBackup();
@@ -184,13 +184,15 @@ TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
     w.show();
     w.RestorePathEdt->setText(chosen);
     zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
-    bool liveReplacedMidWork = false;
+    QList<int> liveBooks; // the live file's books at every value the bar took
     watch.midWork = [&](int) {
-        // The live file is replaced in one step at the end, never copied over.
-        Database db;
-        db.open(dbPath(), settings().databasePassword);
-        const int live = zorvik::scalar(db, QStringLiteral("SELECT count(*) FROM book")).toInt();
-        liveReplacedMidWork = liveReplacedMidWork || live != restored + 1;
+        try {
+            Database db;
+            db.open(dbPath(), settings().databasePassword);
+            liveBooks << zorvik::scalar(db, QStringLiteral("SELECT count(*) FROM book")).toInt();
+        } catch (const DbError&) {
+            liveBooks << -1;
+        }
     };
     w.BackBtnClick();
     ASSERT_EQ(messages.size(), 2);
@@ -198,7 +200,14 @@ TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
     watch.expectShownOffTheInterfaceThread(3);
     EXPECT_TRUE(std::any_of(watch.values.begin(), watch.values.end(), [](int v) { return v > 50 && v < 100; }))
         << "the bar did not move with the copy of the chosen file";
-    EXPECT_FALSE(liveReplacedMidWork);
+    // The live file is replaced in one step at the end, never copied over: it
+    // is whole and old while the copy goes on (the bar shows a value a moment
+    // after the work reached it, the last perhaps after the replacement).
+    ASSERT_FALSE(liveBooks.isEmpty());
+    EXPECT_EQ(liveBooks.first(), restored + 1);
+    for (int n : liveBooks)
+        EXPECT_TRUE(n == restored + 1 || n == restored) << n;
+    EXPECT_TRUE(std::is_sorted(liveBooks.rbegin(), liveBooks.rend()));
     EXPECT_EQ(quits, 1);
     ASSERT_TRUE(dm().connected());
     EXPECT_EQ(books(), restored);

@@ -87,6 +87,7 @@ void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work, con
     // Restarted by every report: when it runs out, the step under way is a long one.
     QTimer longStep;
     longStep.setSingleShot(true);
+    longStep.setTimerType(Qt::PreciseTimer);
     longStep.setInterval(kBusyAfterMs);
     int last = 0;
     bool busyShown = false;

@@ -21,14 +21,17 @@ using WorkStep = std::function<void(int done)>;
 // is thrown again here.
 //
 // A step can last long with nothing to report (a table emptied in one
-// statement, a vacuum): once kBusyAfterMs pass without a report, `busy` runs
-// on the interface thread, for the display to say only that the work goes on.
-// The next report, or the work's end, goes to `shown` again (the last count
-// at the end), which shows how far the work has come.
+// statement, a vacuum, a check of every page), and so can the start before
+// the first report: once kBusyAfterMs pass without a report, `busy` runs on
+// the interface thread, for the display to say only that the work goes on.
+// The status bar's clock ticks once a second; a display standing still until
+// then would leave the whole screen still for as long, so the bound is well
+// below it. The next report, or the work's end, goes to `shown` again (the
+// last count at the end), which shows how far the work has come.
 //
 // takesInput names the objects that still take the operator's input, the
 // work's own progress dialog with its 取消 (none when empty).
-constexpr int kBusyAfterMs = 1000;
+constexpr int kBusyAfterMs = 400;
 void runOffInterfaceThread(const std::function<void(const WorkStep&)>& work,
                            const std::function<void(int done)>& shown = {},
                            const std::function<void()>& busy = {},

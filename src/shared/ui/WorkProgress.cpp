@@ -17,7 +17,9 @@ ProgressHook& hook()
     return h;
 }
 
-constexpr int kShowAfterMs = 1000;
+// Well before the status bar's clock ticks again: the screen never stands
+// still for a second under work that has not shown its dialog yet.
+constexpr int kShowAfterMs = 500;
 } // namespace
 
 void setProgressHook(ProgressHook h) { hook() = std::move(h); }

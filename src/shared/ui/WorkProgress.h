@@ -19,7 +19,7 @@ struct ProgressRecord {
 };
 
 // Long work of a window (printing, PDF files, exports): a progress dialog with
-// 取消 that appears once the work looks like lasting over a second, and lets
+// 取消 that appears once the work looks like lasting over half a second, and lets
 // the window repaint meanwhile. Until the dialog shows, the operator's input
 // waits, so the work is never started a second time over itself.
 class WorkProgress {
