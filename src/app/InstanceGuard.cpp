@@ -221,13 +221,29 @@ QString reasonOf(int err)
     }
 }
 
+// The rights of the lock file beside a database of these rights: read and
+// write for those who may write the database, nothing for the others. A lock
+// is taken through any open file, one opened for reading too: a user who may
+// only read the database must not be able to open its lock file at all, or
+// he could hold the lock and keep every start out.
+mode_t lockRights(mode_t database)
+{
+    mode_t rights = 0;
+    for (int shift : {6, 3, 0})
+        if (database & (S_IWOTH << shift))
+            rights |= mode_t(S_IROTH | S_IWOTH) << shift;
+    return rights;
+}
+
 // Opens the lock file, making it where there is none yet. A new one gets the
-// owner, group and rights of the database, so that exactly those who may
-// write the database may hold its lock: a user who could only read it cannot
-// keep the others out. -1 with errno when there is no plain file to lock.
+// owner and group of the database and the rights that go with the
+// database's; one that others could open without being allowed to write the
+// database is narrowed. -1 with errno when there is no plain file to lock.
 int openLockFile(const QString& path, const QString& databaseFile)
 {
     const QByteArray file = QFile::encodeName(path);
+    struct stat db {};
+    const bool database = ::stat(QFile::encodeName(databaseFile).constData(), &db) == 0;
     // Nonblocking: a fifo planted at the name must not hang the start.
     constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -236,15 +252,11 @@ int openLockFile(const QString& path, const QString& databaseFile)
             fd = ::open(file.constData(), flags | O_CREAT | O_EXCL, 0600);
             if (fd < 0 && errno == EEXIST)
                 continue; // another start made it meanwhile
-            struct stat db {};
-            if (fd >= 0 && ::stat(QFile::encodeName(databaseFile).constData(), &db) == 0) {
-                // Only the super user may give the file away; others keep it
-                // and give it the database's group where they belong to it.
-                if (::fchown(fd, db.st_uid, db.st_gid) != 0 && ::fchown(fd, uid_t(-1), db.st_gid) != 0)
-                    qCInfo(lcInstance) << "the lock file keeps the group of this user";
-                if (::fchmod(fd, db.st_mode & 0666) != 0)
-                    qCInfo(lcInstance) << "the lock file keeps its first rights";
-            }
+            // Only the super user may give the file away; others keep it and
+            // give it the database's group where they belong to it.
+            if (fd >= 0 && database && ::fchown(fd, db.st_uid, db.st_gid) != 0
+                && ::fchown(fd, uid_t(-1), db.st_gid) != 0)
+                qCInfo(lcInstance) << "the lock file keeps the group of this user";
         }
         if (fd < 0)
             return -1;
@@ -254,6 +266,10 @@ int openLockFile(const QString& path, const QString& databaseFile)
             errno = EINVAL;
             return -1;
         }
+        const mode_t rights = lockRights(database ? db.st_mode : S_IWUSR);
+        // Only its owner (or the super user) can narrow a file others may open.
+        if ((st.st_mode & 07777) != rights && ::fchmod(fd, rights) != 0)
+            qCInfo(lcInstance) << "the lock file keeps its rights" << Qt::oct << (st.st_mode & 07777);
         return fd;
     }
     errno = EEXIST;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -166,27 +167,40 @@ TEST_F(GuardTest, TheLockDecidesWhateverTheSocketFolder)
     EXPECT_EQ(first.asked, 0);
 }
 
-// A new lock file carries the database's owner, group and rights: whoever may
-// write the database may hold its lock, and whoever may only read it cannot
-// keep the others out.
-TEST_F(GuardTest, ANewLockFileHasTheRightsOfTheDatabase)
+// The lock file carries the database's owner and group, and read and write
+// rights only for those who may write the database: whoever may only read it
+// cannot open the lock file, and so cannot hold the lock and keep the others
+// out. A lock file others could open is narrowed so.
+TEST_F(GuardTest, TheLockFileOpensOnlyToThoseWhoMayWriteTheDatabase)
 {
     const QByteArray file = QFile::encodeName(db());
-    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0660), mode_t(0644)}) {
-        SCOPED_TRACE(mode);
-        ASSERT_EQ(::chmod(file.constData(), mode), 0);
-        // Only the super user can give the database to another user.
-        const uid_t owner = ::getuid() == 0 ? 65534 : ::getuid();
-        if (::getuid() == 0)
-            ASSERT_EQ(::chown(file.constData(), owner, 65534), 0);
-        QFile::remove(InstanceGuard::lockFileOf(db()));
-        InstanceGuard guard(db());
-        ASSERT_EQ(guard.acquire(), Start::Running);
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(InstanceGuard::lockFileOf(db())).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode);
-        EXPECT_EQ(st.st_uid, owner);
-    }
+    const QByteArray lock = QFile::encodeName(InstanceGuard::lockFileOf(db()));
+    const struct {
+        mode_t database, lock;
+    } cases[] = {{0600, 0600}, {0640, 0600}, {0644, 0600}, {0660, 0660}, {0664, 0660}, {0666, 0666}};
+    for (const bool existing : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::number(c.database, 8).toStdString() + (existing ? " existing" : " new"));
+            ASSERT_EQ(::chmod(file.constData(), c.database), 0);
+            // Only the super user can give the database to another user.
+            const uid_t owner = ::getuid() == 0 ? 65534 : ::getuid();
+            if (::getuid() == 0)
+                ASSERT_EQ(::chown(file.constData(), owner, 65534), 0);
+            ::unlink(lock.constData());
+            if (existing) { // as another version, or a copy, may have left it
+                const int fd = ::open(lock.constData(), O_CREAT | O_WRONLY, 0600);
+                ASSERT_GE(fd, 0);
+                ::fchmod(fd, 0666);
+                ::close(fd);
+            }
+            InstanceGuard guard(db());
+            ASSERT_EQ(guard.acquire(), Start::Running);
+            struct stat st {};
+            ASSERT_EQ(::stat(lock.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.lock);
+            if (!existing)
+                EXPECT_EQ(st.st_uid, owner);
+        }
 }
 
 // What may lie at the lock file's name, or where the folder cannot take one:
