@@ -1,5 +1,6 @@
 #include "app/InstanceGuard.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,19 +23,8 @@ Q_LOGGING_CATEGORY(lcInstance, "zorvik.instance", QtWarningMsg)
 
 namespace zorvik {
 
-QString guardNameFromFileName(const QString& fileName)
-{
-    const QString base = QFileInfo(fileName).fileName();
-    QString name = base.section(u'.', 0, 0);
-    if (name.isEmpty()) // ".zorvik": nothing before the dot, keep the whole name
-        name = base;
-    if (name.isEmpty())
-        return name;
-    return name.left(1) + name.mid(1).toLower();
-}
-
-InstanceGuard::InstanceGuard(const QString& guardName, QObject* parent)
-    : QObject(parent), name_(guardName)
+InstanceGuard::InstanceGuard(const QString& databaseFile, QObject* parent)
+    : QObject(parent), database_(databaseFile)
 {
 }
 
@@ -62,9 +52,9 @@ namespace {
 constexpr char kGreeting[] = "zorvik-activate\n";
 constexpr char kAnswer[] = "zorvik-here\n";
 
-// Only a folder of this user that nobody else can enter may hold the lock and
-// the socket: anyone who can write there could hold a lock file of their own
-// that keeps every start out.
+// Only a folder of this user that nobody else can enter may hold the socket:
+// anyone who can write there could answer in the running copy's place, and
+// the user's copy would never come to the front.
 bool isPrivateFolder(const QString& dir)
 {
     struct stat st {};
@@ -178,8 +168,8 @@ QString InstanceGuard::socketFolder()
     const QString shared = QDir::tempPath() + QStringLiteral("/zorvik-runtime-%1").arg(::getuid());
     if (!privateFolderAt(shared).isEmpty())
         return shared;
-    // Anyone can take that name first, and must not switch the guard off by
-    // it: the user's own cache folder, which nobody else can write.
+    // Anyone can take that name first: the user's own cache folder, which
+    // nobody else can write. Whatever the folder, the lock decides.
     qCWarning(lcInstance) << "not a private folder of this user, the cache folder is used:" << shared;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!QDir::isAbsolutePath(cache))
@@ -187,45 +177,156 @@ QString InstanceGuard::socketFolder()
     QDir().mkpath(cache);
     const QString own = privateFolderAt(cache + QStringLiteral("/zorvik-runtime"));
     if (own.isEmpty())
-        qCWarning(lcInstance) << "no private folder of this user, no instance guard";
+        qCWarning(lcInstance) << "no private folder of this user for the socket";
     return own;
 }
+
+namespace {
+
+// The database file as every copy that opens it names it: through the real
+// folder, so that a link to the program folder leads to the same socket.
+QString sameFileName(const QString& databaseFile)
+{
+    const QFileInfo db(databaseFile);
+    const QString folder = QFileInfo(db.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? db.absolutePath() : folder) + u'/' + db.fileName();
+}
+
+// What went wrong, for the user.
+QString reasonOf(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("本用户没有在那里写入的权限");
+    case EROFS:
+        return QStringLiteral("文件夹在只读的磁盘上");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("这个名字已被一个文件夹占用");
+    case ELOOP:
+        return QStringLiteral("这个名字是一个链接");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满");
+    case ENOLCK:
+    case EOPNOTSUPP:
+        return QStringLiteral("这个磁盘不支持文件锁");
+    case EINVAL: // what stat reports of anything but a plain file here
+        return QStringLiteral("这个名字不是一个普通文件");
+    default:
+        return QStringLiteral("系统错误代码 %1").arg(err);
+    }
+}
+
+// The rights of the lock file beside a database of these rights: read and
+// write for those who may write the database, nothing for the others. A lock
+// is taken through any open file, one opened for reading too: a user who may
+// only read the database must not be able to open its lock file at all, or
+// he could hold the lock and keep every start out.
+mode_t lockRights(mode_t database)
+{
+    mode_t rights = 0;
+    for (int shift : {6, 3, 0})
+        if (database & (S_IWOTH << shift))
+            rights |= mode_t(S_IROTH | S_IWOTH) << shift;
+    return rights;
+}
+
+// Opens the lock file, making it where there is none yet. A new one gets the
+// owner and group of the database and the rights that go with the
+// database's; one that others could open without being allowed to write the
+// database is narrowed. -1 with errno when there is no plain file to lock.
+int openLockFile(const QString& path, const QString& databaseFile)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat db {};
+    const bool database = ::stat(QFile::encodeName(databaseFile).constData(), &db) == 0;
+    // Nonblocking: a fifo planted at the name must not hang the start.
+    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(file.constData(), flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(file.constData(), flags | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue; // another start made it meanwhile
+            // Only the super user may give the file away; others keep it and
+            // give it the database's group where they belong to it.
+            if (fd >= 0 && database && ::fchown(fd, db.st_uid, db.st_gid) != 0
+                && ::fchown(fd, uid_t(-1), db.st_gid) != 0)
+                qCInfo(lcInstance) << "the lock file keeps the group of this user";
+        }
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        const mode_t rights = lockRights(database ? db.st_mode : S_IWUSR);
+        // Only its owner (or the super user) can narrow a file others may open.
+        if ((st.st_mode & 07777) != rights && ::fchmod(fd, rights) != 0)
+            qCInfo(lcInstance) << "the lock file keeps its rights" << Qt::oct << (st.st_mode & 07777);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+QString InstanceGuard::lockFileOf(const QString& databaseFile) { return databaseFile + QStringLiteral(".lock"); }
 
 QString InstanceGuard::socketPath() const
 {
     const QString folder = socketFolder();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(name_);
+    if (folder.isEmpty())
+        return {};
+    // Named after the database: a renamed program file on the same database
+    // finds its running copy, and two installations have a socket each.
+    const QByteArray id =
+        QCryptographicHash::hash(sameFileName(database_).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(folder).filePath(QStringLiteral("zorvik-") + QString::fromLatin1(id));
 }
 
-bool InstanceGuard::acquire()
+InstanceGuard::Start InstanceGuard::acquire(QString* reason)
 {
     if (lockFd_ >= 0)
-        return true;
-    const QString path = socketPath();
-    if (path.isEmpty())
-        return true; // run unguarded rather than not at all
-    // The lock file stays: taking the lock of a removed file would let a
-    // third start in beside the holder of the old one.
-    const QByteArray lockFile = QFile::encodeName(path + QStringLiteral(".lock"));
-    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        qCWarning(lcInstance) << "no lock file, no instance guard:" << lockFile << std::strerror(errno);
-        return true;
+        return Start::Running;
+    const QString lockFile = lockFileOf(database_);
+    // The lock file stays when the copy ends: taking the lock of a removed
+    // file would let a third start in beside the holder of the old one.
+    const int fd = openLockFile(lockFile, database_);
+    const bool locked = fd >= 0 && takeLock(fd);
+    if (!locked && (fd < 0 || errno != EWOULDBLOCK)) {
+        const int err = errno;
+        qCWarning(lcInstance) << "no lock on" << lockFile << std::strerror(err);
+        if (fd >= 0)
+            ::close(fd);
+        // Running without it could put two copies on one database.
+        if (reason)
+            *reason = QStringLiteral("无法在程序文件夹“%1”里建立并锁定文件“%2”：%3。\r\r"
+                                     "这个锁保证同一个数据库只被一个程序打开，没有它程序不能运行，将结束。"
+                                     "请让系统管理员给本用户这个文件夹和文件的写入权限。")
+                          .arg(QDir::toNativeSeparators(QFileInfo(lockFile).absolutePath()),
+                               QFileInfo(lockFile).fileName(), reasonOf(err));
+        return Start::NoLock;
     }
-    if (!takeLock(fd)) {
-        if (errno != EWOULDBLOCK) {
-            qCWarning(lcInstance) << "no lock, no instance guard:" << lockFile << std::strerror(errno);
-            ::close(fd);
-            return true;
-        }
-        if (!waitForRunningCopy(path, fd)) {
-            ::close(fd);
-            return false;
-        }
+    const QString path = socketPath();
+    if (!locked && !waitForRunningCopy(path, fd)) {
+        ::close(fd);
+        return Start::GaveWay;
     }
     lockFd_ = fd;
-    listenAt(path);
-    return true;
+    if (path.isEmpty())
+        qCWarning(lcInstance) << "no private folder of this user: a later start cannot bring this copy to the front";
+    else
+        listenAt(path);
+    qCInfo(lcInstance) << "running as the instance on" << database_;
+    return Start::Running;
 }
 
 // Asks the holder of the lock to come to the front and waits a bounded time
@@ -238,7 +339,7 @@ bool InstanceGuard::waitForRunningCopy(const QString& path, int lockFd)
     waited.start();
     const auto left = [&waited] { return int(std::max<qint64>(0, kAnswerWaitMs - waited.elapsed())); };
     sockaddr_un addr;
-    const bool addressable = socketAddress(path, &addr);
+    const bool addressable = !path.isEmpty() && socketAddress(path, &addr);
     for (;;) {
         const int fd = addressable ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
         int rc = fd < 0 ? -1 : ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -263,9 +364,9 @@ bool InstanceGuard::waitForRunningCopy(const QString& path, int lockFd)
             }
             ::close(fd);
             if (reply == kAnswer)
-                qCInfo(lcInstance) << "asked the running instance" << name_ << "to come to the front";
+                qCInfo(lcInstance) << "asked the running instance to come to the front";
             else
-                qCInfo(lcInstance) << "the running instance" << name_ << "holds the lock and did not answer; it"
+                qCInfo(lcInstance) << "the running instance holds the lock and did not answer; it"
                                    << "comes to the front when it can";
             return false;
         }
@@ -273,11 +374,11 @@ bool InstanceGuard::waitForRunningCopy(const QString& path, int lockFd)
             ::close(fd);
         // No socket to reach: the holder is still making it, or is ending.
         if (takeLock(lockFd)) {
-            qCInfo(lcInstance) << "the running instance" << name_ << "ended meanwhile";
+            qCInfo(lcInstance) << "the running instance ended meanwhile";
             return true;
         }
         if (left() == 0) {
-            qCInfo(lcInstance) << "the running instance" << name_ << "holds the lock and has no socket";
+            qCInfo(lcInstance) << "the running instance holds the lock and has no socket here";
             return false;
         }
         ::usleep(20000);
@@ -309,7 +410,6 @@ void InstanceGuard::listenAt(const QString& path)
     listenDevice_ = quint64(st.st_dev);
     listenInode_ = quint64(st.st_ino);
     listening_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    qCInfo(lcInstance) << "running as the instance" << name_;
     connect(listening_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
 }
 

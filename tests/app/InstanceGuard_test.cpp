@@ -12,39 +12,21 @@
 #include <atomic>
 #include <cctype>
 #include <csignal>
-#include <memory>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace zorvik;
 
 namespace {
-
-TEST(GuardName, FromTheProgramFileName)
-{
-    const struct {
-        const char* file;
-        const char* guard;
-    } cases[] = {
-        {"zorvik", "zorvik"},
-        {"zorvik.exe", "zorvik"},
-        {"ZORVIK.EXE", "Zorvik"},
-        {"Zorvik", "Zorvik"},
-        {"zORVIK", "zorvik"},
-        {"Zorvik.Backup.exe", "Zorvik"},
-        {"/opt/library/ZorVik.bin", "Zorvik"},
-        {"zorvik2", "zorvik2"},
-        {"图书管理.exe", "图书管理"},
-        {".zorvik", ".zorvik"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(guardNameFromFileName(QString::fromUtf8(c.file)), QString::fromUtf8(c.guard)) << c.file;
-}
 
 // Waits for the event; the limit only keeps a broken build from hanging, so it
 // is far beyond any loaded machine.
@@ -61,7 +43,8 @@ bool waitFor(const std::function<bool()>& done, int ms = 120000)
     return true;
 }
 
-// Sockets go to a runtime folder of the test's own.
+// Sockets go to a runtime folder of the test's own; the database lies in a
+// program folder of the test's own.
 class GuardTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,19 +52,21 @@ protected:
         saved_ = qgetenv("XDG_RUNTIME_DIR");
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+        QFile(db()).open(QIODevice::WriteOnly);
     }
     void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
-    QTemporaryDir dir_;
+    QString db() const { return QDir(program_.path()).filePath(QStringLiteral("zorvik.mdb")); }
+    QTemporaryDir dir_, program_;
     QByteArray saved_;
 };
 
 // A running copy answers from its own event loop, as the program's does.
 class RunningCopy {
 public:
-    explicit RunningCopy(const QString& name)
+    explicit RunningCopy(const QString& database)
     {
         thread_.start();
-        guard_ = new InstanceGuard(name);
+        guard_ = new InstanceGuard(database);
         guard_->moveToThread(&thread_);
         QObject::connect(guard_, &InstanceGuard::activationRequested, guard_, [this] { ++asked; },
                          Qt::DirectConnection);
@@ -95,7 +80,8 @@ public:
     bool acquire()
     {
         bool ok = false;
-        QMetaObject::invokeMethod(guard_, [&] { ok = guard_->acquire(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            guard_, [&] { ok = guard_->acquire() == InstanceGuard::Start::Running; }, Qt::BlockingQueuedConnection);
         return ok;
     }
     QString socketPath() const { return guard_->socketPath(); }
@@ -106,29 +92,158 @@ private:
     InstanceGuard* guard_ = nullptr;
 };
 
+using Start = InstanceGuard::Start;
+
 TEST_F(GuardTest, ASecondStartAsksTheFirstAndGivesWay)
 {
-    RunningCopy first(QStringLiteral("Zorvik"));
+    RunningCopy first(db());
     ASSERT_TRUE(first.acquire());
     EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), QFileInfo(dir_.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(InstanceGuard::lockFileOf(db())).isFile());
 
-    InstanceGuard second(QStringLiteral("Zorvik"));
-    EXPECT_FALSE(second.acquire());
+    InstanceGuard second(db());
+    EXPECT_EQ(second.acquire(), Start::GaveWay);
     EXPECT_TRUE(waitFor([&] { return first.asked == 1; }));
 
-    // A renamed program file has a guard of its own.
-    InstanceGuard renamed(QStringLiteral("Zorvik2"));
-    EXPECT_TRUE(renamed.acquire());
+    // The same database through a link to its folder is the same database.
+    QTemporaryDir links;
+    const QString linked = links.path() + QStringLiteral("/program");
+    ASSERT_TRUE(QFile::link(program_.path(), linked));
+    InstanceGuard throughLink(linked + QStringLiteral("/zorvik.mdb"));
+    EXPECT_EQ(throughLink.acquire(), Start::GaveWay);
+    EXPECT_TRUE(waitFor([&] { return first.asked == 2; }));
+
+    // Another installation's database has a guard of its own.
+    QTemporaryDir other;
+    InstanceGuard otherInstallation(QDir(other.path()).filePath(QStringLiteral("zorvik.mdb")));
+    EXPECT_EQ(otherInstallation.acquire(), Start::Running);
+    EXPECT_NE(otherInstallation.socketPath(), first.socketPath());
 }
 
 TEST_F(GuardTest, TheGuardIsFreeAgainAfterTheFirstEnds)
 {
     {
-        InstanceGuard first(QStringLiteral("Zorvik"));
-        ASSERT_TRUE(first.acquire());
+        InstanceGuard first(db());
+        ASSERT_EQ(first.acquire(), Start::Running);
     }
-    InstanceGuard next(QStringLiteral("Zorvik"));
-    EXPECT_TRUE(next.acquire());
+    InstanceGuard next(db());
+    EXPECT_EQ(next.acquire(), Start::Running);
+}
+
+// The socket's folder follows the environment; the lock beside the database
+// does not. A start whose environment leads to another folder, or to none,
+// finds no socket to ask and gives way all the same.
+TEST_F(GuardTest, TheLockDecidesWhateverTheSocketFolder)
+{
+    RunningCopy first(db());
+    ASSERT_TRUE(first.acquire());
+    const QString firstSocket = first.socketPath();
+    ASSERT_TRUE(QFileInfo::exists(firstSocket));
+    QTemporaryDir otherRuntime, openRuntime, tmp, cache;
+    QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(openRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                              | QFile::ReadOther | QFile::ExeOther);
+    const QByteArray savedTmp = qgetenv("TMPDIR"), savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const struct {
+        const char* environment;
+        QString runtime; // empty: not set
+    } cases[] = {
+        {"another runtime folder", otherRuntime.path()},
+        {"no runtime folder", QString()},
+        {"a runtime folder open to others", openRuntime.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        c.runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime));
+        InstanceGuard second(db());
+        EXPECT_NE(QFileInfo(second.socketPath()).absolutePath(), QFileInfo(firstSocket).absolutePath());
+        EXPECT_EQ(second.acquire(), Start::GaveWay);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+    savedTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", savedTmp);
+    savedCache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", savedCache);
+    EXPECT_EQ(first.asked, 0);
+}
+
+// The lock file carries the database's owner and group, and read and write
+// rights only for those who may write the database: whoever may only read it
+// cannot open the lock file, and so cannot hold the lock and keep the others
+// out. A lock file others could open is narrowed so.
+TEST_F(GuardTest, TheLockFileOpensOnlyToThoseWhoMayWriteTheDatabase)
+{
+    const QByteArray file = QFile::encodeName(db());
+    const QByteArray lock = QFile::encodeName(InstanceGuard::lockFileOf(db()));
+    const struct {
+        mode_t database, lock;
+    } cases[] = {{0600, 0600}, {0640, 0600}, {0644, 0600}, {0660, 0660}, {0664, 0660}, {0666, 0666}};
+    for (const bool existing : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::number(c.database, 8).toStdString() + (existing ? " existing" : " new"));
+            ASSERT_EQ(::chmod(file.constData(), c.database), 0);
+            // Only the super user can give the database to another user.
+            const uid_t owner = ::getuid() == 0 ? 65534 : ::getuid();
+            if (::getuid() == 0)
+                ASSERT_EQ(::chown(file.constData(), owner, 65534), 0);
+            ::unlink(lock.constData());
+            if (existing) { // as another version, or a copy, may have left it
+                const int fd = ::open(lock.constData(), O_CREAT | O_WRONLY, 0600);
+                ASSERT_GE(fd, 0);
+                ::fchmod(fd, 0666);
+                ::close(fd);
+            }
+            InstanceGuard guard(db());
+            ASSERT_EQ(guard.acquire(), Start::Running);
+            struct stat st {};
+            ASSERT_EQ(::stat(lock.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.lock);
+            if (!existing)
+                EXPECT_EQ(st.st_uid, owner);
+        }
+}
+
+// What may lie at the lock file's name, or where the folder cannot take one:
+// the start is refused with the reason, in Chinese, and nothing else runs.
+TEST_F(GuardTest, WithoutALockTheStartIsRefusedWithTheReason)
+{
+    const QString lock = InstanceGuard::lockFileOf(db());
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkdir(lock); }, "这个名字已被一个文件夹占用"},
+        {"a symlink", [&] { return QFile::link(db(), lock); }, "这个名字是一个链接"},
+        {"a fifo", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; },
+         "这个名字不是一个普通文件"},
+        {"a lock file others made read-only for this user",
+         [&] {
+             QFile f(lock);
+             return f.open(QIODevice::WriteOnly) && ::chmod(QFile::encodeName(lock).constData(), 0444) == 0
+                 && ::access(QFile::encodeName(lock).constData(), W_OK) != 0;
+         },
+         "本用户没有在那里写入的权限"},
+        {"no program folder", [&] { return program_.remove(); }, "文件夹不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.plant()) {
+            // The super user writes whatever the rights say.
+            EXPECT_EQ(::getuid(), 0u);
+            QFile::remove(lock);
+            continue;
+        }
+        InstanceGuard guard(db());
+        QString reason;
+        EXPECT_EQ(guard.acquire(&reason), Start::NoLock);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("zorvik.mdb.lock"))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("程序不能运行"))) << reason.toStdString();
+        // Nothing made: no socket, and no lock file in place of what was there.
+        EXPECT_FALSE(QFileInfo::exists(guard.socketPath()));
+        QFileInfo(lock).isDir() && !QFileInfo(lock).isSymLink() ? QDir().rmdir(lock) : QFile::remove(lock);
+    }
 }
 
 // A bound socket file at the guard's path; listening or not, answering or not.
@@ -183,14 +298,15 @@ private:
 TEST_F(GuardTest, ASocketThatDoesNotAnswerAsTheProgramIsReplaced)
 {
     for (auto kind : {PlantedSocket::Dead, PlantedSocket::Silent, PlantedSocket::Foreign}) {
-        RunningCopy guard(QStringLiteral("Zorvik"));
+        RunningCopy guard(db());
         PlantedSocket planted(guard.socketPath(), kind);
         ASSERT_TRUE(planted.ok) << kind;
         ASSERT_TRUE(QFileInfo::exists(guard.socketPath()));
 
         EXPECT_TRUE(guard.acquire()) << kind;
-        InstanceGuard second(QStringLiteral("Zorvik"));
-        EXPECT_FALSE(second.acquire()) << kind; // the new owner answers
+        InstanceGuard second(db());
+        EXPECT_EQ(second.acquire(), Start::GaveWay) << kind; // the new owner answers
+        EXPECT_TRUE(waitFor([&] { return guard.asked == 1; })) << kind;
     }
 }
 
@@ -200,15 +316,15 @@ TEST_F(GuardTest, ACopyRemovesOnlyItsOwnSocket)
 {
     QString path;
     {
-        InstanceGuard first(QStringLiteral("Zorvik"));
-        ASSERT_TRUE(first.acquire());
+        InstanceGuard first(db());
+        ASSERT_EQ(first.acquire(), Start::Running);
         path = first.socketPath();
         ASSERT_TRUE(QFileInfo::exists(path));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    auto first = std::make_unique<InstanceGuard>(QStringLiteral("Zorvik"));
-    ASSERT_TRUE(first->acquire());
+    auto first = std::make_unique<InstanceGuard>(db());
+    ASSERT_EQ(first->acquire(), Start::Running);
     ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
     PlantedSocket other(path, PlantedSocket::Silent);
     ASSERT_TRUE(other.ok);
@@ -297,6 +413,27 @@ const TakenFolder kTakenFolders[] = {
      }},
 };
 
+// Where one start looks for the socket: its runtime folder (empty: not set)
+// and its temporary and cache folders.
+struct Environment {
+    QString runtime, tmp, cache;
+};
+
+// Whether the process has the file open; nothing where its descriptors cannot
+// be read (the program keeps them from other processes of its own user; the
+// super user reads them).
+std::optional<bool> holdsFile(qint64 pid, const QString& file)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    if (::access(QFile::encodeName(fds).constData(), R_OK | X_OK) != 0)
+        return std::nullopt;
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds + u'/' + fd) == target)
+            return true;
+    return false;
+}
+
 // Two real program processes against a temporary program folder.
 class SecondInstanceTest : public GuardTest {
 protected:
@@ -305,34 +442,37 @@ protected:
         GuardTest::SetUp();
         if (!QFileInfo::exists(QStringLiteral(ZORVIK_BINARY_DIR "/zorvik/zorvik")))
             GTEST_SKIP() << "the program is not built";
-        zorvik_test::makeInstallation(folder_.path());
+        QFile::remove(db());
+        zorvik_test::makeInstallation(program_.path());
     }
     QString program(const QString& name)
     {
         const QString built = QStringLiteral(ZORVIK_BINARY_DIR "/zorvik/zorvik");
-        const QString copy = QDir(folder_.path()).filePath(name);
+        const QString copy = QDir(program_.path()).filePath(name);
         if (!QFileInfo::exists(copy))
             QFile::copy(built, copy);
         return copy;
     }
-    void start(QProcess& p, const QString& name, bool sessionRuntime = true)
+    // A start in the test's session: its runtime folder.
+    void start(QProcess& p, const QString& name) { start(p, name, Environment{dir_.path(), {}, {}}); }
+    void start(QProcess& p, const QString& name, const Environment& e)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (sessionRuntime)
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        else // as the test's own environment has it now
-            for (const char* n : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"})
-                qEnvironmentVariableIsSet(n) ? env.insert(QLatin1String(n), qEnvironmentVariable(n))
-                                             : env.remove(QLatin1String(n));
+        const std::pair<const char*, QString> folders[] = {
+            {"XDG_RUNTIME_DIR", e.runtime}, {"TMPDIR", e.tmp}, {"XDG_CACHE_HOME", e.cache}};
+        for (const auto& [n, v] : folders)
+            v.isEmpty() ? env.remove(QLatin1String(n)) : env.insert(QLatin1String(n), v);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zorvik.instance.info=true"));
         p.setProcessEnvironment(env);
         p.start(program(name), {});
         ASSERT_TRUE(p.waitForStarted(120000));
     }
-    bool listening(const QString& guard)
+    // The socket of the program folder's database in the test's runtime folder.
+    QString socket() const { return InstanceGuard(db()).socketPath(); }
+    bool listening() const
     {
-        return waitFor([&] { return QFileInfo::exists(QDir(dir_.path()).filePath(guard)); });
+        return waitFor([&] { return QFileInfo::exists(socket()); });
     }
     // Waits until the copy's guard has logged the text; what it logged is
     // kept in `log`.
@@ -354,6 +494,12 @@ protected:
         EXPECT_TRUE(log.contains(how)) << log.toStdString();
         EXPECT_FALSE(log.contains("running as the instance")) << log.toStdString();
     }
+    // The copy has the database open; where its descriptors cannot be read,
+    // its guard's word for it.
+    void holdsTheDatabase(QProcess& p)
+    {
+        EXPECT_TRUE(waitFor([&] { return holdsFile(p.processId(), db()).value_or(true); }));
+    }
     static void stop(QProcess& p)
     {
         if (p.state() != QProcess::NotRunning) {
@@ -361,47 +507,83 @@ protected:
             p.waitForFinished(5000);
         }
     }
-    QTemporaryDir folder_;
 };
 
 TEST_F(SecondInstanceTest, RaisesTheFirstAndEnds)
 {
-
     QProcess first;
     start(first, QStringLiteral("zorvik"));
-    ASSERT_TRUE(listening(QStringLiteral("zorvik"))) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(listening()) << first.readAllStandardError().toStdString();
 
-    QProcess second;
-    start(second, QStringLiteral("zorvik"));
-    ASSERT_TRUE(second.waitForFinished(120000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
     QByteArray log;
-    EXPECT_TRUE(waitFor([&] {
-        log += first.readAllStandardError();
-        return log.contains("activation requested");
-    })) << log.toStdString();
+    // A renamed program file opens the same database: it gives way too.
+    for (const char* name : {"zorvik", "Zorvik2"}) {
+        QProcess second;
+        start(second, QString::fromLatin1(name));
+        givesWay(second, "asked the running instance");
+        EXPECT_TRUE(waitFor([&] {
+            log += first.readAllStandardError();
+            return log.count("activation requested") == (name[0] == 'z' ? 1 : 2);
+        })) << log.toStdString();
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
-
-    // A renamed program file starts beside the first.
-    QProcess renamed;
-    start(renamed, QStringLiteral("Zorvik2"));
-    EXPECT_TRUE(listening(QStringLiteral("Zorvik2")));
-    EXPECT_FALSE(renamed.waitForFinished(1000));
-    stop(renamed);
 
     // A crashed first instance leaves its socket behind; the next start takes over.
     first.kill();
     first.waitForFinished(5000);
-    ASSERT_TRUE(QFileInfo::exists(QDir(dir_.path()).filePath(QStringLiteral("zorvik"))));
+    ASSERT_TRUE(QFileInfo::exists(socket()));
     QProcess next;
     start(next, QStringLiteral("zorvik"));
-    EXPECT_FALSE(next.waitForFinished(2000));
+    QByteArray nextLog;
+    EXPECT_TRUE(logs(next, nextLog, "running as the instance")) << nextLog.toStdString();
     QProcess after;
     start(after, QStringLiteral("zorvik"));
-    EXPECT_TRUE(after.waitForFinished(120000)); // the new first answers it
-    EXPECT_EQ(after.exitCode(), 0);
+    givesWay(after, "asked the running instance"); // the new first answers it
     stop(next);
+}
+
+// Starts from one program folder whose environments lead to different socket
+// folders or to none (a desktop session, su or ssh or cron, another session,
+// a runtime folder someone opened to others): whichever starts first holds
+// the database, and every other start gives way without opening it.
+TEST_F(SecondInstanceTest, OneCopyHoldsTheDatabaseWhateverTheEnvironment)
+{
+    QTemporaryDir root;
+    const auto folder = [&](const char* name, mode_t mode) {
+        const QString at = QDir(root.path()).filePath(QLatin1String(name));
+        EXPECT_TRUE(QDir().mkdir(at));
+        ::chmod(QFile::encodeName(at).constData(), mode);
+        return at;
+    };
+    const struct {
+        const char* name;
+        Environment env;
+    } starts[] = {
+        {"a desktop session", {folder("run-a", 0700), folder("tmp-a", 0700), folder("cache-a", 0700)}},
+        {"no runtime folder", {QString(), folder("tmp-b", 0700), folder("cache-b", 0700)}},
+        {"another runtime folder", {folder("run-c", 0700), folder("tmp-c", 0700), folder("cache-c", 0700)}},
+        {"a runtime folder open to others", {folder("run-d", 0755), folder("tmp-d", 0700), folder("cache-d", 0700)}},
+    };
+    for (const auto& firstStart : starts) {
+        SCOPED_TRACE(firstStart.name);
+        QProcess first;
+        start(first, QStringLiteral("zorvik"), firstStart.env);
+        QByteArray log;
+        ASSERT_TRUE(logs(first, log, "running as the instance")) << log.toStdString();
+        holdsTheDatabase(first);
+
+        std::vector<std::unique_ptr<QProcess>> others;
+        for (const auto& other : starts)
+            if (&other != &firstStart) {
+                others.push_back(std::make_unique<QProcess>());
+                start(*others.back(), QStringLiteral("zorvik"), other.env);
+            }
+        for (auto& other : others)
+            givesWay(*other, "holds the lock");
+        EXPECT_EQ(first.state(), QProcess::Running);
+        EXPECT_NE(holdsFile(first.processId(), db()), std::optional<bool>(false));
+        stop(first);
+    }
 }
 
 // The issue of a busy copy: its interface thread does not answer within the
@@ -446,26 +628,52 @@ class TakenFolderTest : public SecondInstanceTest, public ::testing::WithParamIn
 
 void PrintTo(const TakenFolder& c, std::ostream* os) { *os << c.name; }
 
-// Anything at the temporary folder's name that is not a private folder of
-// this user sends the guard to the user's own cache folder, where it holds.
-TEST_P(TakenFolderTest, TheGuardMovesToAPrivateFolderAndHolds)
+// What lies at the name, taken away again.
+bool removePlanted(const QString& at)
+{
+    const QByteArray p = QFile::encodeName(at);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(p.constData()) == 0;
+    ::chmod(p.constData(), 0700);
+    return QDir(at).removeRecursively();
+}
+
+// Another user may put anything at the temporary folder's name before the
+// first start and take it away after. The first copy's socket goes to the
+// user's own cache folder; a later start makes a fresh folder at the name,
+// finds no socket in it, and gives way all the same: the lock beside the
+// database decides.
+TEST_P(TakenFolderTest, AFolderTakenAndGivenBackDoesNotSplitTheGuard)
 {
     NoRuntimeFolder env;
+    const Environment withoutRuntime{QString(), env.tmp.path(), env.cache.path()};
     QTemporaryDir scratch;
     ASSERT_TRUE(GetParam().plant(env.shared(), scratch.path()));
 
     EXPECT_EQ(InstanceGuard::socketFolder(), env.own());
     EXPECT_TRUE(closedToOthers(env.own()));
+    const QString ownSocket = InstanceGuard(db()).socketPath();
 
     QProcess first;
-    start(first, QStringLiteral("zorvik"), false);
+    start(first, QStringLiteral("zorvik"), withoutRuntime);
     QByteArray log;
     ASSERT_TRUE(logs(first, log, "running as the instance")) << log.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(env.own() + QStringLiteral("/zorvik")));
+    EXPECT_TRUE(QFileInfo::exists(ownSocket));
+    holdsTheDatabase(first);
     QProcess second;
-    start(second, QStringLiteral("zorvik"), false);
+    start(second, QStringLiteral("zorvik"), withoutRuntime);
     givesWay(second, "asked the running instance");
+
+    ASSERT_TRUE(removePlanted(env.shared()));
+    QProcess third;
+    start(third, QStringLiteral("zorvik"), withoutRuntime);
+    givesWay(third, "holds the lock and has no socket here");
+    EXPECT_TRUE(closedToOthers(env.shared())); // the third start made it afresh
     EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_NE(holdsFile(first.processId(), db()), std::optional<bool>(false));
     stop(first);
 }
 

@@ -45,24 +45,36 @@ bool turnOffCoreDumps()
 
 int runProgram(QApplication& app)
 {
-    // The guard is named after the program file, before the title is set.
-    InstanceGuard guard(guardNameFromFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
-    if (!guard.acquire())
+    // Qt's own Chinese texts and the keys of every window come first: every
+    // box from here on, the settings file's and the guard's among them, shows
+    // Chinese buttons and refuses a scan.
+    QString textsMissing;
+    const bool texts = loadQtTexts(app, &textsMissing);
+    installWindowKeys(app);
+
+    // Before anything reads the program folder's files: one copy per
+    // database, and a start that gives way opens nothing.
+    InstanceGuard guard(programPath(QStringLiteral("zorvik.mdb")));
+    QString err;
+    switch (guard.acquire(&err)) {
+    case InstanceGuard::Start::Running:
+        break;
+    case InstanceGuard::Start::GaveWay:
         return 0;
+    case InstanceGuard::Start::NoLock:
+        error(nullptr, err, QStringLiteral("错误"));
+        return 1;
+    }
+    if (!texts)
+        warn(nullptr, textsMissing);
 
     InstallSettings settings;
-    QString err;
     QString exposed;
     if (!InstallSettings::load(programPath(InstallSettings::fileName()), &settings, &err, &exposed)) {
         error(nullptr, err, QStringLiteral("错误"));
         return 1;
     }
     InstallSettings::setCurrent(settings);
-
-    // Chinese texts for Qt's own buttons and dialogs.
-    if (!loadQtTexts(app, &err))
-        warn(nullptr, err);
-    installWindowKeys(app);
     if (!exposed.isEmpty())
         warn(nullptr, exposed, QStringLiteral("警告"));
 

@@ -5,6 +5,7 @@
 #include "shared/Environment.h"
 #include "shared/InstallSettings.h"
 #include "shared/ui/ModalRunner.h"
+#include "shared/ui/QtTexts.h"
 #include "app/ui/OperatorDialog.h"
 #include "support/Fixture.h"
 #include "support/OpeningGate.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -73,6 +76,85 @@ TEST_F(StartupTest, NoSettingsFileEndsWithItsMessage)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("zorvik.ini")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb"))));
+}
+
+// The application as it is before the program's start: without Qt's Chinese
+// texts. They are back when the test ends.
+struct WithoutQtTexts {
+    WithoutQtTexts() { drop(); }
+    ~WithoutQtTexts()
+    {
+        if (qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly).isEmpty())
+            loadQtTexts(*qApp, nullptr);
+    }
+    static void drop()
+    {
+        for (QTranslator* t : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+};
+
+// A start that cannot go on says why in a real box, and the box's buttons are
+// Chinese: the settings file and the lock beside the database are the first
+// things the program reads, and what it shows of them comes after Qt's texts.
+TEST_F(StartupTest, ABrokenStartsBoxHasChineseButtons)
+{
+    const QByteArray cipher = "[cipher]\npassphrase=12345678\ninitialpassword=123\n";
+    const struct {
+        const char* name;
+        QByteArray ini;
+        bool lockTaken; // a folder lies where the lock file goes
+        const char* named; // the file the box names
+    } cases[] = {
+        {"an empty settings file", "", false, "zorvik.ini"},
+        {"a binary settings file", QByteArray("\x00\xff\xfe\x01[\x80\x81]\n=\x00\x02", 14), false, "zorvik.ini"},
+        {"no [database] section", cipher, false, "zorvik.ini"},
+        {"no password line", "[database]\nkey=1\n" + cipher, false, "zorvik.ini"},
+        {"an empty password", "[database]\npassword=\n" + cipher, false, "zorvik.ini"},
+        {"a password with a comma", "[database]\npassword=ab,cd\n" + cipher, false, "zorvik.ini"},
+        {"a password with a quote", "[database]\npassword=\"ab\n" + cipher, false, "zorvik.ini"},
+        {"no lock to be had", "[database]\npassword=abcd\n" + cipher, true, "zorvik.mdb.lock"},
+    };
+    setMessageHook({}); // the real boxes
+    struct Seen {
+        QString title, text;
+        QStringList buttons;
+    };
+    std::vector<Seen> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->buttons().isEmpty())
+            return;
+        Seen s{box->windowTitle(), box->text(), {}};
+        for (QAbstractButton* b : box->buttons())
+            s.buttons << b->text();
+        seen.push_back(s);
+        box->buttons().first()->click();
+    });
+    answer.start(10);
+    const QString ini = QDir(folder_.path()).filePath(QStringLiteral("zorvik.ini"));
+    const QString lock = QDir(folder_.path()).filePath(QStringLiteral("zorvik.mdb.lock"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithoutQtTexts fresh;
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.ini);
+        f.close();
+        if (c.lockTaken)
+            ASSERT_TRUE(QFile::remove(lock) && QDir().mkdir(lock)); // the earlier starts made the file
+        seen.clear();
+        EXPECT_EQ(run(), 1);
+        QDir().rmdir(lock);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, QStringLiteral("错误"));
+        EXPECT_TRUE(seen[0].text.contains(QString::fromLatin1(c.named))) << seen[0].text.toStdString();
+        EXPECT_EQ(seen[0].buttons, QStringList{QStringLiteral("确定")});
+        EXPECT_EQ(DM, nullptr);
+    }
 }
 
 // A settings file others could read is narrowed with a warning; an empty
