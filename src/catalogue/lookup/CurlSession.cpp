@@ -46,26 +46,27 @@ public:
             return true; // what follows a whole stream carries nothing of the page
         z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         z_.avail_in = uInt(size);
-        while (z_.avail_in > 0) {
+        // On while input is left, or while a full piece may leave output
+        // inside zlib: the last bytes of a page may inflate to many pieces.
+        do {
             char piece[16 * 1024];
             z_.next_out = reinterpret_cast<Bytef*>(piece);
             z_.avail_out = sizeof piece;
             const int r = inflate(&z_, Z_NO_FLUSH);
-            if (r != Z_OK && r != Z_STREAM_END && !(r == Z_BUF_ERROR && z_.avail_out > 0))
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
                 return false;
             const size_t made = sizeof piece - z_.avail_out;
             if (made > 0 && !out(piece, made))
                 return true; // the caller stopped: its own reason ends the transfer
             if (r == Z_STREAM_END) {
                 ended_ = true;
-                break;
+                return true;
             }
-            if (made == 0 && r == Z_BUF_ERROR)
-                break; // all input taken, nothing more to give yet
-        }
+            if (r == Z_BUF_ERROR)
+                return true; // nothing more without more input
+        } while (z_.avail_in > 0 || z_.avail_out == 0);
         return true;
     }
-    bool started() const { return started_; }
     bool ended() const { return ended_; }
 
 private:
