@@ -943,7 +943,7 @@ struct EditorUnderTest {
     const char* other;        // another such page
     const char* otherTitle;
     const char* quotedPrice;  // the record's price, as the service quotes it (/quoted/)
-    const char* saved; // what a save says
+    const char* saved;        // what a save says
 };
 
 const EditorUnderTest kEditors[] = {
@@ -1001,16 +1001,15 @@ protected:
     QComboBox* publisher() const { return editor->findChild<QComboBox*>(u("Cmbcbs")); }
     // A person's click: the focus goes where it lands.
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
-    // A person's keys into the focus, one by one.
+    // A person's keys into the focus, one by one with a pause; "<" is a Backspace.
     static void typeKeys(const QString& text)
     {
-        for (const QChar c : text)
-            QTest::keyClick(zorvik_test::keyTarget(), c.toLatin1());
-    }
-    static void emptyTheFocus()
-    {
-        QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_Backspace);
+        for (const QChar c : text) {
+            if (c == u'<')
+                QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_Backspace, Qt::NoModifier, 30);
+            else
+                QTest::keyClick(zorvik_test::keyTarget(), c.toLatin1(), Qt::NoModifier, 30);
+        }
     }
     // "publisher|price|rows" of what the editor saved.
     QString saved()
@@ -1060,12 +1059,13 @@ TEST_P(EditorLookupTest, ARefusedPublisherCanBeEmptiedAndTheFormGoesOn)
     line(e.title)->setText(u("书名"));
     line("Edtprice")->setText(u("42元")); // pasted: the price field refuses it on leaving
     click(publisher()->lineEdit());
-    typeKeys(u("o'reilly"));
+    typeKeys(u("o'reik<lly"));
     // Both fields refuse their text: the first one speaks, once, and keeps the focus.
     click(line("Edtprice"));
     EXPECT_EQ(takeMessages(), QStringList{u("出版社栏里不能出现引号，否则无法快速查找！")});
     EXPECT_EQ(QApplication::focusWidget(), publisher());
-    emptyTheFocus();
+    QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(u("<"));
     EXPECT_EQ(publisher()->currentText(), QString());
     click(line("Edtprice"));
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
