@@ -19,6 +19,13 @@ const QuickEntrySpec& quickEntrySpec(QuickEntryField field)
     return specs[static_cast<int>(field)];
 }
 
+QString quickEntryAcceptable(QString text)
+{
+    text.replace(QLatin1Char('\''), QChar(0x2019));
+    text.remove(QLatin1Char('"'));
+    return text;
+}
+
 QuickEntryResult resolveQuickEntry(Query& query, QuickEntryField field, const QString& typed)
 {
     const QString text = typed.trimmed();

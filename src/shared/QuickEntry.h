@@ -29,6 +29,13 @@ struct QuickEntryResult {
     QString text;
 };
 
+// A name from elsewhere (an online catalogue's page) as a quick-entry box
+// takes it: the straight apostrophe the box refuses becomes the typographic
+// one, as the editors store a title's, so that O'Reilly stays readable as
+// O’Reilly; a straight double quote, in a cut-out name a leftover of the
+// page's markup, is dropped.
+QString quickEntryAcceptable(QString text);
+
 // What leaving a quick-entry combo box does with its text. The typed initials
 // are matched exactly (no upper-casing) on the given query, as a parameter;
 // the first row found gives the name.

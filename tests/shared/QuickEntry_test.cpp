@@ -66,6 +66,21 @@ TEST_F(QuickEntryTest, QuoteIsRefusedWithTheFieldsMessage)
               QStringLiteral("读者单位或部门栏里不能出现引号，否则无法快速查找！"));
 }
 
+TEST_F(QuickEntryTest, ANameFromElsewhereIsMadeOneTheBoxTakes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"o'reilly\"", "o’reilly"},     // a page's name with a stray quote of its markup
+        {"\"人民\"出版社", "人民出版社"},
+        {"d'après l'été", "d’après l’été"},
+        {"科学出版社", "科学出版社"},
+    };
+    for (const auto& [found, taken] : cases) {
+        const QString text = quickEntryAcceptable(QString::fromUtf8(found));
+        EXPECT_EQ(text, QString::fromUtf8(taken)) << found;
+        EXPECT_EQ(resolve(QuickEntryField::Publisher, text).kind, QuickEntryResult::Unchanged) << found;
+    }
+}
+
 } // namespace
 
 namespace {

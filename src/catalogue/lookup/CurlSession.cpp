@@ -1,8 +1,10 @@
 // The HTTP client of the lookup, over libcurl, in a module of its own (see
 // HttpSession.h). Every byte of an answer passes the write callback as it
-// comes off the socket, after inflating, so the bound holds for chunked,
+// comes off the socket and is inflated there, so the bound holds for chunked,
 // close-delimited and compressed answers alike: nothing is buffered on our
-// behalf before we count it.
+// behalf before we count it. The inflating is ours rather than the library's
+// because the library takes a compressed page that breaks off for a whole
+// one, and a page cut in half must not pass for a short page.
 
 #include "catalogue/lookup/HttpSession.h"
 
@@ -10,11 +12,70 @@
 #include <atomic>
 #include <cerrno>
 #include <curl/curl.h>
+#include <memory>
 #include <mutex>
+#include <zlib.h>
 
 namespace zorvik {
 
 namespace {
+
+// Undoes the answer's Content-Encoding as the bytes come.
+class Inflater {
+public:
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater()
+    {
+        if (started_)
+            inflateEnd(&z_);
+    }
+    // False when the bytes are not of the coding. `out` takes each piece and
+    // answers false to stop.
+    template <typename Out>
+    bool feed(const char* data, size_t size, Out out)
+    {
+        if (!started_) {
+            // Gzip or zlib, told apart by their headers: "deflate" is sent both ways.
+            if (inflateInit2(&z_, 15 + 32) != Z_OK)
+                return false;
+            started_ = true;
+        }
+        if (ended_)
+            return true; // what follows a whole stream carries nothing of the page
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z_.avail_in = uInt(size);
+        // On while input is left, or while a full piece may leave output
+        // inside zlib: the last bytes of a page may inflate to many pieces.
+        do {
+            char piece[16 * 1024];
+            z_.next_out = reinterpret_cast<Bytef*>(piece);
+            z_.avail_out = sizeof piece;
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+                return false;
+            const size_t made = sizeof piece - z_.avail_out;
+            if (made > 0 && !out(piece, made))
+                return true; // the caller stopped: its own reason ends the transfer
+            if (r == Z_STREAM_END) {
+                ended_ = true;
+                return true;
+            }
+            if (r == Z_BUF_ERROR)
+                return true; // nothing more without more input
+        } while (z_.avail_in > 0 || z_.avail_out == 0);
+        return true;
+    }
+    bool ended() const { return ended_; }
+
+private:
+    z_stream z_{};
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+enum class Coding { Identity, Compressed, Unknown };
 
 struct Sink {
     QByteArray body;
@@ -23,23 +84,70 @@ struct Sink {
     qint64 headerBytes = 0;
     bool headersDone = false;
     bool headersTooLarge = false;
+    // Of the answer whose headers came last (an interim answer's are forgotten).
+    Coding coding = Coding::Identity;
+    QByteArray length; // the first Content-Length value
+    bool lengthsDiffer = false;
+    bool undecodable = false;
+    std::unique_ptr<Inflater> inflater;
 };
+
+// A Content-Length header's values: one, or a list that must agree.
+bool addLength(Sink& sink, const QByteArray& value)
+{
+    for (const QByteArray& part : value.split(',')) {
+        const QByteArray v = part.trimmed();
+        if (sink.length.isEmpty())
+            sink.length = v;
+        else if (v != sink.length)
+            return false;
+    }
+    return true;
+}
+
+Coding codingOf(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed().toLower();
+    if (v.isEmpty() || v == "identity")
+        return Coding::Identity;
+    if (v == "gzip" || v == "x-gzip" || v == "deflate")
+        return Coding::Compressed;
+    return Coding::Unknown;
+}
 
 // Far more than any catalogue page's header lines, and below the library's
 // own bound on them, so that too many of them end here, under our name.
 constexpr qint64 kMaxHeaders = 64 * 1024;
 
+bool keep(Sink& sink, const char* data, size_t n)
+{
+    if (qint64(n) > sink.max - sink.body.size()) {
+        sink.tooLarge = true;
+        sink.body = QByteArray();
+        return false;
+    }
+    sink.body.append(data, qsizetype(n));
+    return true;
+}
+
 size_t take(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
-    if (qint64(n) > sink->max - sink->body.size()) {
-        sink->tooLarge = true;
-        sink->body = QByteArray();
+    switch (sink->coding) {
+    case Coding::Identity:
+        break;
+    case Coding::Unknown:
+        sink->undecodable = true;
         return 0; // anything but n ends the transfer
+    case Coding::Compressed:
+        if (!sink->inflater)
+            sink->inflater = std::make_unique<Inflater>();
+        if (!sink->inflater->feed(data, n, [sink](const char* piece, size_t made) { return keep(*sink, piece, made); }))
+            sink->undecodable = true;
+        return sink->tooLarge || sink->undecodable ? 0 : n;
     }
-    sink->body.append(data, qsizetype(n));
-    return n;
+    return keep(*sink, data, n) ? n : 0;
 }
 
 // Each whole header line of the answer (and of any interim answer before it).
@@ -48,12 +156,28 @@ size_t takeHeader(char* data, size_t size, size_t count, void* user)
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
     const QByteArrayView line(data, qsizetype(n));
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         sink->headersDone = false;
+        sink->coding = Coding::Identity;
+        sink->length.clear();
+    }
     sink->headerBytes += qint64(n);
     if (sink->headerBytes > kMaxHeaders) {
         sink->headersTooLarge = true;
         return 0;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0) {
+        const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        // Two lengths that differ leave the answer's end unknown: the page is
+        // refused rather than cut at either, and the connection with it.
+        if (name == "content-length" && !addLength(*sink, value)) {
+            sink->lengthsDiffer = true;
+            return 0;
+        }
+        if (name == "content-encoding")
+            sink->coding = codingOf(value);
     }
     if (line.trimmed().isEmpty())
         sink->headersDone = true;
@@ -104,6 +228,10 @@ End endOf(CURLcode code, long osErrno, const Sink& sink)
         return End::TooLarge;
     if (sink.headersTooLarge)
         return End::HeadersTooLarge;
+    if (sink.lengthsDiffer)
+        return End::LengthsDiffer;
+    if (sink.undecodable)
+        return End::Undecodable;
     // The library stops a header line past its own bound with the words "Out
     // of memory" while no memory ran short: before the headers are whole,
     // that is their size.
@@ -127,7 +255,13 @@ public:
             return;
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, ""); // cookies kept in this handle only
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""); // every coding the library inflates
+        // Inflated by take(): the library passes the bytes as they came.
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        // A connection is never kept for the next request: after an answer
+        // that sent more than it declared, the surplus would be read as the
+        // start of the next answer. A lookup makes at most four requests.
+        curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L); // a redirect is an answer the lookup refuses
@@ -217,7 +351,11 @@ public:
         a.error = errors[0] ? QByteArray(errors) : QByteArray(curl_easy_strerror(code));
         if (a.end == HttpAnswer::End::Cancelled)
             return a;
-        if (code == CURLE_OK && !sink.tooLarge) {
+        // A compressed page that stops short of its end is damaged, however
+        // well its transfer ended.
+        if (code == CURLE_OK && sink.inflater && !sink.inflater->ended())
+            sink.undecodable = true;
+        if (code == CURLE_OK && !sink.tooLarge && !sink.undecodable) {
             a.end = End::Done;
             a.body = std::move(sink.body);
         } else
@@ -235,7 +373,7 @@ private:
 
 } // namespace zorvik
 
-extern "C" Q_DECL_EXPORT zorvik::HttpSession* zorvik_http_v2()
+extern "C" Q_DECL_EXPORT zorvik::HttpSession* zorvik_http_v3()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

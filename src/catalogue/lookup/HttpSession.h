@@ -38,7 +38,8 @@ struct HttpAnswer {
         HeadersTooLarge, // the answer's header lines past the bound
         Untrusted, // the server's certificate is not trusted
         SecureFailed, // the encrypted connection could not be made
-        Undecodable, // a compressed answer that does not inflate
+        Undecodable, // a compressed answer that does not inflate, or stops short of its end
+        LengthsDiffer, // two Content-Length values that do not agree
         NotHttp, // an answer that is not one of HTTP
         OutOfMemory,
         Failed,
@@ -66,7 +67,7 @@ public:
 
 // The module's one entry point; bumped with any change to the classes above so
 // that a stale module is refused rather than called wrongly.
-#define ZORVIK_HTTP_ENTRY "zorvik_http_v2"
+#define ZORVIK_HTTP_ENTRY "zorvik_http_v3"
 using HttpSessionEntry = HttpSession* (*)();
 
 } // namespace zorvik

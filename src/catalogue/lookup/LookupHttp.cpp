@@ -51,6 +51,8 @@ const struct {
     {End::Untrusted, LookupFailure::Other, "检索服务器的安全证书不受信任，已停止连接！请检查服务地址是否正确。", true},
     {End::SecureFailed, LookupFailure::Other, "无法与检索服务器建立加密连接！", true},
     {End::Undecodable, LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！", false},
+    {End::LengthsDiffer, LookupFailure::Other,
+     "检索服务器的回答自相矛盾（声明了两个不同的数据长度），无法判断数据是否完整，已拒绝接收！", false},
     {End::NotHttp, LookupFailure::Other, "检索服务器的回答不是有效的网页，无法检索！", true},
     {End::OutOfMemory, LookupFailure::Other, "内存不足，无法接收检索服务器的回答！", false},
     {End::Failed, LookupFailure::Other, "联网检索出错！", true},
@@ -194,7 +196,13 @@ QString LookupHttp::post(const QString& address, const FormFields& fields)
     // A page without a byte carries no data, whatever its status says.
     if (answer.body.isEmpty())
         throw LookupError(LookupFailure::NoData, QStringLiteral("服务器的回答是空的"));
-    return asciiLower(decodeAnswer(answer.body, answer.contentType));
+    QString page = decodeAnswer(answer.body, answer.contentType);
+    // A page of blanks is a service that failed, not a catalogue without the
+    // book: the form must not be emptied as for "not found".
+    if (page.trimmed().isEmpty())
+        throw LookupError(LookupFailure::Other,
+                          QStringLiteral("检索服务器返回的网页是空白的，没有任何内容，请稍候再试！"));
+    return asciiLower(page);
 }
 
 } // namespace zorvik

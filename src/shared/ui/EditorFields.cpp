@@ -149,10 +149,22 @@ QWidget* fieldOf(QObject* watched)
     return w;
 }
 
+namespace {
+// Set while a refusal moves the focus back (see returnFocusTo).
+int g_returningFocus = 0;
+} // namespace
+
+void returnFocusTo(QWidget* field)
+{
+    ++g_returningFocus;
+    field->setFocus();
+    --g_returningFocus;
+}
+
 bool refuseField(QWidget* window, QWidget* field, const QString& text, QMessageBox::Icon icon)
 {
     showMessage(window, text, QStringLiteral("提示"), icon);
-    field->setFocus();
+    returnFocusTo(field);
     return false;
 }
 
@@ -168,7 +180,7 @@ bool numberAccepted(QWidget* window, QLineEdit* number, const QString& noun)
 
 bool leftForAnotherControl(const QEvent* e)
 {
-    if (e->type() != QEvent::FocusOut)
+    if (e->type() != QEvent::FocusOut || g_returningFocus > 0)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(e)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;

@@ -49,6 +49,12 @@ void watchFields(QObject* window, const QList<QWidget*>& chain, const QWidget* m
 // The field an event went to: a combo box's edit stands for its box.
 QWidget* fieldOf(QObject* watched);
 
+// Puts the focus back into a field whose text was just refused. The control
+// it leaves was not left by the operator: its own exit check does not run,
+// so that two refused fields never hand the focus back and forth with a box
+// each time, and the operator can always empty or correct the first.
+void returnFocusTo(QWidget* field);
+
 // A refused save: the message (title "提示") and the focus on the field; false.
 bool refuseField(QWidget* window, QWidget* field, const QString& text,
                  QMessageBox::Icon icon = QMessageBox::Information);
@@ -58,7 +64,7 @@ bool refuseField(QWidget* window, QWidget* field, const QString& text,
 bool numberAccepted(QWidget* window, QLineEdit* number, const QString& noun);
 
 // A field's exit handler runs when the focus goes to another control of the
-// window, not to a popup or another window.
+// window, not to a popup or another window, nor back to a refused field.
 bool leftForAnotherControl(const QEvent* e);
 
 // Leaving a money field: empty becomes "0"; a text that is no amount shows

@@ -1,11 +1,11 @@
 #include "shared/ui/QuickEntryBox.h"
 
 #include "shared/TDM.h"
+#include "shared/ui/EditorFields.h"
 #include "shared/ui/Messages.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 
 namespace zorvik {
 
@@ -18,12 +18,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == box_ && event->type() == QEvent::FocusOut) {
-            // Opening the box's own list or switching windows is not leaving it.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                quickEntryExit(box_, field_);
-        }
+        // Opening the box's own list or switching windows is not leaving it.
+        if (watched == box_ && leftForAnotherControl(event))
+            quickEntryExit(box_, field_);
         return false;
     }
 
@@ -50,7 +47,7 @@ void quickEntryExit(QComboBox* box, QuickEntryField field)
         break;
     case QuickEntryResult::Quote:
         warn(box, result.text, QStringLiteral("失败"));
-        box->setFocus();
+        returnFocusTo(box);
         break;
     case QuickEntryResult::Replaced:
         box->setCurrentText(result.text);

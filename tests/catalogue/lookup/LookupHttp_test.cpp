@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <zlib.h>
 
 using namespace zorvik;
 using zorvik_test::LocalHttpServer;
@@ -174,6 +175,42 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     LookupFailure::Other, "服务器返回的数据已损坏或无法解压，已拒绝接收！"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The page packed by zlib: windowBits 31 gives gzip, 15 the zlib form of "deflate".
+QByteArray packed(const QByteArray& page, int windowBits)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(page.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(page.constData()));
+    z.avail_in = uInt(page.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+TEST_F(LookupHttpTest, ACompressedPageArrivesWhole)
+{
+    // Packed tightly, so that each piece off the socket inflates to far more
+    // than it is: the last one too.
+    QByteArray page = "<html><body>";
+    for (int i = 0; page.size() < 1500 * 1024; ++i)
+        page += "<p>题名与责任 " + QByteArray::number(i % 7) + "</p>";
+    page += "</body></html>";
+    for (const auto& [coding, windowBits] : {std::pair{"gzip", 31}, std::pair{"deflate", 15}}) {
+        server.setHandler([&, coding = coding, windowBits = windowBits](const LocalHttpServer::Request&) {
+            LocalHttpServer::Response r;
+            r.body = packed(page, windowBits);
+            r.headers = {{"Content-Encoding", coding}};
+            return r;
+        });
+        LookupHttp http;
+        EXPECT_EQ(http.post(server.url(u("/F")), kForm), QString::fromUtf8(page)) << coding;
+    }
+}
 
 TEST_F(LookupHttpTest, CancelEndsTheRequestAtOnce)
 {

@@ -19,12 +19,23 @@ socket takes the bytes, until the client hangs up or a gigabyte has gone:
   /badgzip     an answer that says gzip and is not
   /silent      no answer at all, until the client gives up
   /small       a short ordinary page
+  /lie/NAME    the page NAME with its length, and 500 bytes more a moment
+               later; then it answers the next requests on the same connection
+  /truncgzip   a gzip page cut in half, its length that of the half
+  /blank       a page of only blanks, tabs and line breaks
+  /twolengths  an answer with two different Content-Length headers
+  /page/NAME   the page NAME of tests/catalogue/lookup/pages
+  /quoted/NAME the page NAME with O'Reilly" for its publisher and "元(上下册)"
+               after its price
 
 It ends when its standard input closes (the test is gone) or after the
 seconds of its first argument (default a minute).
 """
+import gzip
 import os
+import re
 import shutil
+import time
 import socket
 import ssl
 import struct
@@ -87,6 +98,41 @@ def flood(conn, head, blocks, chunked):
             break
 
 
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+HTML = b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+
+
+def whole(body, extra=b""):
+    return HTML + extra + b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+def fixture_page(path):
+    name = os.path.basename(path.decode("utf-8", "replace"))
+    with open(os.path.join(PAGES, name), "rb") as f:
+        return f.read()
+
+
+def quoted(path):
+    page = fixture_page(path).decode("utf-8")
+    page = re.sub(r"(出版项.*?:&nbsp;)[^,<]+(,&nbsp;)", r"""\1O'Reilly"\2""", page, count=1)
+    page = re.sub(r"(CNY [0-9.]+)", r"\1元(上下册)", page, count=1)
+    return page.encode("utf-8")
+
+
+def lie(conn, path):
+    """Sends a page with its length, and a surplus after a moment, so that a
+    client that read the declared bytes has taken the connection for clean;
+    then serves what comes on it."""
+    conn.sendall(whole(fixture_page(path)))
+    time.sleep(0.3)
+    conn.sendall(b"x" * 500)
+    while True:
+        path = read_request(conn)
+        if path is None:
+            return
+        conn.sendall(whole(fixture_page(path) if path.startswith(b"/page/") else b"<html><body>ok</body></html>"))
+
+
 def serve(conn):
     with conn:
         try:
@@ -94,7 +140,7 @@ def serve(conn):
             if path is None:
                 return
             x = bytes([0x78]) * BLOCK
-            html = b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+            html = HTML
             if path == b"/chunked":
                 flood(conn, html + b"Transfer-Encoding: chunked\r\n\r\n", iter(lambda: x, None), True)
             elif path == b"/close":
@@ -119,6 +165,20 @@ def serve(conn):
             elif path == b"/silent":
                 while conn.recv(4096):
                     pass
+            elif path.startswith(b"/lie/"):
+                lie(conn, path)
+            elif path == b"/truncgzip":
+                page = b"<html><body>" + "<p>题名与责任 数据结构</p>".encode() * 400 + b"</body></html>"
+                packed = gzip.compress(page)
+                conn.sendall(whole(packed[:len(packed) // 2], b"Content-Encoding: gzip\r\n"))
+            elif path == b"/blank":
+                conn.sendall(whole(b" \t\r\n" * 1024))
+            elif path == b"/twolengths":
+                conn.sendall(html + b"Content-Length: 40\r\nContent-Length: 20\r\n\r\n" + b"<html><body>" + b"b" * 28)
+            elif path.startswith(b"/page/"):
+                conn.sendall(whole(fixture_page(path)))
+            elif path.startswith(b"/quoted/"):
+                conn.sendall(whole(quoted(path)))
             elif path == b"/bomb":
                 packer = zlib.compressobj(9, zlib.DEFLATED, 31)
                 body = packer.compress(bytes(8 << 20)) + packer.flush()

@@ -5,8 +5,10 @@
 #include "catalogue/lookup/LookupText.h"
 #include "catalogue/lookup/ui/LookupBusy.h"
 #include "catalogue/lookup/ui/LookupHitList.h"
+#include "shared/Environment.h"
 #include "shared/Hourglass.h"
 #include "shared/InstallSettings.h"
+#include "shared/QuickEntry.h"
 #include "shared/TDM.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <optional>
 
 namespace zorvik {
@@ -287,6 +290,19 @@ void applyFields(QWidget* editor, const QList<QPair<const char*, QString>>& valu
     info(editor, QString::fromUtf8(k.notFound), QStringLiteral("提醒"));
 }
 
+// The price as the editor's price field takes it: an amount, or the amount a
+// text such as "42.00元" begins with; anything else is no price found.
+QString acceptedPrice(const QString& found)
+{
+    qint64 cents = 0;
+    if (parseCents(found, &cents))
+        return found;
+    static const QRegularExpression leadingAmount(QStringLiteral("^\\s*([0-9]{1,13}(\\.[0-9]{1,4})?)(?![0-9.])"));
+    if (const auto m = leadingAmount.match(found); m.hasMatch())
+        return m.captured(1);
+    return QStringLiteral("0");
+}
+
 } // namespace
 
 bool lookupRunning(const QWidget* editor) { return editor->property("zv_lookupBusy").toBool(); }
@@ -323,7 +339,8 @@ void applyBookLookup(QWidget* editor, const BookLookupResult& result, bool addin
 {
     const BookRecord& b = result.record;
     applyFields(editor,
-                {{"Edtbookname", b.title}, {"Edtwriter", b.writer}, {"Edtprice", b.price}, {"Cmbcbs", b.publisher},
+                {{"Edtbookname", b.title}, {"Edtwriter", b.writer}, {"Edtprice", acceptedPrice(b.price)},
+                 {"Cmbcbs", quickEntryAcceptable(b.publisher)},
                  {"Edtcbrq", b.date}, {"Edtpages", b.pages}, {"Cmbkaiben", b.format}, {"Edtfujian", b.attachment},
                  {"Cmbyuzhong", b.language}, {"Edtflh", b.classCode}, {"Edtbooklb", b.category},
                  {"Edtmemo", bookMemoCleanUp(b.memo)}},
@@ -334,7 +351,8 @@ void applyPeriodicalLookup(QWidget* editor, const PeriodicalLookupResult& result
 {
     const PeriodicalRecord& p = result.record;
     applyFields(editor,
-                {{"Edtqikanname", p.title}, {"Edtzhubian", p.editor}, {"Edtprice", p.price}, {"Cmbcbs", p.publisher},
+                {{"Edtqikanname", p.title}, {"Edtzhubian", p.editor}, {"Edtprice", acceptedPrice(p.price)},
+                 {"Cmbcbs", quickEntryAcceptable(p.publisher)},
                  {"Edtpages", p.pages}, {"Cmbkaiben", p.format}, {"Edtfujian", p.attachment},
                  {"Cmbyuzhong", p.language}, {"Edtflh", p.classCode}, {"Edtflmc", result.className},
                  {"Edtmemo", p.memo}},

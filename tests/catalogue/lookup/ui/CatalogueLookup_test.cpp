@@ -12,6 +12,7 @@
 #include "support/FloodServer.h"
 #include "support/HitPages.h"
 #include "support/LocalHttpServer.h"
+#include "support/ui/ScannerKeys.h"
 #include "support/ui/WindowFixture.h"
 
 #include <QAbstractSpinBox>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -407,6 +409,13 @@ const LookupFailureCase kLookupFailures[] = {
      "连接服务器超时，请检查！", QMessageBox::Warning},
     {"HostNotFound", [](LookupWindowTest&, QWidget*) { atHostile([](const auto&) { return u("http://catalogue.invalid/"); }); },
      "本功能需要连接到互联网才能使用！请检查该电脑是否联网？", QMessageBox::Warning},
+    // A damaged answer is no network fault, and an empty form is no "not found".
+    {"CompressedPageCutShort", hostilePath("/truncgzip"), "服务器返回的数据已损坏或无法解压，已拒绝接收！",
+     QMessageBox::Critical},
+    {"PageOfBlanks", hostilePath("/blank"), "检索服务器返回的网页是空白的，没有任何内容，请稍候再试！",
+     QMessageBox::Critical},
+    {"TwoDifferentLengths", hostilePath("/twolengths"),
+     "检索服务器的回答自相矛盾（声明了两个不同的数据长度），无法判断数据是否完整，已拒绝接收！", QMessageBox::Critical},
 };
 
 TEST_F(BookLookupTest, ModifyModeKeepsTimesLentAndEmptiesTheShelf)
@@ -500,6 +509,9 @@ TEST_F(BookLookupTest, TypingDuringTheRequestIsRefusedAndTheFieldsAreFreeAfterwa
     EXPECT_FALSE(editor->Edtmemo->isReadOnly());
     EXPECT_TRUE(editor->Edttszt->isReadOnly());
     EXPECT_TRUE(editor->BtnSearchID->isEnabled());
+    // The Enter that ends the refused characters starts no second lookup.
+    zorvik_test::press(Qt::Key_Return, Qt::NoModifier, editor.get());
+    EXPECT_EQ(server.requests.size(), 1);
 }
 
 // A server that takes the request and never answers; as it takes it, the
@@ -916,5 +928,160 @@ INSTANTIATE_TEST_SUITE_P(Errors, FailedLookupTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
+
+// ---- Both editors against the hostile service, with what it serves ----
+
+struct EditorUnderTest {
+    const char* name;
+    std::function<std::unique_ptr<CatalogueEditor>()> open;
+    const char* number;       // its number field
+    const char* title;        // its title field
+    const char* table;        // where it saves, and its price column
+    const char* priceColumn;
+    const char* record;       // a page the first search takes as the record
+    const char* recordTitle;
+    const char* other;        // another such page
+    const char* otherTitle;
+    const char* quotedPrice;  // the record's price, as the service quotes it (/quoted/)
+    const char* saved;        // what a save says
+};
+
+const EditorUnderTest kEditors[] = {
+    {"Book",
+     [] {
+         BookAddMode = 1;
+         return std::unique_ptr<CatalogueEditor>(new Tfrmbookmanage_add);
+     },
+     "Edtbookid", "Edtbookname", "book", "tsjg", "book_first_holdings.html", "data structures  数据结构",
+     "book_first_plain.html", "c&c o'neil算法", "42.00", "图书资料添加成功！"},
+    {"Periodical",
+     [] {
+         QikanAddMode = 1;
+         return std::unique_ptr<CatalogueEditor>(new Tfrmqikanmanage_add);
+     },
+     "Edtqikanid", "Edtqikanname", "qikan", "qkjg", "issn_first_holdings.html", "中国图书馆学报",
+     "issn_first_plain.html", "读者", "30.00", "期刊资料添加成功！"},
+};
+
+void PrintTo(const EditorUnderTest& e, std::ostream* os) { *os << e.name; }
+
+class EditorLookupTest : public LookupWindowTest, public ::testing::WithParamInterface<EditorUnderTest> {
+protected:
+    static void TearDownTestSuite() { g_hostile.reset(); }
+    void SetUp() override
+    {
+        LookupWindowTest::SetUp();
+        DM->FDQy_Book.setQuery(u("SELECT * FROM book"), u("id"));
+        DM->FDQy_Qikan.setQuery(u("SELECT * FROM qikan"), u("id"));
+        exec(u("UPDATE zvset SET bookid_auto = 0, qikanid_auto = 0"));
+        editor = GetParam().open();
+        editor->show();
+        editor->activateWindow();
+        // Focus events need an active window.
+        for (int i = 0; i < 100 && !editor->isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(editor->isActiveWindow());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        DM->FDQy_Book.clear();
+        DM->FDQy_Qikan.clear();
+        LookupWindowTest::TearDown();
+    }
+    // Both addresses at the hostile service's path; then Enter in the search field.
+    void lookUpAt(const QString& path)
+    {
+        atHostile([&](const auto& h) { return h.url(path.toUtf8().constData()); });
+        editor->lookupEdit->setText(u("7-111-12345-6"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor->lookupEdit, &enter);
+    }
+    QLineEdit* line(const char* name) const { return editor->findChild<QLineEdit*>(QLatin1String(name)); }
+    QComboBox* publisher() const { return editor->findChild<QComboBox*>(u("Cmbcbs")); }
+    // A person's click: the focus goes where it lands.
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }
+    // A person's keys into the focus, one by one with a pause; "<" is a Backspace.
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c == u'<')
+                QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_Backspace, Qt::NoModifier, 30);
+            else
+                QTest::keyClick(zorvik_test::keyTarget(), c.toLatin1(), Qt::NoModifier, 30);
+        }
+    }
+    // "publisher|price|rows" of what the editor saved.
+    QString saved()
+    {
+        const EditorUnderTest& e = GetParam();
+        const QString from = QLatin1String(e.table);
+        return u("%1|%2|%3")
+            .arg(scalar(u("SELECT cbs FROM %1").arg(from)).toString())
+            .arg(scalar(u("SELECT %1 FROM %2").arg(QLatin1String(e.priceColumn), from)).toDouble(), 0, 'f', 2)
+            .arg(scalar(u("SELECT COUNT(*) FROM %1").arg(from)).toInt());
+    }
+    std::unique_ptr<CatalogueEditor> editor;
+};
+
+TEST_P(EditorLookupTest, TheLookupAfterAnAnswerLongerThanItsLengthReachesTheService)
+{
+    const EditorUnderTest& e = GetParam();
+    // The page comes with its length and, a moment later, bytes beyond it on
+    // the same connection.
+    lookUpAt(u("/lie/") + QLatin1String(e.record));
+    EXPECT_EQ(line(e.title)->text(), u(e.recordTitle));
+    lookUpAt(u("/page/") + QLatin1String(e.other));
+    EXPECT_EQ(line(e.title)->text(), u(e.otherTitle));
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+}
+
+TEST_P(EditorLookupTest, APublisherWithQuotesIsTakenAsTheEditorTakesItAndSaved)
+{
+    const EditorUnderTest& e = GetParam();
+    lookUpAt(u("/quoted/") + QLatin1String(e.record));
+    EXPECT_EQ(publisher()->currentText(), u("o’reilly")); // the page's o'reilly"
+    EXPECT_EQ(line("Edtprice")->text(), u(e.quotedPrice)); // the page's amount and "元"
+    // The operator passes through the publisher and the price to save.
+    line(e.number)->setText(u("NO0001"));
+    click(publisher()->lineEdit());
+    click(line("Edtprice"));
+    click(line("Edtpages"));
+    editor->BtnSave->click();
+    EXPECT_EQ(takeMessages(), QStringList{u(e.saved)});
+    EXPECT_EQ(saved(), u("o’reilly|%1|1").arg(QLatin1String(e.quotedPrice)));
+}
+
+TEST_P(EditorLookupTest, ARefusedPublisherCanBeEmptiedAndTheFormGoesOn)
+{
+    const EditorUnderTest& e = GetParam();
+    line(e.number)->setText(u("NO0001"));
+    line(e.title)->setText(u("书名"));
+    line("Edtprice")->setText(u("42元")); // pasted: the price field refuses it on leaving
+    click(publisher()->lineEdit());
+    typeKeys(u("o'reik<lly"));
+    // Both fields refuse their text: the first one speaks, once, and keeps the focus.
+    click(line("Edtprice"));
+    EXPECT_EQ(takeMessages(), QStringList{u("出版社栏里不能出现引号，否则无法快速查找！")});
+    EXPECT_EQ(QApplication::focusWidget(), publisher());
+    QTest::keyClick(zorvik_test::keyTarget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(u("<"));
+    EXPECT_EQ(publisher()->currentText(), QString());
+    click(line("Edtprice"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), line("Edtprice"));
+    click(line("Edtpages"));
+    EXPECT_EQ(takeMessages(), QStringList{u("输入的不是货币型数据！请检查。")});
+    EXPECT_EQ(QApplication::focusWidget(), line("Edtprice"));
+    click(line("Edtprice")); // a click in the price selects it all
+    typeKeys(u("42"));
+    click(line("Edtpages"));
+    editor->BtnSave->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(saved(), u("|42.00|1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, EditorLookupTest, ::testing::ValuesIn(kEditors),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
