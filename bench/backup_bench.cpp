@@ -22,12 +22,12 @@
 #include "app/Backup.h"
 #include "app/DataBackup.h"
 #include "shared/GridExport.h"
+#include "shared/XlsxLibrary.h"
 #include "shared/state.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QProcess>
-#include <xlsxwriter.h>
 
 using namespace zorvik;
 using namespace zorvik_bench;
@@ -174,6 +174,10 @@ QVector<ExportColumn> bookColumns()
 qint64 bareWorkbook(const QString& live, const QString& path, const QVector<ExportColumn>& columns)
 {
     removeFile(path);
+    // Through the program's own table of the library's functions: linked
+    // directly, it would meet QuaZip's functions of the same names.
+    const XlsxLibrary& x = xlsxLibrary();
+    requireWork(x.loaded, QStringLiteral("bare workbook"), x.error);
     sqlite3* db = openPlain(live, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kBookList, -1, &st, nullptr);
@@ -187,17 +191,17 @@ qint64 bareWorkbook(const QString& live, const QString& path, const QVector<Expo
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(tmp.constData());
-    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    const auto format = [wb](const char* numbers, bool bold) {
-        lxw_format* f = workbook_add_format(wb);
-        format_set_font_name(f, "宋体");
-        format_set_font_size(f, 9);
-        format_set_border(f, LXW_BORDER_THIN);
+    lxw_workbook* wb = x.workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* ws = x.workbook_add_worksheet(wb, nullptr);
+    const auto format = [wb, &x](const char* numbers, bool bold) {
+        lxw_format* f = x.workbook_add_format(wb);
+        x.format_set_font_name(f, "宋体");
+        x.format_set_font_size(f, 9);
+        x.format_set_border(f, LXW_BORDER_THIN);
         if (numbers)
-            format_set_num_format(f, numbers);
+            x.format_set_num_format(f, numbers);
         if (bold)
-            format_set_bold(f);
+            x.format_set_bold(f);
         return f;
     };
     lxw_format* head = format(nullptr, true);
@@ -205,8 +209,8 @@ qint64 bareWorkbook(const QString& live, const QString& path, const QVector<Expo
     lxw_format* number = format(nullptr, false);
     lxw_format* money = format("0.00", false);
     for (int c = 0; c < columns.size(); ++c) {
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns.at(c).widthPixels / 7.0, nullptr);
-        worksheet_write_string(ws, 0, lxw_col_t(c), columns.at(c).caption.toUtf8().constData(), head);
+        x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns.at(c).widthPixels / 7.0, nullptr);
+        x.worksheet_write_string(ws, 0, lxw_col_t(c), columns.at(c).caption.toUtf8().constData(), head);
     }
     qint64 row = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -215,19 +219,19 @@ qint64 bareWorkbook(const QString& live, const QString& path, const QVector<Expo
             const int i = index.at(c);
             const ExportKind kind = columns.at(c).kind;
             if (sqlite3_column_type(st, i) == SQLITE_NULL)
-                worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(c), kind == ExportKind::Text ? text : number);
+                x.worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(c), kind == ExportKind::Text ? text : number);
             else if (kind == ExportKind::Money)
-                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), sqlite3_column_double(st, i), money);
+                x.worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), sqlite3_column_double(st, i), money);
             else if (kind == ExportKind::Integer)
-                worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), double(sqlite3_column_int64(st, i)), number);
+                x.worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), double(sqlite3_column_int64(st, i)), number);
             else
-                worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c),
+                x.worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c),
                                        reinterpret_cast<const char*>(sqlite3_column_text(st, i)), text);
         }
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    requireWork(workbook_close(wb) == LXW_NO_ERROR, QStringLiteral("bare workbook"), QStringLiteral("not written"));
+    requireWork(x.workbook_close(wb) == LXW_NO_ERROR, QStringLiteral("bare workbook"), QStringLiteral("not written"));
     return row;
 }
 
