@@ -488,7 +488,7 @@ void printMemory(const char* after)
 // page's rows by their keys; a number's record, its place among the keys and
 // its page. Beside it the statement the list ran before, the first page
 // sorted whole.
-void bareSortAndScan(const QString& folder, const QStringList& numbers)
+void bareSortAndScan(const QString& folder, const QStringList& numbers, qint64 programsFirst)
 {
     InstallSettings settings;
     QString err;
@@ -524,8 +524,9 @@ void bareSortAndScan(const QString& folder, const QStringList& numbers)
     sqlite3_finalize(st);
     const int firstRows = pageByKeys(keys, 0);
     const double sorted = ms(t);
-    zorvik_bench::requireWork(keys.size() == size_t(kRows) && firstRows == QueryModel::pageSize, QStringLiteral("bare sort"),
-                              QStringLiteral("%1 keys, %2 rows").arg(keys.size()).arg(firstRows));
+    zorvik_bench::requireWork(keys.size() == size_t(kRows) && firstRows == QueryModel::pageSize && keys[0] == programsFirst,
+                              QStringLiteral("sort by title"),
+                              QStringLiteral("%1 keys, %2 rows, first %3, the program's %4").arg(keys.size()).arg(firstRows).arg(keys.empty() ? -1 : keys[0]).arg(programsFirst));
     t.restart();
     sqlite3_prepare_v2(db, "SELECT * FROM book ORDER BY tsmc, id LIMIT 256", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -572,6 +573,7 @@ int scanRound(const QString& folder)
     const int last = kRows; // numbered from 1
     const auto number = [](int i) { return QStringLiteral("T%1").arg(i, 8, 10, QLatin1Char('0')); };
     const QStringList numbers{number(1), number(kRows / 2), number(last), QStringLiteral("T0099999")};
+    qint64 firstId = -1;
     for (const bool byTitle : {false, true}) {
         if (byTitle) {
             // The click on 图书名称 to the first rows in title order painted.
@@ -579,18 +581,21 @@ int scanRound(const QString& folder)
             grid->view()->viewport()->installEventFilter(&watch);
             QElapsedTimer t;
             t.start();
+            // Painted after the rows came in their new order.
+            const auto landed = QObject::connect(grid->model(), &QueryModel::reloaded, [&] {
+                watch.painted = false;
+                printMemory("the sorted keys");
+            });
             grid->sortBy({{QStringLiteral("tsmc"), false}});
-            double stillest = longestTurnUntil([&] { return !grid->isSorting(); });
-            watch.painted = false;
-            stillest = std::max(stillest, longestTurnUntil([&] { return watch.painted; }));
+            const double stillest = longestTurnUntil([&] { return !grid->isSorting() && watch.painted; });
+            QObject::disconnect(landed);
             const double took = ms(t);
             grid->view()->viewport()->removeEventFilter(&watch);
-            const QString first = grid->value(0, QStringLiteral("tsmc")).toString();
-            const QVariant least = scalar(dm.FDCon1, QStringLiteral("SELECT min(tsmc) FROM book"));
-            zorvik_bench::requireWork(grid->model()->orderBy() == QStringLiteral("tsmc, id") && grid->rowCount() == kRows
-                                          && first == least.toString(),
+            // The first row is checked against the bare engine's first key below.
+            firstId = grid->value(0, QStringLiteral("id")).toLongLong();
+            zorvik_bench::requireWork(grid->model()->orderBy() == QStringLiteral("tsmc, id") && grid->rowCount() == kRows,
                                       QStringLiteral("sort by title"),
-                                      QStringLiteral("order %1, %2 rows, first %3").arg(grid->model()->orderBy()).arg(grid->rowCount()).arg(first));
+                                      QStringLiteral("order %1, %2 rows").arg(grid->model()->orderBy()).arg(grid->rowCount()));
             std::printf("click on 图书名称 to the first page in title order: %.0f ms, longest turn %.1f ms\n", took, stillest);
             printMemory("the sort");
         }
@@ -630,18 +635,30 @@ int scanRound(const QString& folder)
             }
             bar->setSliderDown(false);
             QApplication::processEvents();
-            zorvik_bench::requireWork(grid->value(grid->view()->rowAt(0), QStringLiteral("tsmc")).toString()
-                                          == scalar(dm.FDCon1, QStringLiteral("SELECT min(tsmc) FROM book")).toString(),
+            zorvik_bench::requireWork(grid->value(grid->view()->rowAt(0), QStringLiteral("id")).toLongLong() == firstId,
                                       QStringLiteral("drag"), QStringLiteral("the top row is not the first title"));
             std::printf("drag in title order to the end and back (80 steps): %.0f ms, longest step %.1f ms\n", ms(t), stillest);
             printMemory("the drag");
+            // A column no index orders: the whole result sorted on the background connection.
+            zorvik_bench::PaintWatch watch;
+            grid->view()->viewport()->installEventFilter(&watch);
+            const auto landed = QObject::connect(grid->model(), &QueryModel::reloaded, [&] { watch.painted = false; });
+            t.restart();
+            grid->sortBy({{QStringLiteral("cbs"), true}});
+            const double still = longestTurnUntil([&] { return !grid->isSorting() && watch.painted; });
+            QObject::disconnect(landed);
+            grid->view()->viewport()->removeEventFilter(&watch);
+            zorvik_bench::requireWork(grid->model()->orderBy() == QStringLiteral("cbs DESC, id") && grid->rowCount() == kRows,
+                                      QStringLiteral("sort by publisher"), grid->model()->orderBy());
+            std::printf("click on the publisher (no index) to its first page: %.0f ms, longest turn %.1f ms\n", ms(t), still);
+            printMemory("the sort by publisher");
         }
     }
     setMessageHook({});
     w.close();
     DM = nullptr;
     dm.disconnect();
-    bareSortAndScan(folder, numbers);
+    bareSortAndScan(folder, numbers, firstId);
     zorvik_bench::printLoad();
     return 0;
 }

@@ -41,6 +41,8 @@ CREATE INDEX book_sums ON book (tsjg, jccs);
 CREATE INDEX book_jccs ON book (jccs);
 CREATE INDEX book_figures ON book (tsbh, flh, tsjg, jccs, zt);
 CREATE INDEX book_registered ON book (djrq, flh, tsjg, jccs, zt, tsbh);
+-- The keys of the list sorted by title, in that order, without a sort.
+CREATE INDEX book_tsmc ON book (tsmc);
 
 CREATE TABLE qikan (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -77,6 +79,7 @@ CREATE INDEX qikan_sums ON qikan (qkjg, jccs);
 CREATE INDEX qikan_jccs ON qikan (jccs);
 CREATE INDEX qikan_figures ON qikan (qkbh, flh, qkjg, jccs, zt);
 CREATE INDEX qikan_registered ON qikan (djrq, flh, qkjg, jccs, zt, qkbh);
+CREATE INDEX qikan_qkmc ON qikan (qkmc);
 
 CREATE TABLE zxbook (
     id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -29,8 +29,10 @@ public:
     // Queues a statement returning one integer column (the keys of a list
     // in its order, or of the records holding a number): keysFinished()
     // brings every row's value back. A value that is not an integer fails
-    // the read.
-    quint64 readKeys(const void* requester, const QString& sql, const QVariantMap& params);
+    // the read. expected: the rows it will likely bring, room made for them
+    // at once (grown step by step, a million keys would be copied and held
+    // twice while the engine still holds its sort).
+    quint64 readKeys(const void* requester, const QString& sql, const QVariantMap& params, qsizetype expected = 0);
     // Opens and keys the connection now (the key derivation is slow), so
     // that the first totals the user asks for start at once.
     void openAhead();
@@ -51,6 +53,7 @@ private:
         QString sql;
         QVariantMap params;
         bool keys = false;
+        qsizetype expected = 0;
     };
     quint64 queue(Request r);
     void loop();

@@ -168,9 +168,9 @@ public:
     int cachedPages() const { return pages_.size(); }
 
     // Set while the view's scroll bar is dragged: the rows of every position
-    // the drag passes are read to paint it once. Over a list in key order, or
-    // shown from its sorted keys, longer than the kept pages, only the last passingPages of the pages
-    // read meanwhile stay, and as the drag walks the table through the
+    // the drag passes are read to paint it once. Over a list in key order,
+    // or shown from its sorted keys, longer than the kept pages, only the
+    // last passingPages of the pages read meanwhile stay, and as the drag walks the table through the
     // connection's page cache, filling it with pages no one reads again,
     // the cache is held to passingCacheKib until the drag ends; then it gets
     // its size back and the memory freed is handed back to the system.

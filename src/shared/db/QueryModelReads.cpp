@@ -250,7 +250,8 @@ void QueryModel::askSort(const QString& order)
     sortOrder_ = order;
     // A requester of its own: this drops the older order, the totals and a
     // lookup go on.
-    sortTicket_ = db_->backgroundReader().readKeys(&sortTicket_, sortedKeysSql(order), params_);
+    sortTicket_ = db_->backgroundReader().readKeys(&sortTicket_, sortedKeysSql(order), params_,
+                                                   countKnown_ ? rowCount_ + pageSize : 0);
     if (started)
         emit sortingChanged(true);
 }

@@ -162,6 +162,14 @@ TEST_F(SchemaUpgradeTest, DatabaseWithoutTheReaderTreeIndexesGetsThemAtOpening)
     EXPECT_TRUE(hasIndex("reader_zt"));
 }
 
+// A database from before the title indexes gets them at opening.
+TEST_F(SchemaUpgradeTest, DatabaseWithoutTheTitleIndexesGetsThemAtOpening)
+{
+    reopenFrom(QStringLiteral("DROP INDEX book_tsmc; DROP INDEX qikan_qkmc; PRAGMA user_version = 33"));
+    EXPECT_TRUE(hasIndex("book_tsmc"));
+    EXPECT_TRUE(hasIndex("qikan_qkmc"));
+}
+
 // Loans written elsewhere with no written-off flag: the upgrade reads them
 // as 0, and from then on the database keeps the flag from being empty.
 TEST_F(SchemaUpgradeTest, EmptyWrittenOffFlagsBecomeZero)

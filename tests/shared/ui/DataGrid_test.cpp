@@ -221,6 +221,24 @@ TEST_F(DataGridDragTest, AClickOnAColumnTitleSortsAsideUnderASign)
     EXPECT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(0, true));
 }
 
+// A record removed from a list sorted aside: the list is sorted again, and
+// the row that takes its place becomes current once it is.
+TEST_F(DataGridDragTest, AfterARemovalFromASortedListItsSuccessorIsCurrent)
+{
+    grid->setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    grid->sortBy({{QStringLiteral("tsmc"), true}});
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid->isSorting(); }));
+    grid->setCurrentRow(5);
+    ASSERT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(5, true));
+    exec(QStringLiteral("DELETE FROM book WHERE tsbh = :n"), {{QStringLiteral("n"), number(5, true)}});
+    grid->refreshAfterChange();
+    EXPECT_TRUE(grid->isSorting());
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !grid->isSorting(); }));
+    EXPECT_EQ(grid->rowCount(), kRows - 1);
+    EXPECT_EQ(grid->currentRow(), 5);
+    EXPECT_EQ(grid->currentValue(QStringLiteral("tsbh")).toString(), number(6, true));
+}
+
 // A list whose count the database keeps takes every row with its first page:
 // the footer's totals are there with the first rows, not after a paint, and
 // the view still goes to the last of a million rows at Ctrl+End.
