@@ -94,6 +94,9 @@ CodeTableWindow::CodeTableWindow(const CodeTableSpec& spec, const CodeTableLayou
     } else {
         DBGridEh1->setFooterCountShown(false);
     }
+    // A code typed or scanned into the list makes its row current: the rows
+    // hold no item or reader number to name them by.
+    DBGridEh1->setNumberFields({spec_.valueColumn}, QStringLiteral("记录"));
     connect(DBGridEh1, &DataGrid::gridDoubleClicked, this, &CodeTableWindow::DBGridEh1DblClick);
     box->addWidget(DBGridEh1, 1);
 
