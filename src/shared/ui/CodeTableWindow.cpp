@@ -219,6 +219,10 @@ void CodeTableWindow::FormShow()
     } catch (const DbError& e) {
         error(this, e.text());
     }
+    // A code typed at once is looked up in the list (the publishers' filter
+    // takes typing of its own).
+    if (!Edtcbs)
+        DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
     const bool pick = pickMode();
     TBtnSelect->setEnabled(pick);
     DBGridEh1->view()->setToolTip(pick ? QStringLiteral("单击列表头进行排序！双击选取。")

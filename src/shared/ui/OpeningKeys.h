@@ -7,8 +7,11 @@
 #include <QString>
 
 class QWidget;
+class QWindow;
 
 namespace zorvik {
+
+class WindowSystemKeys;
 
 // Keys typed or scanned right after the command that opens a window (a menu
 // letter, a toolbar button). They are handled only once the command has
@@ -18,7 +21,10 @@ namespace zorvik {
 // characters of a scan were lost and a row whose number is the rest of it
 // was found. From the command on they are held, and given in their order to
 // the new window's focus once it is shown; keys that still reach the old
-// window while the new one is open go on to it too.
+// window while the new one is open go on to it too. On X the keys are held
+// before Qt sees them: X names the window that had the keyboard, which the
+// new modal window blocks, and Qt drops them there without a trace until
+// the new window's focus-in has come.
 class OpeningKeys : public QObject {
 public:
     // Holds, from now on, the keys that reach the window of `from`.
@@ -45,11 +51,13 @@ private:
     QWidget* target() const;
     void giveHeld();
     void give(const HeldKey& k);
+    void focusMoved(QWindow* window);
 
     QPointer<QWidget> from_;
     QPointer<QWidget> to_;
     bool holding_ = true;
     QList<HeldKey> held_;
+    WindowSystemKeys* windowSystemKeys_ = nullptr;
 };
 
 } // namespace zorvik

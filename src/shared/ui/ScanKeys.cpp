@@ -149,7 +149,8 @@ bool RefusedRun::goesOn(const QKeyEvent* e) const
         return false;
     const bool stamped = e->timestamp() != 0 && lastStamp_ != 0;
     const qint64 gap = stamped ? qint64(e->timestamp()) - qint64(lastStamp_) : clockMs() - lastClock_;
-    return gap >= 0 && gap <= (stamped ? scannerGapMs : unstampedGapMs);
+    const int limit = isEnterKey(e) ? enterGapMs : stamped ? scannerGapMs : unstampedGapMs;
+    return gap >= 0 && gap <= limit;
 }
 
 bool RefusedRun::refuse(const QKeyEvent* e)

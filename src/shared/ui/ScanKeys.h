@@ -48,6 +48,10 @@ public:
     // machine stretches: for them the gap may be longer.
     static constexpr int scannerGapMs = 25;
     static constexpr int unstampedGapMs = 100;
+    // Enter may come later after a scan's characters (a scanner's suffix, a
+    // second program sending it) and must press nothing then: it ends the
+    // run unless this long a pause came before it.
+    static constexpr int enterGapMs = 300;
 
     // Whether e comes inside the run: the run is on and e follows its last
     // key without a pause.

@@ -75,7 +75,7 @@ protected:
     // A key as a person presses it: after a pause no scanner leaves.
     static void personKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::qWait(RefusedRun::unstampedGapMs + 50);
+        QTest::qWait(RefusedRun::enterGapMs + 50);
         press(key, modifiers);
     }
     static void personTypes(const QString& text)
@@ -348,7 +348,8 @@ TEST_F(OrdinaryKeysTest, ACodeListFindsATypedCodeExactly)
             auto* grid = d->findChild<DataGrid*>();
             ASSERT_TRUE(waitForRows(grid));
             grid->setCurrentRow(0);
-            focusOn(grid->view());
+            // Where the window put the focus when it opened.
+            EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->view()->hasFocus(); }));
             messages.clear();
             if (typed) {
                 personTypes(QStringLiteral("A1"));
@@ -414,7 +415,10 @@ TEST_F(BoxKeysTest, AQuestionIsAnsweredByTheButtonMovedTo)
             auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
             ASSERT_NE(button, nullptr);
             focused = box->standardButton(button);
-            scan(QStringLiteral("DZ0001"));
+            // A scan whose Enter comes a moment after its characters.
+            zorvik_test::scannerType(QStringLiteral("DZ0001"));
+            QTest::qWait(RefusedRun::unstampedGapMs);
+            press(Qt::Key_Return);
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(beeps, 2);
             personKey(c.key);
