@@ -16,6 +16,7 @@
 #include "shared/state.h"
 #include "shared/ui/DesktopOpen.h"
 #include "shared/ui/InactiveWindowKeys.h"
+#include "shared/ui/OpeningKeys.h"
 #include "shared/ui/Messages.h"
 #include "shared/ui/ModalRunner.h"
 #include "shared/ui/ProgramEnd.h"
@@ -556,9 +557,12 @@ bool TfrmMain::runTask(const QString& handler)
     switch (t->kind) {
     case TaskKind::Modal:
         if (DialogFactory make = dialogFactory(handler)) {
+            OpeningKeys keys(this); // a scan sent right after the command
             std::unique_ptr<QDialog> dlg(make(this));
-            if (dlg)
+            if (dlg) {
+                keys.openedIn(dlg.get());
                 runModal(dlg.get());
+            }
             return true;
         }
         break;

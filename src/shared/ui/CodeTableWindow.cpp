@@ -94,6 +94,9 @@ CodeTableWindow::CodeTableWindow(const CodeTableSpec& spec, const CodeTableLayou
     } else {
         DBGridEh1->setFooterCountShown(false);
     }
+    // A code typed or scanned into the list makes its row current: the rows
+    // hold no item or reader number to name them by.
+    DBGridEh1->setNumberFields({spec_.valueColumn}, QStringLiteral("记录"));
     connect(DBGridEh1, &DataGrid::gridDoubleClicked, this, &CodeTableWindow::DBGridEh1DblClick);
     box->addWidget(DBGridEh1, 1);
 
@@ -216,6 +219,10 @@ void CodeTableWindow::FormShow()
     } catch (const DbError& e) {
         error(this, e.text());
     }
+    // A code typed at once is looked up in the list (the publishers' filter
+    // takes typing of its own).
+    if (!Edtcbs)
+        DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
     const bool pick = pickMode();
     TBtnSelect->setEnabled(pick);
     DBGridEh1->view()->setToolTip(pick ? QStringLiteral("单击列表头进行排序！双击选取。")

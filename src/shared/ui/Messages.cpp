@@ -25,10 +25,13 @@ std::function<void()>& beepHook()
 // while a box is open, neither a scan's Enter nor its characters (a letter
 // would press the button of that mnemonic) may answer or close it, and the
 // scan is refused with a beep, once for each scan. An information box still
-// closes by an Enter that comes alone (no printable key since the last
-// Enter), by Esc or by a click; a question only by a click, Alt with the
-// button's letter, or Esc for No. Installed on the application, after the
-// filter that lets Enter press a focused button, so it sees the keys first.
+// closes by an Enter or a space bar pressed on its own (not inside a run of
+// characters), by Esc or by a click. A question is answered by a click, Alt
+// with the button's letter, Esc for No, or Enter or the space bar on the
+// button a person moved the focus to with Tab or the arrows (a scanner sends
+// neither); before that they answer nothing, whichever button is the
+// default. Installed on the application, after the filter that lets Enter
+// press a focused button, so it sees the keys first.
 class ScanKeysAside : public QObject {
 public:
     ScanKeysAside(QWidget* box, bool question) : box_(box), question_(question) { qApp->installEventFilter(this); }
@@ -45,27 +48,43 @@ protected:
         auto* k = static_cast<QKeyEvent*>(event);
         if (isBareModifier(k) || (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
             return false;
-        if (isTypedText(k)) {
-            if (!typed_)
+        const bool inRun = run_.goesOn(k);
+        const bool space = k->key() == Qt::Key_Space && isTypedText(k);
+        if (isTypedText(k) && !(space && !inRun)) {
+            if (run_.refuse(k))
                 beep();
-            typed_ = true;
             return true;
         }
-        if (isEnterKey(k)) {
-            const bool alone = !typed_;
-            typed_ = false;
-            if (alone && question_)
-                beep(); // a question is never answered by Enter
-            return !alone || question_;
+        run_.end();
+        if (isEnterKey(k) || space) {
+            if (inRun)
+                return true; // the end of a scan
+            if (!question_ || moved_)
+                return false; // the focused button is pressed
+            beep();
+            return true;
         }
-        typed_ = false; // Esc, arrows, Tab keep their meaning
-        return false;
+        switch (k->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            moved_ = true;
+            break;
+        default:
+            break;
+        }
+        return false; // Esc, Tab and the arrows keep their meaning
     }
 
 private:
     QWidget* box_;
     bool question_;
-    bool typed_ = false;
+    RefusedRun run_;
+    // A person moved the focus between the buttons.
+    bool moved_ = false;
 };
 
 } // namespace

@@ -11,16 +11,20 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QValidator>
 #include <utility>
@@ -130,6 +134,35 @@ bool isFirstReceiver(const QObject* o)
 }
 
 namespace {
+qint64 clockMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+} // namespace
+
+bool RefusedRun::goesOn(const QKeyEvent* e) const
+{
+    if (!on_)
+        return false;
+    const bool stamped = e->timestamp() != 0 && lastStamp_ != 0;
+    const qint64 gap = stamped ? qint64(e->timestamp()) - qint64(lastStamp_) : clockMs() - lastClock_;
+    const int limit = isEnterKey(e) ? enterGapMs : stamped ? scannerGapMs : unstampedGapMs;
+    return gap >= 0 && gap <= limit;
+}
+
+bool RefusedRun::refuse(const QKeyEvent* e)
+{
+    const bool first = !goesOn(e);
+    on_ = true;
+    lastStamp_ = e->timestamp();
+    lastClock_ = clockMs();
+    return first;
+}
+
+namespace {
 // Marks a view whose typed keys an ExactNumberKeys collects.
 constexpr char kCollected[] = "zorvikExactNumbers";
 } // namespace
@@ -179,12 +212,11 @@ bool ExactNumberKeys::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         if (watches(watched))
-            return keyPress(static_cast<QKeyEvent*>(event));
+            return keyPress(watched, static_cast<QKeyEvent*>(event));
         break;
     case QEvent::ShortcutOverride:
         // A character of a number is no shortcut of the window.
-        if (watches(watched) && isTypedText(static_cast<QKeyEvent*>(event))
-            && !(isSpace(static_cast<QKeyEvent*>(event)) && typed_.isEmpty())) {
+        if (watches(watched) && takesAsNumber(watched, static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }
@@ -200,7 +232,20 @@ bool ExactNumberKeys::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool ExactNumberKeys::keyPress(QKeyEvent* e)
+bool ExactNumberKeys::takesAsNumber(const QObject* view, const QKeyEvent* e) const
+{
+    return isTypedText(e) && !(typed_.isEmpty() && (isSpace(e) || foldsTree(view, e)));
+}
+
+bool ExactNumberKeys::foldsTree(const QObject* view, const QKeyEvent* e)
+{
+    // No number begins with them: before any other key they are the tree's
+    // own, folding and unfolding its branches.
+    return qobject_cast<const QTreeView*>(view)
+        && (e->key() == Qt::Key_Plus || e->key() == Qt::Key_Minus || e->key() == Qt::Key_Asterisk);
+}
+
+bool ExactNumberKeys::keyPress(const QObject* view, QKeyEvent* e)
 {
     if (isBareModifier(e))
         return false; // the Shift before a capital is part of the number
@@ -214,7 +259,7 @@ bool ExactNumberKeys::keyPress(QKeyEvent* e)
         typed_.chop(1);
         return true;
     }
-    if (isTypedText(e) && !(isSpace(e) && typed_.isEmpty())) {
+    if (takesAsNumber(view, e)) {
         typed_ += e->text();
         return true;
     }
@@ -305,7 +350,10 @@ namespace {
 // Widgets whose printable keys are theirs outside the desks.
 bool keepsTypedKeys(const QWidget* w)
 {
-    if (isTypingField(w) || ExactNumberKeys::collects(w) || popupOf(w))
+    // A drop-down chooses by the letters typed on it, and the menu bar in
+    // its keyboard mode opens the menu of a letter.
+    if (isTypingField(w) || ExactNumberKeys::collects(w) || popupOf(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QMenuBar*>(w))
         return true;
     // A calendar takes digits for a date, the report designer's page its
     // keys, the file dialog's list the start of a file name.
@@ -314,6 +362,13 @@ bool keepsTypedKeys(const QWidget* w)
             || qobject_cast<const QFileDialog*>(p))
             return true;
     return false;
+}
+
+// A menu of the menu bar itself (not a submenu), which Esc closes.
+QMenuBar* barOfMenu(const QObject* o)
+{
+    auto* menu = qobject_cast<const QMenu*>(o);
+    return menu ? qobject_cast<QMenuBar*>(menu->parentWidget()) : nullptr;
 }
 
 class WindowKeys : public QObject {
@@ -325,7 +380,7 @@ protected:
     {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress) {
-            refusing_ = false;
+            run_.end();
             return false;
         }
         if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
@@ -333,11 +388,16 @@ protected:
         auto* k = static_cast<QKeyEvent*>(event);
         auto* w = static_cast<QWidget*>(watched);
         auto* b = qobject_cast<QPushButton*>(w);
+        if (type == QEvent::KeyPress && k->key() == Qt::Key_Escape && barOfMenu(w) && isFirstReceiver(w)
+            && !closingMenu_)
+            return closeMenu(w, k);
         // A key on its way up to the parents was seen where it came in (a
         // button has no children it comes from).
         if (isBareModifier(k) || (!b && !isFirstReceiver(w)))
             return false;
-        const bool refused = isTypedText(k) && !(isSpace(k) && !refusing_) && !keepsTypedKeys(w);
+        const bool inRun = run_.goesOn(k);
+        const bool refused = isTypedText(k) && !(isSpace(k) && !inRun) && !keepsTypedKeys(w)
+            && !ExactNumberKeys::foldsTree(w, k);
         if (type == QEvent::ShortcutOverride) {
             // Claimed, a refused character reaches no shortcut either.
             if (refused)
@@ -345,17 +405,15 @@ protected:
             return refused;
         }
         if (refused) {
-            if (!refusing_)
+            if (run_.refuse(k))
                 beep(); // once for the whole scan
-            refusing_ = true;
             return true;
         }
-        if (isTypedText(k) || !isEnterKey(k)) {
-            refusing_ = false;
+        run_.end();
+        if (!isEnterKey(k))
             return false;
-        }
-        // Enter: after refused characters it ends them and presses nothing.
-        if (std::exchange(refusing_, false))
+        // Enter: right after refused characters it ends them and presses nothing.
+        if (inRun)
             return true;
         if (!b || !b->isEnabled() || !b->isVisible())
             return false;
@@ -369,8 +427,27 @@ protected:
     }
 
 private:
-    // Printable keys were refused since the last other key.
-    bool refusing_ = false;
+    // Qt leaves the menu bar holding the keyboard after Esc closed its menu,
+    // until a second Esc: a scan at a desk would go to the bar and be lost.
+    // One Esc gives the keyboard back to where it was.
+    bool closeMenu(QWidget* menu, QKeyEvent* k)
+    {
+        const QPointer<QMenuBar> bar = barOfMenu(menu);
+        const QPointer<QWidget> before = QApplication::focusWidget();
+        closingMenu_ = true;
+        QApplication::sendEvent(menu, k);
+        closingMenu_ = false;
+        if (bar && bar->hasFocus()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(bar, &esc);
+            if (bar && bar->hasFocus() && before && before != bar)
+                before->setFocus(Qt::MenuBarFocusReason);
+        }
+        return true;
+    }
+
+    RefusedRun run_;
+    bool closingMenu_ = false;
 };
 
 } // namespace

@@ -35,6 +35,39 @@ bool isFirstReceiver(const QObject* o);
 // there (a letter in an amount).
 bool refusedByValidator(const QWidget* w, const QKeyEvent* e);
 
+// A run of printable keys refused where they came (a scan that names
+// nothing there, or a person's stray letter): one beep for the whole run,
+// and its Enter ends it without pressing anything. It also ends with a pause
+// between two keys that no scanner leaves, so that a person's next key (the
+// space bar ticking, Enter pressing the focused button) is a key of its own.
+class RefusedRun {
+public:
+    // The longest gap between two keys of one scan, in milliseconds, as the
+    // window system stamps them. Keys the program sends itself carry no
+    // stamp and are timed by the clock when they are handled, which a busy
+    // machine stretches: for them the gap may be longer.
+    static constexpr int scannerGapMs = 25;
+    static constexpr int unstampedGapMs = 100;
+    // Enter may come later after a scan's characters (a scanner's suffix, a
+    // second program sending it) and must press nothing then: it ends the
+    // run unless this long a pause came before it.
+    static constexpr int enterGapMs = 300;
+
+    // Whether e comes inside the run: the run is on and e follows its last
+    // key without a pause.
+    bool goesOn(const QKeyEvent* e) const;
+    // Takes e into the run, or starts a run with it; true for a run's first
+    // key (the one to beep at).
+    bool refuse(const QKeyEvent* e);
+    void end() { on_ = false; }
+
+private:
+    bool on_ = false;
+    // When the last key came: the window system's stamp, else our clock.
+    quint64 lastStamp_ = 0;
+    qint64 lastClock_ = 0;
+};
+
 // On a grid or pick list: the characters typed into the view are collected
 // instead of moving the view by type-ahead to the row whose number begins
 // like them (which stops on the longest matching prefix, a wrong item).
@@ -77,6 +110,8 @@ public:
     QString typed() const { return typed_; }
 
     static QString missingText(const QString& number, const QString& noun);
+    // Whether e is a key a tree view folds or unfolds its branches with.
+    static bool foldsTree(const QObject* view, const QKeyEvent* e);
     // Whether keys typed into w are taken by such a lookup.
     static bool collects(const QWidget* w);
 
@@ -84,7 +119,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool keyPress(QKeyEvent* e);
+    bool keyPress(const QObject* view, QKeyEvent* e);
+    bool takesAsNumber(const QObject* view, const QKeyEvent* e) const;
     void enter();
     void conclude(const QString& number, int row);
     bool watches(const QObject* o) const;
