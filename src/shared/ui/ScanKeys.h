@@ -73,8 +73,8 @@ private:
 // like them (which stops on the longest matching prefix, a wrong item).
 // Enter after them chooses only the row whose number is exactly the
 // collected text; without one no row moves and the window says so.
-// Enter with nothing typed, arrows, a click and the space bar keep their
-// meaning in the view, and moving or clicking forgets what was typed; a bare
+// Enter with nothing typed, arrows, a click, the space bar and a tree's
+// + - * keep their meaning in the view, and moving or clicking forgets what was typed; a bare
 // modifier (the Shift before a capital) and key releases do not.
 class ExactNumberKeys : public QObject {
     Q_OBJECT
@@ -141,14 +141,18 @@ private:
 //   button, which leaves a focused button deaf to Enter otherwise), but only
 //   an Enter that comes alone.
 // - Printable keys reaching a control that takes no typing (a button, a check
-//   box, a drop-down that is not edited, a list or tree without a number
-//   lookup, the window itself) are a scan that names nothing there: refused
-//   with one beep, and the Enter that ends them presses nothing, neither the
-//   focused button nor the dialog's default one. The space bar alone keeps
-//   its meaning (ticking, pressing).
+//   box, a list or tree without a number lookup, the window itself) are a
+//   scan that names nothing there, or a stray key: refused with one beep for
+//   the run (see RefusedRun), and the Enter that ends them presses nothing,
+//   neither the focused button nor the dialog's default one. The space bar
+//   on its own keeps its meaning (ticking, pressing), as does a lone Enter.
 // - Fields for typing, the grids' exact-number lookups, an open pop-up (a
-//   menu, a drop-down's list the operator opened) and the file dialog keep
+//   menu, a drop-down's list the operator opened), a drop-down (it chooses
+//   by the letters typed on it), the menu bar in its keyboard mode, the
+//   keys + - * on a tree (folding its branches) and the file dialog keep
 //   their keys.
+// - Esc closing a menu of the menu bar gives the keyboard back to where it
+//   was, not to the bar.
 void installWindowKeys(QApplication& app);
 
 class DataGrid;
