@@ -46,10 +46,8 @@ QValidator* amountValidator(QObject* parent, bool negative)
 FieldScans::FieldScans(QLineEdit* field, std::function<void(const QString&)> lookUp, bool scannedCards)
     : QObject(field), field_(field), lookUp_(std::move(lookUp)), scannedCards_(scannedCards)
 {
-    // Long enough for the rest of a scan already queued behind the key.
-    beep_.setInterval(int(2 * scannerGap));
     beep_.setSingleShot(true);
-    connect(&beep_, &QTimer::timeout, this, [] { beep(); });
+    connect(&beep_, &QTimer::timeout, this, &FieldScans::entryPaused);
     // On the application: the filter installed last sees a key first, before
     // a desk's DeskScans.
     qApp->installEventFilter(this);
@@ -95,8 +93,10 @@ bool FieldScans::keyPress(QKeyEvent* e)
     keys_ += e->text();
     const bool refusedNow = refusedByValidator(field_, e);
     refused_ = refused_ || refusedNow;
+    // Again at each key: it sounds when the entry pauses. A scan's wait
+    // covers its lagging Enter, which may still make it a card.
     if (refused_)
-        beep_.start(); // again at each key: it sounds when the entry pauses
+        beep_.start(int(scanned() ? scannerEnterGap : 2 * scannerGap));
     return refusedNow;
 }
 
@@ -105,7 +105,8 @@ bool FieldScans::enter(QKeyEvent* e)
     const qint64 at = keyTime(e);
     // After a pause the entry is over: the Enter comes alone, the window's.
     // Typed data stays typed, whatever numbers the readers have.
-    if (!open_ || at < lastKey_ || at - lastKey_ > scannerGap || (!refused_ && !(scannedCards_ && keys_.size() >= 2))) {
+    const qint64 wait = scanned() ? scannerEnterGap : scannerGap;
+    if (!open_ || at < lastKey_ || at - lastKey_ > wait || (!refused_ && !(scannedCards_ && scanned()))) {
         endEntry();
         return false;
     }
@@ -135,10 +136,19 @@ bool FieldScans::enter(QKeyEvent* e)
 
 void FieldScans::endEntry()
 {
-    if (beep_.isActive()) {
-        beep_.stop();
+    const bool unheard = beep_.isActive();
+    beep_.stop();
+    closeEntry(unheard);
+}
+
+void FieldScans::entryPaused() { closeEntry(true); }
+
+void FieldScans::closeEntry(bool heard)
+{
+    if (open_ && refused_ && scanned())
+        restore();
+    if (heard)
         beep();
-    }
     open_ = false;
     keys_.clear();
     refused_ = false;

@@ -25,12 +25,19 @@ namespace zorvik {
 // one key each, and a person's Enter comes alone.
 // - A key the field's validator refuses (a letter in an amount, a seventh
 //   whole digit) stays out of the field and beeps as soon as its entry
-//   pauses; the keys after it go on into the field as it takes them.
+//   pauses; the keys after it go on into the field as it takes them. An
+//   entry of several keys (a scanner's) with a refused key is all or
+//   nothing: when it pauses without its Enter the field is put back as it
+//   was before it, so no part of a scan joins what was typed.
 // - At the Enter of an entry with a refused key, the whole entry (never an
 //   end of it) that is exactly a reader's number is a card: the field is put
 //   back as it was before the entry and the number handed to lookUp. Anything
 //   else, or any card where there is no lookUp, is refused with a beep and
-//   the field is put back all the same. Such an Enter presses nothing.
+//   the field is put back all the same. Such an Enter presses nothing. A
+//   scanner's Enter may lag behind its characters (scannerEnterGap); a
+//   person's one-key entry gets its Enter only at a scanner's pace, so a
+//   slip's Enter stays the window's and a one-character card is never read
+//   from a slip.
 // - With scannedCards, a whole entry of at least two keys that the field took
 //   and that is exactly a reader's number is a card too (a card scanned into
 //   a new number: it never joins what was typed before it).
@@ -46,6 +53,11 @@ public:
     // a key every 1 to 20 ms; a person, even at full speed, leaves 30 ms and
     // more between two keys, commonly 100 to 200.
     static constexpr qint64 scannerGap = 25;
+    // The longest wait for the Enter after a scanner's last character. Some
+    // scanners send their suffix as a separate report, and a loaded system
+    // delivers it later still; no entry of several keys is a person's, so a
+    // longer wait takes no typing for a scan.
+    static constexpr qint64 scannerEnterGap = 300;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +67,11 @@ private:
     bool enter(QKeyEvent* e);
     // Ends the entry; a refused key of it not yet heard beeps now.
     void endEntry();
+    // No key has come for a while: a refused key is heard, and a scanner's
+    // entry with a refused key is taken out whole.
+    void entryPaused();
+    void closeEntry(bool heard);
+    bool scanned() const { return keys_.size() >= 2; }
     void restore();
 
     // The field before the entry's first key.

@@ -44,14 +44,15 @@ protected:
         WindowFixture::TearDown();
     }
 
-    // The keys (Enter as "\n"), each `gap` ms after the one before, the first
-    // after a pause, into the focused field.
-    void keys(const QString& text, int gap)
+    // The keys (Enter as "\n"), each `gap` ms after the one before (an Enter
+    // enterGap ms, where given), the first after a pause, into the focused
+    // field.
+    void keys(const QString& text, int gap, int enterGap = -1)
     {
         stamp += 1000;
         for (QChar c : text) {
-            stamp += gap;
             const bool enter = c == u'\n';
+            stamp += enter && enterGap >= 0 ? enterGap : gap;
             QKeyEvent e(QEvent::KeyPress, enter ? Qt::Key_Return : c.toUpper().unicode(), Qt::NoModifier,
                         enter ? QString() : QString(c));
             e.setTimestamp(stamp);
@@ -108,6 +109,53 @@ TEST_F(FieldScansTest, StampsTellAScanFromTyping)
         EXPECT_EQ(enters, c.enters);
         EXPECT_EQ(beeps, c.beeps);
     }
+}
+
+// A scanner whose Enter comes as a separate report, or a loaded system, parts
+// the Enter from the characters by more than their own gap: the scan is
+// still one entry, and none of it joins what was typed before it.
+TEST_F(FieldScansTest, AScannersLateEnterStillEndsItsScan)
+{
+    const struct {
+        const char* name;
+        const char* scanned;
+        int enterGap; // -1: no Enter comes
+        const char* field;
+        const char* looked;
+        int enters;
+        int beeps;
+    } cases[] = {
+        {"a card", "20230002\n", 120, "50", "20230002", 0, 0},
+        {"a number naming nobody", "20230009\n", 120, "50", "", 0, 1},
+        {"an ISBN", "9787111000012\n", 250, "50", "", 0, 1},
+        {"a card whose Enter never comes", "20230002", -1, "50", "", 0, 1},
+        {"an Enter past a scanner's wait is the window's", "20230009\n", 1000, "50", "", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        amount->clear();
+        amount->setFocus();
+        looked.clear();
+        enters = beeps = 0;
+        keys(QStringLiteral("50"), 150);
+        keys(QString::fromLatin1(c.scanned), 1, c.enterGap);
+        if (c.enterGap > int(FieldScans::scannerEnterGap) || c.enterGap < 0)
+            static_cast<void>(QTest::qWaitFor([&] { return beeps >= c.beeps; }));
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.field));
+        EXPECT_EQ(looked.join(u','), QString::fromLatin1(c.looked));
+        EXPECT_EQ(enters, c.enters);
+        EXPECT_EQ(beeps, c.beeps);
+    }
+    // A person's slip and a quick Enter: the slip beeps, the Enter is the
+    // window's, even where the slipped key is a reader's number.
+    amount->clear();
+    looked.clear();
+    enters = beeps = 0;
+    keys(QStringLiteral("12.555\n"), 150, 100);
+    EXPECT_EQ(amount->text(), QStringLiteral("12.55"));
+    EXPECT_TRUE(looked.isEmpty());
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace
