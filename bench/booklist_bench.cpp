@@ -534,6 +534,29 @@ void bareSortAndScan(const QString& folder, const QStringList& numbers, qint64 p
     sqlite3_finalize(st);
     const double whole = ms(t);
     std::printf("bare engine: title order, keys and first page %.0f ms; the first page sorted whole %.0f ms\n", sorted, whole);
+    // The sort by a column without an index, as the background connection
+    // runs it (1 MB page cache): the engine's sort list without a limit, its
+    // b-tree with one, and the memory each holds at its peak.
+    sqlite3_exec(db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+    std::vector<qint64> unlimited;
+    for (const char* sql : {"SELECT id FROM book ORDER BY cbs DESC, id", "SELECT id FROM book ORDER BY cbs DESC, id LIMIT -1"}) {
+        std::vector<qint64> ids;
+        ids.reserve(kRows);
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        t.restart();
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        const double took = ms(t);
+        zorvik_bench::requireWork(ids.size() == size_t(kRows) && (unlimited.empty() || ids == unlimited),
+                                  QStringLiteral("sort by publisher"), QString::fromLatin1(sql));
+        std::printf("bare engine: %s: %.0f ms, engine's peak %lld MB above its start\n", sql, took,
+                    (sqlite3_memory_highwater(0) - before) >> 20);
+        unlimited = std::move(ids);
+    }
+    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     for (const QString& n : numbers) {
         t.restart();
         sqlite3_prepare_v2(db, "SELECT id FROM book WHERE tsbh = ?1", -1, &st, nullptr);

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zorvik {
 
@@ -176,6 +179,17 @@ void Database::openRaw(const QString& path, const QString& key, int flags, int c
 void Database::setCacheKib(int kib)
 {
     execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
+void Database::releaseMemory()
+{
+    if (db_)
+        sqlite3_db_release_memory(db_);
+#ifdef __GLIBC__
+    // The freed pages lie among live blocks, where the allocator keeps them
+    // unless asked.
+    malloc_trim(0);
+#endif
 }
 
 int Database::cacheKib() const

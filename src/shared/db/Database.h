@@ -66,6 +66,9 @@ public:
     void setCacheKib(int kib);
     // The limit now in force; 0 when it cannot be read.
     int cacheKib() const;
+    // Drops the cached pages no statement holds and gives the freed memory
+    // back to the system, before work that needs room more than the pages.
+    void releaseMemory();
 
     // Runs statements without parameters (schema scripts, pragmas, fixed text).
     void execScript(const QString& sql);

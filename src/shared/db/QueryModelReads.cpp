@@ -236,10 +236,15 @@ QString QueryModel::sortedKeysSql(const QString& order) const
 {
     // From the table itself where the statement is one table's, so that an
     // index on the sorted column serves the order without a sort.
+    // A column without an index is sorted whole, in memory (no sorted value
+    // may reach the disk in the clear). Without a limit the engine keeps
+    // one allocation per row in its sort list, 64 MB on a million short
+    // values; with a limit, even none (-1), it builds a b-tree of full
+    // pages instead, 35 MB, at twice the time.
     QString table, where;
     if (!singleTable(&table, &where))
-        return QStringLiteral("SELECT \"%1\" FROM (%2) ORDER BY %3").arg(key_, base_, order);
-    return QStringLiteral("SELECT \"%1\" FROM %2%3 ORDER BY %4")
+        return QStringLiteral("SELECT \"%1\" FROM (%2) ORDER BY %3 LIMIT -1").arg(key_, base_, order);
+    return QStringLiteral("SELECT \"%1\" FROM %2%3 ORDER BY %4 LIMIT -1")
         .arg(key_, table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order);
 }
 
@@ -248,6 +253,9 @@ void QueryModel::askSort(const QString& order)
     connectReader();
     const bool started = sortTicket_ == 0;
     sortOrder_ = order;
+    // The pages shown in the new order are read again by their keys anyway:
+    // the writer's cache gives its room to the sort rather than add to it.
+    db_->releaseMemory();
     // A requester of its own: this drops the older order, the totals and a
     // lookup go on.
     sortTicket_ = db_->backgroundReader().readKeys(&sortTicket_, sortedKeysSql(order), params_,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 using namespace zorvik;
 
@@ -487,6 +488,33 @@ TEST_F(QueryModelTest, ASortOfALongListIsReadAsideAndANewerOneDropsTheOlder)
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(m.orderBy(), QStringLiteral("id desc"));
     EXPECT_EQ(m.value(0, QStringLiteral("id")).toInt(), kRows);
+}
+
+// The writer's cached pages make room for a sort read aside: the rows are
+// read again by their keys once it comes, and the sort of a column without
+// an index holds every value in memory meanwhile.
+TEST_F(QueryModelTest, ASortReadAsideFirstGivesTheWritersCachedPagesBack)
+{
+    const auto cacheUsed = [&] {
+        int used = 0, peak = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &peak, 0);
+        return used;
+    };
+    QueryModel m(&db);
+    m.setQuery(QStringLiteral("select * from book"), QStringLiteral("id"));
+    {
+        // Every page of the table through the writer's cache.
+        Query q(&db);
+        q.setSql(QStringLiteral("SELECT count(tsmc) FROM book"));
+        q.open();
+        ASSERT_GT(q.value(0).toInt(), 0);
+    }
+    const int filled = cacheUsed();
+    ASSERT_GT(filled, 100 * 1024);
+    m.setOrderBy(QStringLiteral("tsmc, id"));
+    EXPECT_LT(cacheUsed(), filled / 4);
+    ASSERT_TRUE(zorvik_test::waitUntil([&] { return !m.isSorting(); }));
+    EXPECT_EQ(idsShown(m), idsInOrder(db, m.baseSql(), m.orderBy()));
 }
 
 // A number scanned into a list sorted aside, or while it is being sorted,
