@@ -121,8 +121,11 @@ bool FieldScans::enter(QKeyEvent* e)
         return true;
     }
     if (!refused_ && !card) {
+        // A new number scanned: it is the whole number, never the end of
+        // what was typed before it.
+        keepOnlyTheScan();
         endEntry();
-        return false; // a new number scanned, not a card
+        return false;
     }
     beep_.stop();
     restore();
@@ -152,6 +155,19 @@ void FieldScans::closeEntry(bool heard)
     open_ = false;
     keys_.clear();
     refused_ = false;
+}
+
+void FieldScans::keepOnlyTheScan()
+{
+    // What the scan put into the field, as the field took it (an upper-case
+    // field changes what it is given): the text less what was kept of the
+    // field before it.
+    const int from = before_.selectionLength > 0 ? before_.selectionStart : before_.cursor;
+    const int kept = int(before_.text.size()) - before_.selectionLength;
+    const int length = int(field_->text().size()) - kept;
+    if (kept == 0 || from < 0 || length <= 0)
+        return;
+    field_->setText(field_->text().mid(from, length));
 }
 
 void FieldScans::restore()

@@ -40,7 +40,8 @@ namespace zorvik {
 //   from a slip.
 // - With scannedCards, a whole entry of at least two keys that the field took
 //   and that is exactly a reader's number is a card too (a card scanned into
-//   a new number: it never joins what was typed before it).
+//   a new number); any other such entry is the new number whole, and what
+//   was typed before it goes: a scan never joins typed text.
 // - Any other Enter is the window's.
 // Installed after a desk's DeskScans, it sees the field's keys first.
 class FieldScans : public QObject {
@@ -73,6 +74,7 @@ private:
     void closeEntry(bool heard);
     bool scanned() const { return keys_.size() >= 2; }
     void restore();
+    void keepOnlyTheScan();
 
     // The field before the entry's first key.
     struct Before {

@@ -89,6 +89,7 @@ TEST_F(FieldScansTest, StampsTellAScanFromTyping)
         {"a scan naming nobody", false, "7", "12w5\n", 2, "7", "", 0, 1},
         {"an amount scanned", false, "", "100\n", 1, "100", "", 1, 0},
         {"a card scanned after a typed number", true, "N1", "DZ0002\n", 1, "N1", "DZ0002", 0, 0},
+        {"a new number scanned after a typed one", true, "N1", "DZ0016\n", 1, "DZ0016", "", 1, 0},
         {"a number ending in a reader's", true, "", "DZ0015\n", 120, "DZ0015", "", 1, 0},
         {"a reader's number typed", true, "", "DZ0002\n", 120, "DZ0002", "", 1, 0},
         {"a new number scanned", true, "", "DZ0015\n", 1, "DZ0015", "", 1, 0},
