@@ -185,13 +185,15 @@ TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
     w.RestorePathEdt->setText(chosen);
     zorvik_test::BarWatch watch(w.ProgressBar1, onMessage);
     QList<int> liveBooks; // the live file's books at every value the bar took
+    QStringList openErrors;
     watch.midWork = [&](int) {
         try {
             Database db;
             db.open(dbPath(), settings().databasePassword);
             liveBooks << zorvik::scalar(db, QStringLiteral("SELECT count(*) FROM book")).toInt();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             liveBooks << -1;
+            openErrors << e.text();
         }
     };
     w.BackBtnClick();
@@ -206,7 +208,7 @@ TEST_F(RestoreWindow, TheRestoreRunsOffTheInterfaceThreadWithTheBarMoving)
     ASSERT_FALSE(liveBooks.isEmpty());
     EXPECT_EQ(liveBooks.first(), restored + 1);
     for (int n : liveBooks)
-        EXPECT_TRUE(n == restored + 1 || n == restored) << n;
+        EXPECT_TRUE(n == restored + 1 || n == restored) << n << ' ' << openErrors.join(u';').toStdString();
     EXPECT_TRUE(std::is_sorted(liveBooks.rbegin(), liveBooks.rend()));
     EXPECT_EQ(quits, 1);
     ASSERT_TRUE(dm().connected());
