@@ -90,6 +90,9 @@ struct Sink {
     bool lengthsDiffer = false;
     bool undecodable = false;
     std::unique_ptr<Inflater> inflater;
+    // Packed bytes as they came: what follows the end of a packed page is
+    // thrown away unread, so it is bounded here, not by the page.
+    qint64 packed = 0;
 };
 
 // A Content-Length header's values: one, or a list that must agree.
@@ -141,6 +144,14 @@ size_t take(char* data, size_t size, size_t count, void* user)
         sink->undecodable = true;
         return 0; // anything but n ends the transfer
     case Coding::Compressed:
+        // A packed page is smaller than the page: the bound of the page
+        // holds for the bytes that carry it.
+        sink->packed += qint64(n);
+        if (sink->packed > sink->max) {
+            sink->tooLarge = true;
+            sink->body = QByteArray();
+            return 0;
+        }
         if (!sink->inflater)
             sink->inflater = std::make_unique<Inflater>();
         if (!sink->inflater->feed(data, n, [sink](const char* piece, size_t made) { return keep(*sink, piece, made); }))

@@ -328,7 +328,10 @@ INSTANTIATE_TEST_SUITE_P(OutOfProcess, LookupFloodTest,
                          ::testing::Values(FloodCase{"Chunked", "/chunked"},
                                            FloodCase{"WithoutALength", "/close"},
                                            FloodCase{"GzipWithoutEnd", "/gzip"},
-                                           FloodCase{"SmallGzipInflatingPastTheBound", "/bomb"}),
+                                           FloodCase{"SmallGzipInflatingPastTheBound", "/bomb"},
+                                           FloodCase{"GzipWithoutALength", "/gzipclose"},
+                                           FloodCase{"DeflateWithoutEnd", "/deflate"},
+                                           FloodCase{"BytesAfterAWholeGzipPage", "/gziptail"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LookupErrorMessages, EachNetworkClassHasItsMessage)

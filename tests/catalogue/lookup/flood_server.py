@@ -11,6 +11,9 @@ socket takes the bytes, until the client hangs up or a gigabyte has gone:
   /close       an answer without a length, ended by closing the connection
   /gzip        a gzip answer, chunked, of endless zeros (each packed kilobyte inflates to a megabyte)
   /bomb        a whole gzip answer of 8 KB with its length, inflating to 8 MB
+  /gzipclose   endless gzip without a length, ended by closing the connection
+  /deflate     endless zlib-form deflate, chunked
+  /gziptail    a whole small gzip page, then endless bytes after its end, without a length
   /nothing     the connection closed without a byte of answer
   /reset       the connection reset once the request is in
   /emptybody   an answer of status 200 with no body
@@ -72,11 +75,11 @@ def read_request(conn):
     return lines[0].split(b" ")[1]
 
 
-def gzip_stream():
-    """An endless gzip member of zeros. After the first block every block of
+def gzip_stream(wbits=31):
+    """An endless gzip member (wbits 31; 15: the zlib form) of zeros. After the first block every block of
     a megabyte of zeros packs to the same bytes (the window holds only zeros),
     so one packed block is sent again and again."""
-    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    packer = zlib.compressobj(9, zlib.DEFLATED, wbits)
     zeros = bytes(1 << 20)
     yield packer.compress(zeros) + packer.flush(zlib.Z_SYNC_FLUSH)
     again = packer.compress(zeros) + packer.flush(zlib.Z_SYNC_FLUSH)
@@ -148,6 +151,15 @@ def serve(conn):
             elif path == b"/gzip":
                 flood(conn, html + b"Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n",
                       gzip_stream(), True)
+            elif path == b"/gzipclose":
+                flood(conn, html + b"Content-Encoding: gzip\r\nConnection: close\r\n\r\n", gzip_stream(), False)
+            elif path == b"/deflate":
+                flood(conn, html + b"Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n\r\n",
+                      gzip_stream(15), True)
+            elif path == b"/gziptail":
+                page = gzip.compress(b"<html><body>ok</body></html>")
+                flood(conn, html + b"Content-Encoding: gzip\r\nConnection: close\r\n\r\n" + page,
+                      iter(lambda: x, None), False)
             elif path == b"/nothing":
                 pass
             elif path == b"/reset":
