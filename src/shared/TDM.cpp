@@ -31,7 +31,7 @@ std::function<void()>& openingHook()
 
 void TDM::setOpeningHook(std::function<void()> hook) { openingHook() = std::move(hook); }
 
-QString TDM::databasePath() const { return programPath(QStringLiteral("zorvik.mdb")); }
+QString TDM::databasePath() { return programPath(QStringLiteral("zorvik.mdb")); }
 
 TDM::OpenResult TDM::open(QString* error)
 {

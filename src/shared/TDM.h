@@ -49,7 +49,7 @@ public:
     static void setOpeningHook(std::function<void()> hook);
     void disconnect();
     bool connected() const { return FDCon1.isOpen(); }
-    QString databasePath() const;
+    static QString databasePath();
 
     // Finishes every shared query, so the connection can be closed or vacuumed.
     void closeAllQueries();

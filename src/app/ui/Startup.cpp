@@ -45,23 +45,21 @@ bool turnOffCoreDumps()
 
 int runProgram(QApplication& app)
 {
-    // Qt's own Chinese texts and the keys of every window come first: every
-    // box from here on, the settings file's and the guard's among them, shows
-    // Chinese buttons and refuses a scan.
+    // Before anything reads the program folder's files: one copy per
+    // database, and a start that gives way opens nothing, loads nothing.
+    InstanceGuard guard(TDM::databasePath());
+    QString err;
+    const InstanceGuard::Start start = guard.acquire(&err);
+    if (start == InstanceGuard::Start::GaveWay)
+        return 0;
+
+    // Qt's own Chinese texts and the keys of every window before the first
+    // box: the guard's, the settings file's and every later one shows Chinese
+    // buttons and refuses a scan.
     QString textsMissing;
     const bool texts = loadQtTexts(app, &textsMissing);
     installWindowKeys(app);
-
-    // Before anything reads the program folder's files: one copy per
-    // database, and a start that gives way opens nothing.
-    InstanceGuard guard(programPath(QStringLiteral("zorvik.mdb")));
-    QString err;
-    switch (guard.acquire(&err)) {
-    case InstanceGuard::Start::Running:
-        break;
-    case InstanceGuard::Start::GaveWay:
-        return 0;
-    case InstanceGuard::Start::NoLock:
+    if (start == InstanceGuard::Start::NoLock) {
         error(nullptr, err, QStringLiteral("错误"));
         return 1;
     }

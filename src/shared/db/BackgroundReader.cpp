@@ -50,9 +50,10 @@ quint64 BackgroundReader::read(const void* requester, const QString& sql, const 
     return queue({requester, 0, sql, params, false});
 }
 
-quint64 BackgroundReader::readKeys(const void* requester, const QString& sql, const QVariantMap& params, qsizetype expected)
+quint64 BackgroundReader::readKeys(const void* requester, const QString& sql, const QVariantMap& params, qsizetype expected,
+                                   bool wholeList)
 {
-    return queue({requester, 0, sql, params, true, expected});
+    return queue({requester, 0, sql, params, true, expected, wholeList});
 }
 
 quint64 BackgroundReader::queue(Request r)
@@ -153,11 +154,11 @@ void BackgroundReader::loop()
                 idle_.notify_all();
                 continue;
             }
-            if (r.keys)
+            if (r.wholeList)
                 connection.setCacheKib(kSortCacheKb);
             const auto cacheBack = qScopeGuard([&] {
                 try {
-                    if (r.keys && connection.isOpen())
+                    if (r.wholeList && connection.isOpen())
                         connection.setCacheKib(kReaderCacheKb);
                 } catch (const DbError&) {
                     // The reads after it only cost more.
@@ -187,7 +188,7 @@ void BackgroundReader::loop()
 #ifdef __GLIBC__
         // A sort of a long list leaves its memory in this thread's arena,
         // where the allocator keeps it unless asked.
-        if (r.keys)
+        if (r.wholeList)
             malloc_trim(0);
 #endif
         {

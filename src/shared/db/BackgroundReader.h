@@ -31,8 +31,11 @@ public:
     // brings every row's value back. A value that is not an integer fails
     // the read. expected: the rows it will likely bring, room made for them
     // at once (grown step by step, a million keys would be copied and held
-    // twice while the engine still holds its sort).
-    quint64 readKeys(const void* requester, const QString& sql, const QVariantMap& params, qsizetype expected = 0);
+    // twice while the engine still holds its sort). wholeList: the keys of
+    // a whole list in a new order, read in a small cache and with the sort's
+    // memory given back after; a lookup's few keys keep the cache as it is.
+    quint64 readKeys(const void* requester, const QString& sql, const QVariantMap& params, qsizetype expected = 0,
+                     bool wholeList = false);
     // Opens and keys the connection now (the key derivation is slow), so
     // that the first totals the user asks for start at once.
     void openAhead();
@@ -54,6 +57,7 @@ private:
         QVariantMap params;
         bool keys = false;
         qsizetype expected = 0;
+        bool wholeList = false;
     };
     quint64 queue(Request r);
     void loop();

@@ -259,7 +259,7 @@ void QueryModel::askSort(const QString& order)
     // A requester of its own: this drops the older order, the totals and a
     // lookup go on.
     sortTicket_ = db_->backgroundReader().readKeys(&sortTicket_, sortedKeysSql(order), params_,
-                                                   countKnown_ ? rowCount_ + pageSize : 0);
+                                                   countKnown_ ? rowCount_ + pageSize : 0, true);
     if (started)
         emit sortingChanged(true);
 }

@@ -57,10 +57,6 @@
     "CREATE TRIGGER IF NOT EXISTS readerlist_totals_delete AFTER DELETE ON reader BEGIN UPDATE readerlist_totals SET n = n - 1, syyj = syyj - ifnull(round(old.syyj * 100), 0), bcjs = bcjs - ifnull(old.bcjs, 0), ljjs = ljjs - ifnull(old.ljjs, 0), cqcs = cqcs - ifnull(old.cqcs, 0) WHERE dzxb IS old.dzxb AND dzlb IS old.dzlb AND zt IS old.zt; END; " \
     "CREATE TRIGGER IF NOT EXISTS readerlist_totals_update AFTER UPDATE OF dzxb, dzlb, zt, syyj, bcjs, ljjs, cqcs ON reader WHEN old.dzxb IS NOT new.dzxb OR old.dzlb IS NOT new.dzlb OR old.zt IS NOT new.zt OR old.syyj IS NOT new.syyj OR old.bcjs IS NOT new.bcjs OR old.ljjs IS NOT new.ljjs OR old.cqcs IS NOT new.cqcs BEGIN UPDATE readerlist_totals SET syyj = syyj + ifnull(round(new.syyj * 100), 0) - ifnull(round(old.syyj * 100), 0), bcjs = bcjs + ifnull(new.bcjs, 0) - ifnull(old.bcjs, 0), ljjs = ljjs + ifnull(new.ljjs, 0) - ifnull(old.ljjs, 0), cqcs = cqcs + ifnull(new.cqcs, 0) - ifnull(old.cqcs, 0) WHERE old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt AND dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt; UPDATE readerlist_totals SET n = n - 1, syyj = syyj - ifnull(round(old.syyj * 100), 0), bcjs = bcjs - ifnull(old.bcjs, 0), ljjs = ljjs - ifnull(old.ljjs, 0), cqcs = cqcs - ifnull(old.cqcs, 0) WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND dzxb IS old.dzxb AND dzlb IS old.dzlb AND zt IS old.zt; INSERT INTO readerlist_totals (dzxb, dzlb, zt, n, syyj, bcjs, ljjs, cqcs) SELECT new.dzxb, new.dzlb, new.zt, 0, 0, 0, 0, 0 WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND NOT EXISTS (SELECT 1 FROM readerlist_totals WHERE dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt); UPDATE readerlist_totals SET n = n + 1, syyj = syyj + ifnull(round(new.syyj * 100), 0), bcjs = bcjs + ifnull(new.bcjs, 0), ljjs = ljjs + ifnull(new.ljjs, 0), cqcs = cqcs + ifnull(new.cqcs, 0) WHERE NOT (old.dzxb IS new.dzxb AND old.dzlb IS new.dzlb AND old.zt IS new.zt) AND dzxb IS new.dzxb AND dzlb IS new.dzlb AND zt IS new.zt; END; "
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace zorvik {
 
 // Installed databases are never rebuilt, so whatever a new program needs in
@@ -216,10 +212,7 @@ void upgradeSchema(Database& db, const std::vector<SchemaStep>& steps)
     t.commit();
     // An index built over a large table filled the page cache with pages no
     // list reads and left the memory of its sort with the allocator.
-    db.execScript(QStringLiteral("PRAGMA shrink_memory"));
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    db.releaseMemory();
 }
 
 } // namespace zorvik

@@ -146,11 +146,11 @@ void FieldScans::endEntry()
 
 void FieldScans::entryPaused() { closeEntry(true); }
 
-void FieldScans::closeEntry(bool heard)
+void FieldScans::closeEntry(bool beepNow)
 {
     if (open_ && refused_ && scanned())
         restore();
-    if (heard)
+    if (beepNow)
         beep();
     open_ = false;
     keys_.clear();

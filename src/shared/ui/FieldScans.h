@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/ScanKeys.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,12 +55,12 @@ public:
     // The longest gap between two keys of a scanner (ms). USB scanners send
     // a key every 1 to 20 ms; a person, even at full speed, leaves 30 ms and
     // more between two keys, commonly 100 to 200.
-    static constexpr qint64 scannerGap = 25;
+    static constexpr qint64 scannerGap = RefusedRun::scannerGapMs;
     // The longest wait for the Enter after a scanner's last character. Some
     // scanners send their suffix as a separate report, and a loaded system
     // delivers it later still; no entry of several keys is a person's, so a
     // longer wait takes no typing for a scan.
-    static constexpr qint64 scannerEnterGap = 300;
+    static constexpr qint64 scannerEnterGap = RefusedRun::enterGapMs;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,7 +73,7 @@ private:
     // No key has come for a while: a refused key is heard, and a scanner's
     // entry with a refused key is taken out whole.
     void entryPaused();
-    void closeEntry(bool heard);
+    void closeEntry(bool beepNow);
     bool scanned() const { return keys_.size() >= 2; }
     void restore();
     void keepOnlyTheScan();

@@ -49,7 +49,7 @@ protected:
         if (isBareModifier(k) || (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
             return false;
         const bool inRun = run_.goesOn(k);
-        const bool space = k->key() == Qt::Key_Space && isTypedText(k);
+        const bool space = isTypedText(k) && isSpace(k);
         if (isTypedText(k) && !(space && !inRun)) {
             if (run_.refuse(k))
                 beep();

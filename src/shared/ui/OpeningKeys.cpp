@@ -193,7 +193,7 @@ bool OpeningKeys::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride)
         event->accept();
     if (type == QEvent::KeyPress || dropped) {
-        const HeldKey held{QEvent::KeyPress, k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->timestamp()};
+        const HeldKey held{k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->timestamp()};
         if (holding_)
             held_ << held;
         else

@@ -40,7 +40,6 @@ protected:
 
 private:
     struct HeldKey {
-        QEvent::Type type;
         int key;
         Qt::KeyboardModifiers modifiers;
         QString text;

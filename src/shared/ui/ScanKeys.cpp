@@ -31,9 +31,9 @@
 
 namespace zorvik {
 
-namespace {
-
 bool isSpace(const QKeyEvent* e) { return e->text() == QStringLiteral(" "); }
+
+namespace {
 
 // The key again, for another widget.
 void resend(QWidget* to, const QKeyEvent* e)

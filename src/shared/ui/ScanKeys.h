@@ -24,6 +24,8 @@ bool isEnterKey(const QKeyEvent* e);
 // Printable text as a person or a scanner types it: no control character,
 // and no modifier but Shift (Ctrl and Alt keys are commands and mnemonics).
 bool isTypedText(const QKeyEvent* e);
+// The space bar, as it ticks and presses (its text, whatever the key code).
+bool isSpace(const QKeyEvent* e);
 // Shift, Control, Alt, AltGr, Meta, Caps Lock or Num Lock pressed alone:
 // part of the next key, never a key of its own.
 bool isBareModifier(const QKeyEvent* e);
